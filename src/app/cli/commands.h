@@ -1,0 +1,45 @@
+// The `nahtstein` commands. Each page of the main sheet is one command; each command
+// lives in its own file and registers its subcommand here. A command fills the same page
+// fields as the page's controls and calls the same page operation.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "pages/page_cycle.h"
+#include "support/messages.h"
+
+namespace nahtstein::cli {
+
+// Exit status: 0 the operation succeeded, 1 it failed (messages printed, layout not
+// written), 2 wrong usage (nothing loaded).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Thrown by a command's run function for a malformed value (exit 2).
+struct UsageError {
+  std::string text;
+};
+
+struct CliContext {
+  Messages& messages;
+  AppState& state;  // currentLayoutPath = the ANLAGE argument
+  // Set by the chosen subcommand's callback; returns the exit status.
+  std::function<int()> run;
+};
+
+// Command-line text as the page field would hold it: Windows-1252. Throws UsageError
+// for text that Windows-1252 cannot hold.
+std::string ArgToCp1252(const std::string& utf8, const std::string& optionName);
+
+// Adds the ANLAGE positional argument that every command takes.
+void AddLayoutArgument(CLI::App& sub, CliContext& ctx);
+
+void RegisterVerschieben(CLI::App& app, CliContext& ctx);
+void RegisterInfo(CLI::App& app, CliContext& ctx);
+
+}  // namespace nahtstein::cli

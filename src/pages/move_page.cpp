@@ -1,0 +1,29 @@
+#include "pages/move_page.h"
+
+#include "anlage/anlage_doc.h"
+#include "pages/page_cycle.h"
+#include "support/numbers.h"
+
+namespace nahtstein {
+
+MoveParams ToMoveParams(const MoveFields& f) {
+  MoveParams p;
+  p.moveTracks = f.gleise;
+  p.moveImmos = f.immobilien;
+  p.moveCameras = f.kameras;
+  p.dx = MetresTextToUnits(f.x);
+  p.dy = MetresTextToUnits(f.y);
+  p.dz = MetresTextToUnits(f.z);
+  if (!f.zSet.empty()) p.zSet = MetresTextToUnits(f.zSet);
+  return p;
+}
+
+bool ApplyMovePage(const MoveFields& fields, const std::string& layoutPath, Messages& messages) {
+  const MoveParams params = ToMoveParams(fields);
+  return RunPageOperation(layoutPath, messages, [&](AnlageDoc& doc) {
+    MoveLayout(doc, params);
+    return true;
+  });
+}
+
+}  // namespace nahtstein

@@ -1,0 +1,23 @@
+#include "pages/page_cycle.h"
+
+#include <fmt/format.h>
+
+#include "anlage/anlage_doc.h"
+#include "support/messages.h"
+
+namespace nahtstein {
+
+std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("Anlage {} nicht OK!", path); }
+
+bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change) {
+  AnlageDoc doc;
+  doc.Load(path, messages);
+  if (!doc.loadedOk) {
+    messages.Warn(LayoutNotOkMessage(path));
+    return false;
+  }
+  if (change && !change(doc)) return false;
+  return doc.Save(path, messages);
+}
+
+}  // namespace nahtstein

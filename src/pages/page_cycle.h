@@ -1,0 +1,31 @@
+// The apply cycle shared by every page: load the current layout afresh, let the page's
+// operation change it, write it back. A page's "Übernehmen" runs it and reports
+// "Operation ausgeführt.", its "OK" runs it and ends the program on success.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace nahtstein {
+
+class AnlageDoc;
+class Messages;
+
+// The layout every page operation loads and saves. Set at start-up from the first
+// argument, later only by the Verbinden page.
+struct AppState {
+  std::string currentLayoutPath;
+};
+
+// The page's change to a loaded document; false after it has shown its own message.
+using PageChange = std::function<bool(AnlageDoc&)>;
+
+// Loads path into a fresh document; on failure shows "Anlage %s nicht OK!" after the
+// load's own message. Then runs change and saves. True only when everything, saving
+// included, succeeded; nothing is written on any failure.
+bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change);
+
+// Builds the "Anlage %s nicht OK!" text for a layout path.
+std::string LayoutNotOkMessage(const std::string& path);
+
+}  // namespace nahtstein

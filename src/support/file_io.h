@@ -1,0 +1,33 @@
+// The one place that talks to the file system for layout files. Reading takes the whole
+// file in one call; replacing writes a complete new file beside the old one, flushes it
+// to the disk and renames it over the old one, so that any failure leaves the old file
+// as it was.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nahtstein {
+
+enum class FileError {
+  kNone,
+  kCantOpen,      // missing, unreadable, a folder, or (for replacing) read-only or no folder
+  kWriteFailed,   // writing, flushing or renaming failed
+  kDiskFull,      // writing failed for lack of space
+};
+
+// Reads the whole file.
+FileError ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out);
+
+// Replaces (or creates) the file with data. A read-only existing file is refused. The
+// new file keeps the old one's permissions. Nothing is left behind on failure.
+FileError ReplaceFile(const std::filesystem::path& path, const std::vector<uint8_t>& data);
+
+// Writes a new file in place (text lists, exported data); same guarantees as ReplaceFile.
+inline FileError WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& data) {
+  return ReplaceFile(path, data);
+}
+
+}  // namespace nahtstein

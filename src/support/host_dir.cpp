@@ -1,0 +1,166 @@
+#include "support/host_dir.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+#include "support/text.h"
+
+namespace fs = std::filesystem;
+
+namespace nahtstein {
+namespace {
+
+// The host's registry value is read into a buffer of this size, terminator included.
+constexpr size_t kRegistryValueLimit = 300;
+
+std::optional<std::string>& DirOption() {
+  static std::optional<std::string> option;
+  return option;
+}
+
+std::string& DirCache() {
+  static std::string cache;
+  return cache;
+}
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char kSeparator = '/';
+bool IsSeparator(char c) { return c == '/'; }
+#endif
+
+std::optional<std::string> WithSeparator(std::string_view dir) {
+  if (dir.empty()) return std::nullopt;
+  std::string result(dir);
+  if (!IsSeparator(result.back())) result.push_back(kSeparator);
+  return result;
+}
+
+#ifdef _WIN32
+std::optional<std::string> DirFromRegistry() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\UbekSimDoc\\shell\\open\\command", 0, KEY_READ,
+                    &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  char buffer[kRegistryValueLimit];
+  DWORD size = sizeof buffer;
+  const LONG status = RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || size >= kRegistryValueLimit) return std::nullopt;
+  // A stored value need not carry its terminator; the text ends at the first one.
+  const std::string_view value(buffer, size);
+  return HostDirFromRegistryValue(value.substr(0, value.find('\0')));
+}
+#endif
+
+fs::path PathFromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::string Utf8Name(const fs::path& path) {
+  const std::u8string name = path.filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// The entry of dir named name, ignoring ASCII case; the exact name wins, and among
+// several case variants the smallest name, so that the choice does not depend on the
+// order of the directory.
+std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
+  const fs::path part = PathFromUtf8(name);
+  // A drive or root inside the name would replace dir instead of going below it.
+  if (part.has_root_path()) return std::nullopt;
+  std::error_code ec;
+  fs::path exact = dir / part;
+  if (fs::exists(exact, ec)) return exact;
+  std::optional<fs::path> best;
+  std::string bestName;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entryName = Utf8Name(it->path());
+    if (EqualsIgnoreAsciiCase(entryName, name) && (!best || entryName < bestName)) {
+      best = it->path();
+      bestName = std::move(entryName);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void SetHostInstallDirOption(std::optional<std::string> dir) {
+  DirOption() = std::move(dir);
+  ResetHostInstallDirCache();
+}
+
+std::optional<std::string> HostInstallDir() {
+  std::string& cache = DirCache();
+  if (!cache.empty()) return cache;
+  std::optional<std::string> found;
+  if (const std::optional<std::string>& option = DirOption()) found = WithSeparator(*option);
+  if (const char* env = std::getenv("UBEK_DIR"); !found && env) found = WithSeparator(env);
+#ifdef _WIN32
+  if (!found) found = DirFromRegistry();
+#endif
+  if (found) cache = *found;
+  return found;
+}
+
+void ResetHostInstallDirCache() { DirCache().clear(); }
+
+std::optional<std::string> HostDirFromRegistryValue(std::string_view value) {
+  if (value.size() + 1 >= kRegistryValueLimit) return std::nullopt;
+  const size_t slash = value.rfind('\\');
+  if (slash == std::string_view::npos) return std::nullopt;
+  return std::string(value.substr(0, slash + 1));
+}
+
+std::optional<fs::path> ResolveHostFile(const std::string& hostDir, std::string_view relative) {
+  fs::path current = hostDir.empty() ? fs::path(".") : fs::path(hostDir);
+  std::error_code ec;
+  if (!fs::is_directory(current, ec)) return std::nullopt;
+  while (!relative.empty()) {
+    const size_t sep = relative.find_first_of("\\/");
+    const std::string_view component = relative.substr(0, sep);
+    relative.remove_prefix(sep == std::string_view::npos ? relative.size() : sep + 1);
+    if (component.empty()) continue;
+    std::optional<fs::path> next = FindEntry(current, component);
+    if (!next) return std::nullopt;
+    current = std::move(*next);
+  }
+  return current;
+}
+
+std::vector<fs::path> ListHostFiles(const std::string& hostDir, std::string_view folder,
+                                    std::string_view pattern) {
+  std::vector<fs::path> files;
+  const std::optional<fs::path> dir = ResolveHostFile(hostDir, folder);
+  if (!dir) return files;
+  const size_t star = pattern.find('*');
+  const std::string_view prefix = pattern.substr(0, star);
+  const std::string_view suffix = star == std::string_view::npos ? std::string_view() : pattern.substr(star + 1);
+  std::vector<std::pair<std::string, fs::path>> named;
+  std::error_code ec;
+  for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc)) continue;
+    std::string name = Utf8Name(it->path());
+    const bool matches = star == std::string_view::npos
+                             ? EqualsIgnoreAsciiCase(name, pattern)
+                             : name.size() >= prefix.size() + suffix.size() &&
+                                   StartsWithIgnoreAsciiCase(name, prefix) &&
+                                   EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - suffix.size()),
+                                                         suffix);
+    if (matches) named.emplace_back(std::move(name), it->path());
+  }
+  std::sort(named.begin(), named.end());
+  files.reserve(named.size());
+  for (auto& entry : named) files.push_back(std::move(entry.second));
+  return files;
+}
+
+}  // namespace nahtstein

@@ -1,0 +1,43 @@
+// The host simulator's installation directory and its files.
+//
+// HostInstallDir comes from the --ubek-dir option (SetHostInstallDirOption), else the
+// environment variable UBEK_DIR, else on Windows the registry entry that the host
+// registers for opening its documents. The result always ends with a separator. The
+// host's own file names are Windows names (backslashes, any letter case); on Linux
+// ResolveHostFile finds them component by component ignoring ASCII case.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nahtstein {
+
+// Set by the front ends from --ubek-dir before anything looks for the host.
+void SetHostInstallDirOption(std::optional<std::string> dir);
+
+// The installation directory with a trailing separator, or none. A found directory is
+// cached for the life of the process; a failed lookup is tried again next time.
+std::optional<std::string> HostInstallDir();
+// Forgets the cached directory (tests).
+void ResetHostInstallDirCache();
+
+// Turns the registry value (the command line with which the host opens its documents)
+// into the directory: everything up to and including the last backslash; none when the
+// value has no backslash or needs 300 bytes or more.
+std::optional<std::string> HostDirFromRegistryValue(std::string_view value);
+
+// An existing file or folder below hostDir named by a relative Windows name such as
+// "Rollmaterial/Datenblätter/Lok.txt" or "prellbock\\PB1.MOD": separators may be "\\" or
+// "/", each component is matched ignoring ASCII case. Components are UTF-8. None when
+// some component does not exist.
+std::optional<std::filesystem::path> ResolveHostFile(const std::string& hostDir, std::string_view relative);
+
+// The files directly in a host folder whose names match a pattern of the form
+// "prefix*suffix" ignoring ASCII case (e.g. "gleis*.ini", "*.mod"), sorted by name.
+std::vector<std::filesystem::path> ListHostFiles(const std::string& hostDir, std::string_view folder,
+                                                  std::string_view pattern);
+
+}  // namespace nahtstein

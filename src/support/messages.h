@@ -1,0 +1,40 @@
+// The four ways the program talks to its user. Each front end hands in its own
+// implementation: the command line prints, the GUI shows message boxes captioned
+// "UBEK-Anlagennahtstein", tests record the sequence.
+//
+// All texts are UTF-8. Names taken from a layout (Windows-1252 bytes) are converted
+// with Cp1252ToUtf8 before they are formatted into a message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nahtstein {
+
+inline constexpr std::string_view kAppCaption = "UBEK-Anlagennahtstein";
+
+class Messages {
+ public:
+  virtual ~Messages() = default;
+  // A warning box (warning icon, one "OK"); returns when it is closed. Every error message.
+  virtual void Warn(std::string_view text) = 0;
+  // An information box owned by the current page ("Operation ausgeführt.", notices).
+  virtual void Info(std::string_view text) = 0;
+  // The choice box ("Bitte Operation auswählen!").
+  virtual void Choice(std::string_view text) = 0;
+  // A diagnostic line of the expect-readers ("I: %d S: %d\n"), standard output.
+  virtual void Diagnostic(std::string_view line) = 0;
+};
+
+// Swallows everything; for callers that need no report (benchmarks, probes).
+class SilentMessages final : public Messages {
+ public:
+  void Warn(std::string_view) override {}
+  void Info(std::string_view) override {}
+  void Choice(std::string_view) override {}
+  void Diagnostic(std::string_view) override {}
+};
+
+inline constexpr std::string_view kOperationDone = "Operation ausgeführt.";
+
+}  // namespace nahtstein

@@ -1,0 +1,85 @@
+#include "support/numbers.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+namespace nahtstein {
+
+namespace {
+
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+double ParseCDouble(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::string_view rest = text.substr(i);
+  double value = 0.0;
+  // std::from_chars reads the C-locale forms without looking at the process locale; it
+  // takes no sign of its own after the one handled above, and hexadecimal only on request.
+  if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+    const auto hex = rest.substr(2);
+    if (std::from_chars(hex.data(), hex.data() + hex.size(), value, std::chars_format::hex).ec != std::errc())
+      value = 0.0;  // "0x" alone reads as the 0 before it
+  } else if (!rest.empty() && rest[0] != '+' && rest[0] != '-') {
+    const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+      // strtod gives +-HUGE_VAL on overflow and 0 (or a denormal) on underflow.
+      value = 0.0;
+      size_t k = 0;
+      bool nonzero = false;
+      for (; k < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[k])) || rest[k] == '.'); ++k)
+        if (rest[k] >= '1' && rest[k] <= '9') nonzero = true;
+      if (nonzero && k < rest.size() && (rest[k] == 'e' || rest[k] == 'E')) {
+        const bool negExp = k + 1 < rest.size() && rest[k + 1] == '-';
+        value = negExp ? 0.0 : std::numeric_limits<double>::infinity();
+      }
+    } else if (r.ec != std::errc()) {
+      value = 0.0;
+    }
+  }
+  return negative ? -value : value;
+}
+
+int32_t ParseCInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = v * 10 + (text[i] - '0');
+    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) v = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  }
+  if (negative) v = -v;
+  if (v > std::numeric_limits<int32_t>::max()) v = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
+int32_t SaturatingTruncToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+int32_t RoundHalfAway(double v) { return SaturatingTruncToInt32(v > 0 ? v + 0.5 : v - 0.5); }
+
+int32_t MetresTextToUnits(std::string_view text) { return SaturatingTruncToInt32(ParseCDouble(text) * 100.0); }
+
+std::string FormatFixed(double v, int decimals) { return fmt::format("{:.{}f}", v, decimals); }
+
+}  // namespace nahtstein

@@ -1,0 +1,36 @@
+// Number rules of the pages and files. Parsing and formatting never depend on the
+// process locale: a German locale must not turn "1.5" into 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nahtstein {
+
+// Like the C library's atof in the C locale: leading white space, optional sign,
+// decimal digits with a decimal point and exponent, "inf"/"nan", hexadecimal "0x...";
+// reading stops at the first character that does not fit ("1,5" reads as 1); a text
+// that does not start with a number reads as 0.
+double ParseCDouble(std::string_view text);
+
+// Like atoi in the C locale: leading white space, optional sign, decimal digits up to
+// the first other character; no digits give 0. Values beyond int32 saturate.
+int32_t ParseCInt(std::string_view text);
+
+// Converts to int32, truncating toward zero; values beyond the range saturate and NaN
+// gives 0, so no conversion is undefined behaviour.
+int32_t SaturatingTruncToInt32(double v);
+
+// The integer nearest to v, halves away from zero (2.5 -> 3, -2.5 -> -3, -0.5 -> -1);
+// saturates instead of overflowing.
+int32_t RoundHalfAway(double v);
+
+// A length or coordinate typed in metres, as layout units: ParseCDouble x 100 in double
+// precision, truncated toward zero ("0.29" -> 28, "1,5" -> 100, "-0.5" -> -50).
+int32_t MetresTextToUnits(std::string_view text);
+
+// printf-style fixed formatting in the C locale, e.g. FormatFixed(1.5, 2) == "1.50".
+std::string FormatFixed(double v, int decimals);
+
+}  // namespace nahtstein

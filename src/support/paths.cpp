@@ -1,0 +1,38 @@
+#include "support/paths.h"
+
+namespace nahtstein {
+namespace {
+
+// Position of the "." that starts the extension of the file-name part, or npos.
+size_t ExtensionDot(std::string_view path) {
+  const size_t slash = path.rfind('\\');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return std::string_view::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string_view FileNamePart(std::string_view path) {
+  const size_t slash = path.rfind('\\');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string FileNameCopy(std::string_view path) { return std::string(FileNamePart(path)); }
+
+std::string BaseName(std::string_view path) {
+  const size_t dot = ExtensionDot(path);
+  return std::string(FileNamePart(dot == std::string_view::npos ? path : path.substr(0, dot)));
+}
+
+std::string ExtensionOf(std::string_view path) {
+  const size_t dot = ExtensionDot(path);
+  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot + 1));
+}
+
+std::string StripExtension(std::string_view path) {
+  return std::string(path.substr(0, ExtensionDot(path)));
+}
+
+}  // namespace nahtstein

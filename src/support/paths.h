@@ -1,0 +1,22 @@
+// File-name helpers for Windows names stored in layouts and host files. Only the
+// backslash separates directories here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nahtstein {
+
+// File name without directory and extension: BaseName("C:\\a.b\\Zug") == "Zug",
+// BaseName("C:\\Modelle\\Haus.alt.mod") == "Haus.alt".
+std::string BaseName(std::string_view path);
+// Extension of the file-name part without the dot, "" if none: "Lok.DLL" -> "DLL",
+// "C:\\x.y\\datei" -> "".
+std::string ExtensionOf(std::string_view path);
+// The whole path with the extension of its file-name part removed.
+std::string StripExtension(std::string_view path);
+// The part after the last backslash, or the whole text.
+std::string_view FileNamePart(std::string_view path);
+std::string FileNameCopy(std::string_view path);
+
+}  // namespace nahtstein
