@@ -1,0 +1,82 @@
+// The frame every page of the main sheet shares: its controls above, the buttons "OK",
+// "Übernehmen" and "Abbrechen" below, and the apply cycle behind them.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace nahtstein {
+
+struct AppState;
+class FileChooser;
+class Messages;
+
+// What the pages share: the layout they work on, the message boxes, the file chooser,
+// and how the program ends (the application leaves its event loop; tests record it).
+struct PageContext {
+  AppState& state;
+  Messages& messages;
+  FileChooser& fileChooser;
+  std::function<void()> endProgram;
+};
+
+class CPropPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CPropPage(const PageContext& context, QWidget* parent = nullptr);
+
+  QPushButton* okButton() const { return ok_; }
+  QPushButton* applyButton() const { return apply_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+  // Copies the controls into the page's fields and runs the page operation under the
+  // wait cursor. False when either step failed after showing its message, or when an
+  // operation is already running.
+  bool RunOperation();
+
+ protected:
+  // Copies the controls into the fields; false after a message for a text that a
+  // layout cannot hold.
+  virtual bool UpdateFields() = 0;
+  // Loads the current layout afresh, changes it by the fields and saves it.
+  virtual bool PageOperation() = 0;
+
+  const PageContext& context() const { return context_; }
+  // Where the page puts its controls.
+  QVBoxLayout* body() const { return body_; }
+  // An extra button at the left of the button row (e.g. "Marker def.").
+  QPushButton* AddButton(const QString& text);
+  // Tab order: the page's controls as given, then the extra buttons, then "OK",
+  // "Übernehmen", "Abbrechen".
+  void SetTabOrder(std::initializer_list<QWidget*> controls);
+  // The edit's text as Windows-1252 for the page fields; none after a warning naming
+  // the field's label when the text holds a character outside Windows-1252.
+  std::optional<std::string> TypedText(const QLineEdit* edit, const QString& label) const;
+
+ private:
+  void OnOk();
+  void OnApply();
+  void OnCancel();
+
+  PageContext context_;
+  QVBoxLayout* body_ = nullptr;
+  QHBoxLayout* buttonRow_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* apply_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  std::vector<QPushButton*> extraButtons_;
+  bool running_ = false;
+};
+
+}  // namespace nahtstein

@@ -1,0 +1,37 @@
+// Messages as the main sheet shows them: modal boxes captioned "UBEK-Anlagennahtstein"
+// that wait for their one "OK"; diagnostic lines go to standard output.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "support/messages.h"
+
+class QMessageBox;
+class QWidget;
+
+namespace nahtstein {
+
+enum class BoxKind {
+  kWarning,      // every error message: warning icon
+  kInformation,  // "Operation ausgeführt." and the pages' notices: no icon
+  kChoice,       // "Bitte Operation auswählen!": no icon
+};
+
+// The box ready to be shown: caption, icon, a single "OK", the UTF-8 text as plain text
+// without its one trailing newline.
+std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, std::string_view text, QWidget* parent);
+
+class QtMessages final : public Messages {
+ public:
+  void Warn(std::string_view text) override;
+  void Info(std::string_view text) override;
+  void Choice(std::string_view text) override;
+  void Diagnostic(std::string_view line) override;
+
+ private:
+  // Shows the box over the active window (the sheet whose page reports) and waits.
+  static void Show(BoxKind kind, std::string_view text);
+};
+
+}  // namespace nahtstein

@@ -1,0 +1,193 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/gui/about_dlg.h"
+#include "app/gui/main_sheet.h"
+#include "app/gui/prop_move.h"
+#include "gui_test_support.h"
+
+namespace nahtstein::test {
+namespace {
+
+// A page that does nothing, with an extra button as the marker pages will have.
+class StubPage : public CPropPage {
+ public:
+  explicit StubPage(const PageContext& context) : CPropPage(context) {
+    edit = new QLineEdit(this);
+    body()->addWidget(edit);
+    marker = AddButton(QStringLiteral("Marker def."));
+    SetTabOrder({edit});
+  }
+  QLineEdit* edit = nullptr;
+  QPushButton* marker = nullptr;
+
+ protected:
+  bool UpdateFields() override { return true; }
+  bool PageOperation() override { return true; }
+};
+
+template <class Page>
+CPropPage* MakeTest(const PageContext& context) {
+  return new Page(context);
+}
+
+constexpr PageSlot kTwoPages[] = {
+    {"Verbinden", &MakeTest<StubPage>},
+    {"Rollmaterial", nullptr},
+    {"Verschieben", &MakeTest<CPropMove>},
+};
+
+QStringList TabTexts(const CMainSheet& sheet) {
+  QStringList texts;
+  for (int i = 0; i < sheet.tabs()->count(); ++i) texts << sheet.tabs()->tabText(i);
+  return texts;
+}
+
+class MainSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original_ = SampleLayoutBytes();
+    WriteBytes(layout_, original_);
+    h_.state.currentLayoutPath = layout_.string();
+  }
+
+  std::unique_ptr<CMainSheet> Open(std::span<const PageSlot> pages = SheetPages()) {
+    auto sheet = std::make_unique<CMainSheet>(h_.context(), pages);
+    sheet->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    return sheet;
+  }
+
+  TempDir dir_;
+  std::filesystem::path layout_ = dir_ / "anlage.anl";
+  std::vector<uint8_t> original_;
+  SheetHarness h_;
+};
+
+TEST_F(MainSheetTest, ShowsTheBuiltPagesInTheFixedTabOrder) {
+  const QStringList fixed = {"Verbinden", "Rollmaterial", "Immobilien", "Konvertieren",
+                             "Verschieben", QStringLiteral("Löschen"), "Bearbeiten"};
+  QStringList table;
+  for (const PageSlot& slot : SheetPages()) table << QString::fromUtf8(slot.caption);
+  EXPECT_EQ(table, fixed);
+
+  auto sheet = Open();
+  EXPECT_EQ(sheet->windowTitle(), QStringLiteral("UBEK Anlagen Nahtstein"));
+  EXPECT_FALSE(sheet->windowIcon().isNull());
+  const QStringList tabs = TabTexts(*sheet);
+  EXPECT_TRUE(tabs.contains("Verschieben"));
+  qsizetype at = 0;
+  for (const QString& tab : tabs) {
+    at = fixed.indexOf(tab, at);
+    ASSERT_NE(at, -1) << tab.toStdString() << " out of order";
+  }
+  EXPECT_EQ(sheet->tabs()->currentIndex(), 0);
+
+  // Tables may leave pages out; the others keep their order.
+  auto small = Open(kTwoPages);
+  EXPECT_EQ(TabTexts(*small), (QStringList{"Verbinden", "Verschieben"}));
+}
+
+TEST_F(MainSheetTest, FieldsSurviveTabSwitchesAndTheNextApplyUsesThem) {
+  auto sheet = Open(kTwoPages);
+  auto* move = qobject_cast<CPropMove*>(sheet->page("Verschieben"));
+  ASSERT_NE(move, nullptr);
+  QTabBar* bar = sheet->tabs()->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+  ASSERT_EQ(sheet->tabs()->currentWidget(), move);
+
+  Click(move->findChild<QCheckBox*>("kameras"));
+  QTest::keyClicks(move->findChild<QLineEdit*>("x"), "1.5");
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(0).center());
+  ASSERT_EQ(sheet->tabs()->currentIndex(), 0);
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+  ASSERT_EQ(sheet->tabs()->currentWidget(), move);
+
+  EXPECT_TRUE(move->findChild<QCheckBox*>("kameras")->isChecked());
+  EXPECT_EQ(move->findChild<QLineEdit*>("x")->text(), "1.5");
+  Click(move->applyButton());
+  EXPECT_TRUE(move->fields().kameras);
+  EXPECT_EQ(move->fields().x, "1.5");
+  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo).size(), 1u);
+}
+
+TEST_F(MainSheetTest, ClosingTheWindowEndsTheProgramAndWritesNothing) {
+  auto sheet = Open();
+  auto* move = qobject_cast<CPropMove*>(sheet->page("Verschieben"));
+  ASSERT_NE(move, nullptr);
+  sheet->tabs()->setCurrentWidget(move);
+  Click(move->findChild<QCheckBox*>("gleise"));
+  Click(move->findChild<QCheckBox*>("kameras"));
+  QTest::keyClicks(move->findChild<QLineEdit*>("x"), "3");
+
+  EXPECT_TRUE(sheet->close());
+  EXPECT_EQ(h_.programEnds, 1);
+  EXPECT_TRUE(h_.messages.all.empty());
+  EXPECT_EQ(ReadBytes(layout_), original_);
+}
+
+TEST_F(MainSheetTest, AboutEntryOpensTheAboutBoxAndReturnsToTheSheet) {
+  auto sheet = Open();
+  EXPECT_EQ(sheet->aboutAction()->text(), QStringLiteral("Inf&o über Nahtstein..."));
+  EXPECT_TRUE(sheet->actions().contains(sheet->aboutAction()));
+  EXPECT_EQ(sheet->contextMenuPolicy(), Qt::ActionsContextMenu);
+  ASSERT_TRUE(sheet->aboutButton()->isVisible());
+  EXPECT_EQ(sheet->aboutButton()->text(), sheet->aboutAction()->text());
+
+  bool seen = false;
+  WhenModalOpens([&](QWidget* modal) {
+    auto* about = qobject_cast<CAboutDlg*>(modal);
+    ASSERT_NE(about, nullptr);
+    seen = true;
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("Info über nahtstein"));
+    QStringList texts;
+    bool hasIcon = false;
+    for (QLabel* label : about->findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) texts << label->text();
+      if (!label->pixmap().isNull()) hasIcon = true;
+    }
+    EXPECT_EQ(texts, QStringList{"UBEK Anlagennahtstein 1.7d"});
+    EXPECT_TRUE(hasIcon);
+    EXPECT_EQ(about->okButton()->text(), "OK");
+    EXPECT_TRUE(about->okButton()->isDefault());
+    QTest::mouseClick(about->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(about->isVisible());
+  });
+  Click(sheet->aboutButton());
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(h_.programEnds, 0);
+  EXPECT_EQ(ReadBytes(layout_), original_);
+}
+
+TEST_F(MainSheetTest, ExtraPageButtonsSitBeforeOkAndInTheTabOrder) {
+  auto sheet = Open(kTwoPages);
+  auto* stub = static_cast<StubPage*>(sheet->page("Verbinden"));
+  ASSERT_NE(stub, nullptr);
+  EXPECT_LT(stub->marker->x(), stub->okButton()->x());
+  EXPECT_EQ(stub->marker->y(), stub->okButton()->y());
+
+  const std::vector<QWidget*> expected = {stub->edit, stub->marker, stub->okButton(), stub->applyButton(),
+                                          stub->cancelButton()};
+  EXPECT_EQ(TabChain(stub, stub->edit), expected);
+
+  Click(stub->applyButton());
+  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo), std::vector<std::string>{"Operation ausgeführt."});
+  Click(stub->okButton());
+  EXPECT_EQ(h_.programEnds, 1);
+}
+
+}  // namespace
+}  // namespace nahtstein::test

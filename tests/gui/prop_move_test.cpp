@@ -1,0 +1,225 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/gui/main_sheet.h"
+#include "app/gui/prop_move.h"
+#include "gui_test_support.h"
+#include "pages/move_page.h"
+
+namespace nahtstein::test {
+namespace {
+
+class MovePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original_ = SampleLayoutBytes();
+    WriteBytes(layout_, original_);
+    h_.state.currentLayoutPath = layout_.string();
+    sheet_ = std::make_unique<CMainSheet>(h_.context());
+    sheet_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
+    page_ = qobject_cast<CPropMove*>(sheet_->page(QStringLiteral("Verschieben")));
+    ASSERT_NE(page_, nullptr);
+    sheet_->tabs()->setCurrentWidget(page_);
+  }
+
+  QCheckBox* Box(const char* name) const { return page_->findChild<QCheckBox*>(QString::fromLatin1(name)); }
+  QLineEdit* Edit(const char* name) const { return page_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+  void Type(const char* name, const QString& text) const { TypeText(Edit(name), text); }
+
+  // The layout as the library moves it from the original bytes, times applications.
+  std::vector<uint8_t> MovedByLibrary(const MoveFields& fields, int times) {
+    const std::filesystem::path copy = dir_ / "copy.anl";
+    WriteBytes(copy, original_);
+    RecordingMessages quiet;
+    for (int i = 0; i < times; ++i) EXPECT_TRUE(ApplyMovePage(fields, copy.string(), quiet));
+    return ReadBytes(copy);
+  }
+
+  TempDir dir_;
+  std::filesystem::path layout_ = dir_ / "anlage.anl";
+  std::vector<uint8_t> original_;
+  SheetHarness h_;
+  std::unique_ptr<CMainSheet> sheet_;
+  CPropMove* page_ = nullptr;
+};
+
+TEST_F(MovePageTest, StartsEmptyAndWalksItsControlsInOrder) {
+  for (const char* name : {"gleise", "immobilien", "kameras"}) {
+    ASSERT_NE(Box(name), nullptr) << name;
+    EXPECT_FALSE(Box(name)->isChecked()) << name;
+  }
+  for (const char* name : {"x", "y", "z", "zSet"}) {
+    ASSERT_NE(Edit(name), nullptr) << name;
+    EXPECT_TRUE(Edit(name)->text().isEmpty()) << name;
+  }
+
+  const std::vector<QWidget*> expected = {Box("gleise"), Box("immobilien"), Box("kameras"), Edit("x"),
+                                          Edit("y"), Edit("z"), Edit("zSet"), page_->okButton(),
+                                          page_->applyButton(), page_->cancelButton()};
+  EXPECT_EQ(TabChain(page_, expected.front()), expected);
+
+  EXPECT_EQ(page_->okButton()->text(), QStringLiteral("OK"));
+  EXPECT_EQ(page_->applyButton()->text(), QStringLiteral("Übernehmen"));
+  EXPECT_EQ(page_->cancelButton()->text(), QStringLiteral("Abbrechen"));
+}
+
+TEST_F(MovePageTest, ApplyOnEmptyLayoutPathWarnsAndReportsNothingDone) {
+  h_.state.currentLayoutPath.clear();
+  Click(page_->applyButton());
+  const std::vector<Recorded> expected = {{Recorded::kWarn, "Can't open !\n"},
+                                          {Recorded::kWarn, "Anlage  nicht OK!"}};
+  EXPECT_EQ(h_.messages.all, expected);
+  EXPECT_EQ(h_.programEnds, 0);
+}
+
+TEST_F(MovePageTest, OkAfterFailureStaysAndAbbrechenStillEnds) {
+  h_.state.currentLayoutPath = (dir_ / "fehlt.anl").string();
+  Click(Box("gleise"));
+  Type("x", QStringLiteral("1.5"));
+
+  Click(page_->okButton());
+  EXPECT_EQ(h_.programEnds, 0);
+  EXPECT_TRUE(sheet_->isVisible());
+  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo), std::vector<std::string>{});
+  EXPECT_EQ(h_.messages.Warnings().size(), 2u);
+  EXPECT_TRUE(Box("gleise")->isChecked());
+  EXPECT_EQ(Edit("x")->text(), QStringLiteral("1.5"));
+
+  h_.messages.clear();
+  Click(page_->cancelButton());
+  EXPECT_EQ(h_.programEnds, 1);
+  EXPECT_TRUE(h_.messages.all.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "fehlt.anl"));
+  EXPECT_EQ(ReadBytes(layout_), original_);
+}
+
+TEST_F(MovePageTest, ClickedMoveWritesWhatTheLibraryWritesAndEveryApplyLoadsAfresh) {
+  Click(Box("gleise"));
+  Click(Box("kameras"));
+  Type("x", QStringLiteral("1.5"));
+  Type("y", QStringLiteral("-0.29"));
+  Type("z", QStringLiteral("0.5"));
+
+  Click(page_->applyButton());
+  MoveFields expected;
+  expected.gleise = true;
+  expected.kameras = true;
+  expected.x = "1.5";
+  expected.y = "-0.29";
+  expected.z = "0.5";
+  const MoveFields& got = page_->fields();
+  EXPECT_EQ(got.gleise, expected.gleise);
+  EXPECT_EQ(got.immobilien, expected.immobilien);
+  EXPECT_EQ(got.kameras, expected.kameras);
+  EXPECT_EQ(got.x, expected.x);
+  EXPECT_EQ(got.y, expected.y);
+  EXPECT_EQ(got.z, expected.z);
+  EXPECT_EQ(got.zSet, expected.zSet);
+  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+  const std::vector<uint8_t> once = ReadBytes(layout_);
+  EXPECT_NE(once, original_);
+  EXPECT_EQ(once, MovedByLibrary(expected, 1));
+
+  Click(page_->applyButton());
+  EXPECT_EQ(ReadBytes(layout_), MovedByLibrary(expected, 2));
+  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo).size(), 2u);
+  EXPECT_EQ(h_.programEnds, 0);
+}
+
+TEST_F(MovePageTest, HeightSetByClickingMatchesTheLibrary) {
+  Click(Box("immobilien"));
+  Click(Box("kameras"));
+  Type("z", QStringLiteral("5"));
+  Type("zSet", QStringLiteral("2"));
+  Click(page_->okButton());
+
+  MoveFields expected;
+  expected.immobilien = true;
+  expected.kameras = true;
+  expected.z = "5";
+  expected.zSet = "2";
+  EXPECT_EQ(ReadBytes(layout_), MovedByLibrary(expected, 1));
+  EXPECT_EQ(h_.programEnds, 1);
+  EXPECT_TRUE(h_.messages.all.empty()) << "OK ends without the information box";
+}
+
+TEST_F(MovePageTest, TypedTextIsWindows1252AndTextItCannotHoldIsRefused) {
+  Click(Box("kameras"));
+  Type("x", QStringLiteral("1€"));
+  Click(page_->applyButton());
+  EXPECT_EQ(page_->fields().x, "1\x80");
+  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo).size(), 1u);
+
+  const std::vector<uint8_t> before = ReadBytes(layout_);
+  h_.messages.clear();
+  Edit("y")->clear();
+  Type("y", QStringLiteral("2→"));
+  Click(page_->applyButton());
+  ASSERT_EQ(h_.messages.Warnings().size(), 1u);
+  EXPECT_NE(h_.messages.Warnings()[0].find("„Y:“"), std::string::npos) << h_.messages.Warnings()[0];
+  EXPECT_TRUE(h_.messages.Texts(Recorded::kInfo).empty());
+  EXPECT_EQ(ReadBytes(layout_), before);
+}
+
+TEST_F(MovePageTest, EscapeAndReturnNeverEndTheProgramOrRunTheOperation) {
+  Click(Box("gleise"));
+  Type("x", QStringLiteral("1"));
+  for (QWidget* target : std::initializer_list<QWidget*>{Edit("x"), Box("gleise"), page_, sheet_.get()}) {
+    QTest::keyClick(target, Qt::Key_Escape);
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Enter);
+  }
+  EXPECT_TRUE(sheet_->isVisible());
+  EXPECT_EQ(h_.programEnds, 0);
+  EXPECT_TRUE(h_.messages.all.empty());
+  EXPECT_EQ(ReadBytes(layout_), original_);
+}
+
+// Notes the override cursor each time a message arrives.
+class CursorProbe final : public Messages {
+ public:
+  void Warn(std::string_view) override { Note(); }
+  void Info(std::string_view) override { Note(); }
+  void Choice(std::string_view) override { Note(); }
+  void Diagnostic(std::string_view) override {}
+  std::vector<int> shapes;  // -1: no override cursor
+
+ private:
+  void Note() {
+    const QCursor* c = QApplication::overrideCursor();
+    shapes.push_back(c ? static_cast<int>(c->shape()) : -1);
+  }
+};
+
+TEST(MovePageCursor, WaitCursorShowsWhileTheOperationRunsOnly) {
+  TempDir dir;
+  AppState state;  // empty path first: the load fails with two warnings
+  CursorProbe probe;
+  ScriptedFileChooser files;
+  int ends = 0;
+  CPropMove page(PageContext{state, probe, files, [&] { ++ends; }});
+  page.show();
+
+  Click(page.applyButton());
+  EXPECT_EQ(probe.shapes, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  probe.shapes.clear();
+  WriteBytes(dir / "anlage.anl", SampleLayoutBytes());
+  state.currentLayoutPath = (dir / "anlage.anl").string();
+  Click(page.applyButton());
+  EXPECT_EQ(probe.shapes, std::vector<int>{-1}) << "the information box follows the operation";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(ends, 0);
+}
+
+}  // namespace
+}  // namespace nahtstein::test

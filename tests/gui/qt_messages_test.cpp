@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/gui/qt_messages.h"
+#include "gui_test_support.h"
+
+namespace nahtstein::test {
+namespace {
+
+TEST(QtMessagesTest, BoxesCarryCaptionIconAndOneOk) {
+  struct Case {
+    BoxKind kind;
+    QMessageBox::Icon icon;
+  };
+  for (const Case& c : {Case{BoxKind::kWarning, QMessageBox::Warning}, Case{BoxKind::kInformation, QMessageBox::NoIcon},
+                        Case{BoxKind::kChoice, QMessageBox::NoIcon}}) {
+    auto box = MakeMessageBox(c.kind, "Operation ausgeführt.", nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("UBEK-Anlagennahtstein"));
+    EXPECT_EQ(box->icon(), c.icon);
+    EXPECT_EQ(box->text(), QStringLiteral("Operation ausgeführt."));
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons()[0]->text(), QStringLiteral("OK"));
+    EXPECT_EQ(box->defaultButton(), box->buttons()[0]);
+    EXPECT_EQ(box->escapeButton(), box->buttons()[0]);
+  }
+}
+
+TEST(QtMessagesTest, TextLosesOneTrailingNewlineAndStaysPlain) {
+  struct Case {
+    const char* in;
+    QString shown;
+  };
+  for (const Case& c : {Case{"Can't open !\n", "Can't open !"}, Case{"zwei\n\n", "zwei\n"},
+                        Case{"Anlage  nicht OK!", "Anlage  nicht OK!"}, Case{"", ""}}) {
+    EXPECT_EQ(MakeMessageBox(BoxKind::kWarning, c.in, nullptr)->text(), c.shown) << c.in;
+  }
+  auto box = MakeMessageBox(BoxKind::kInformation, "<b>Br&uuml;cke</b>", nullptr);
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(box->text(), QStringLiteral("<b>Br&uuml;cke</b>"));
+}
+
+TEST(QtMessagesTest, WarnWaitsForOkUnderTheArrowCursor) {
+  QtMessages messages;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  int shownShape = -1;
+  QString shownText;
+  WhenModalOpens([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    shownText = box->text();
+    shownShape = QApplication::overrideCursor()->shape();
+    QTest::mouseClick(box->buttons()[0], Qt::LeftButton);
+  });
+  messages.Warn("Can't open x.anl!\n");
+  EXPECT_EQ(shownText, QStringLiteral("Can't open x.anl!"));
+  EXPECT_EQ(shownShape, Qt::ArrowCursor);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QApplication::restoreOverrideCursor();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QtMessagesTest, DiagnosticLinesGoToStandardOutputAsTheyAre) {
+  QtMessages messages;
+  ::testing::internal::CaptureStdout();
+  messages.Diagnostic("I: 3 S: 4\n");
+  messages.Diagnostic("I: 1.000000 S: 2.000000 Diff: 1.000000e+00\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "I: 3 S: 4\nI: 1.000000 S: 2.000000 Diff: 1.000000e+00\n");
+}
+
+}  // namespace
+}  // namespace nahtstein::test

@@ -1,0 +1,67 @@
+// Writes pictures of the main sheet, each page and the about box for the documentation.
+// Runs only when NAHTSTEIN_SCREENSHOT_DIR names the folder to write to, so that normal
+// test runs never touch docs/.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/gui/about_dlg.h"
+#include "app/gui/main_sheet.h"
+#include "gui_test_support.h"
+
+namespace nahtstein::test {
+namespace {
+
+// "Löschen" -> "loeschen": file names stay ASCII.
+QString FileStem(const QString& caption) {
+  QString stem = caption.toLower();
+  stem.replace(QStringLiteral("ä"), "ae").replace(QStringLiteral("ö"), "oe").replace(QStringLiteral("ü"), "ue");
+  stem.replace(QStringLiteral("ß"), "ss");
+  return stem;
+}
+
+void Save(QWidget& widget, const std::filesystem::path& file) {
+  const QPixmap picture = widget.grab();
+  ASSERT_FALSE(picture.isNull());
+  ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
+}
+
+TEST(Screenshots, WriteSheetPagesAndAboutBox) {
+  const QByteArray folder = qgetenv("NAHTSTEIN_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set NAHTSTEIN_SCREENSHOT_DIR to write the pictures";
+  const std::filesystem::path out(folder.toStdString());
+  std::filesystem::create_directories(out);
+
+  const QFont oldFont = QApplication::font();
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+
+  SheetHarness h;
+  h.state.currentLayoutPath = "meine.anl";
+  CMainSheet sheet(h.context());
+  sheet.resize(sheet.sizeHint());
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  Save(sheet, out / "main_sheet.png");
+  for (int i = 0; i < sheet.tabs()->count(); ++i) {
+    sheet.tabs()->setCurrentIndex(i);
+    Save(sheet, out / (FileStem(sheet.tabs()->tabText(i)).toStdString() + ".png"));
+  }
+
+  CAboutDlg about(&sheet);
+  about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  Save(about, out / "about.png");
+  about.close();
+
+  QApplication::setFont(oldFont);
+  EXPECT_EQ(h.programEnds, 0);
+}
+
+}  // namespace
+}  // namespace nahtstein::test
