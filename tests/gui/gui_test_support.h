@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,12 +58,6 @@ struct SheetHarness {
     return PageContext{state, messages, files, [this] { ++programEnds; }};
   }
 };
-
-// Readable failure output for recorded message sequences.
-inline void PrintTo(const Recorded& r, std::ostream* os) {
-  static const char* const kKinds[] = {"Warn", "Info", "Choice", "Diagnostic"};
-  *os << kKinds[r.kind] << "(\"" << r.text << "\")";
-}
 
 // Types text into a widget key by key; characters beyond ASCII arrive as a key with
 // text, as an input method delivers them.

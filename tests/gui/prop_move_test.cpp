@@ -1,4 +1,5 @@
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 namespace nahtstein::test {
 namespace {
+
+auto Tie(const MoveFields& f) { return std::tie(f.gleise, f.immobilien, f.kameras, f.x, f.y, f.z, f.zSet); }
 
 class MovePageTest : public ::testing::Test {
  protected:
@@ -115,14 +118,7 @@ TEST_F(MovePageTest, ClickedMoveWritesWhatTheLibraryWritesAndEveryApplyLoadsAfre
   expected.x = "1.5";
   expected.y = "-0.29";
   expected.z = "0.5";
-  const MoveFields& got = page_->fields();
-  EXPECT_EQ(got.gleise, expected.gleise);
-  EXPECT_EQ(got.immobilien, expected.immobilien);
-  EXPECT_EQ(got.kameras, expected.kameras);
-  EXPECT_EQ(got.x, expected.x);
-  EXPECT_EQ(got.y, expected.y);
-  EXPECT_EQ(got.z, expected.z);
-  EXPECT_EQ(got.zSet, expected.zSet);
+  EXPECT_EQ(Tie(page_->fields()), Tie(expected));
   EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
   const std::vector<uint8_t> once = ReadBytes(layout_);
   EXPECT_NE(once, original_);
