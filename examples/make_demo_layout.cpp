@@ -108,7 +108,6 @@ LayoutSpec Demo() {
   lok.name = "BR 50";
   lok.wheelbase = 1200, lok.overhangFront = 150, lok.totalLength = 1500;
   lok.mass = 100;
-  lok.massScaled = 0.01f;
   lok.drivePerMass = 0.5f;
   lok.stateValue = 1, lok.stateFlag = 1, lok.coupled = 1;
   lok.rearId = 1, lok.rearSide = 1;

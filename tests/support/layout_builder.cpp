@@ -66,7 +66,8 @@ void AppendImmo(Bytes& o, const ImmoRec& m) {
 void AppendRoll(Bytes& o, const RawRoll& r) {
   o.u16(r.id).str8(r.rolFile).raw(r.extra).u16(r.id).str8(r.name);
   o.f32(r.stateValue).f32(r.wheelbase).f32(r.overhangFront).f32(r.totalLength);
-  o.f32(r.frictionPerMass).f32(r.drivePerMass).f32(r.brakePerMass).i32(r.mass).f32(r.massScaled);
+  o.f32(r.frictionPerMass).f32(r.drivePerMass).f32(r.brakePerMass).i32(r.mass);
+  o.f32(r.massScaled.value_or(static_cast<float>(r.mass * static_cast<double>(0.0001f))));
   o.f32(r.auxAPerMass).f32(r.auxBPerMass).u8(r.stateFlag).u8(r.coupled).u8(0).str8(r.rolFile).u8(r.coupled);
   o.u16(r.frontId).u8(r.frontSide).u16(r.rearId).u8(r.rearSide);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct RawRoll {
   float stateValue = 0, wheelbase = 10, overhangFront = 2, totalLength = 15;
   float frictionPerMass = 0, drivePerMass = 0, brakePerMass = 0;
   int32_t mass = 20;
-  float massScaled = 0.002f;
+  // item 14 (mass x 0.0001, ignored when read); unset: the value the host writes for mass
+  std::optional<float> massScaled;
   float auxAPerMass = 0, auxBPerMass = 0;
   uint8_t stateFlag = 0, coupled = 0;
   uint16_t frontId = 0;

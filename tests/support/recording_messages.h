@@ -1,6 +1,7 @@
 // A Messages that records every box and line, for comparing sequences in tests.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,10 @@ struct Recorded {
   enum Kind { kWarn, kInfo, kChoice, kDiagnostic } kind;
   std::string text;
   friend bool operator==(const Recorded&, const Recorded&) = default;
+  friend void PrintTo(const Recorded& r, std::ostream* os) {
+    static const char* kKinds[] = {"Warn", "Info", "Choice", "Diagnostic"};
+    *os << kKinds[r.kind] << "(\"" << r.text << "\")";
+  }
 };
 
 class RecordingMessages final : public Messages {
