@@ -99,7 +99,7 @@ void IniFile::LoadText(std::string_view text, std::optional<std::string_view> st
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
   size_t i = 0;
   while (i < entries_.size() && !(!entries_[i].value && EqualsIgnoreAsciiCase(entries_[i].key, section))) ++i;
-  for (++i; i < entries_.size() ; ++i)
+  for (++i; i < entries_.size() && entries_[i].value; ++i)
     if (EqualsIgnoreAsciiCase(entries_[i].key, key)) return entries_[i].value;
   return std::nullopt;
 }
