@@ -1,0 +1,165 @@
+#include "support/host_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
+namespace nahtstein {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr char kSep = '\\';
+#else
+constexpr char kSep = '/';
+#endif
+
+void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");
+#else
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+#endif
+}
+
+TEST(HostDirFromRegistryValueTest, CutsAfterTheLastBackslash) {
+  EXPECT_EQ(HostDirFromRegistryValue("C:\\Host\\host.exe %1"), "C:\\Host\\");
+  // The leading quote of a quoted program path stays.
+  EXPECT_EQ(HostDirFromRegistryValue("\"C:\\Programme\\UBEK\\ubek.exe\" \"%1\""), "\"C:\\Programme\\UBEK\\");
+  EXPECT_EQ(HostDirFromRegistryValue("host.exe %1"), std::nullopt);
+  EXPECT_EQ(HostDirFromRegistryValue(""), std::nullopt);
+}
+
+TEST(HostDirFromRegistryValueTest, ValueMustFitIn300BytesWithItsTerminator) {
+  const std::string fits = "C:\\" + std::string(295, 'x');  // 299 bytes with the terminator
+  EXPECT_EQ(HostDirFromRegistryValue(fits), "C:\\");
+  EXPECT_EQ(HostDirFromRegistryValue(fits + "y"), std::nullopt);
+  EXPECT_EQ(HostDirFromRegistryValue("C:\\" + std::string(1000, 'x')), std::nullopt);
+}
+
+// Keeps UBEK_DIR and the option as the test found them.
+class HostInstallDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* env = std::getenv("UBEK_DIR")) savedEnv_ = env;
+    SetEnv("UBEK_DIR", nullptr);
+    SetHostInstallDirOption(std::nullopt);
+  }
+  void TearDown() override {
+    SetEnv("UBEK_DIR", savedEnv_ ? savedEnv_->c_str() : nullptr);
+    SetHostInstallDirOption(std::nullopt);
+  }
+
+ private:
+  std::optional<std::string> savedEnv_;
+};
+
+TEST_F(HostInstallDirTest, OptionComesBeforeTheEnvironment) {
+  SetEnv("UBEK_DIR", "/env/ubek");
+  EXPECT_EQ(HostInstallDir(), std::string("/env/ubek") + kSep);
+  SetHostInstallDirOption(std::string("/opt/ubek") + kSep);
+  EXPECT_EQ(HostInstallDir(), std::string("/opt/ubek") + kSep);
+  // An empty option counts as not given.
+  SetHostInstallDirOption("");
+  EXPECT_EQ(HostInstallDir(), std::string("/env/ubek") + kSep);
+}
+
+TEST_F(HostInstallDirTest, FoundDirectoryIsCachedAndAFailedLookupRetried) {
+#ifndef _WIN32
+  SetEnv("UBEK_DIR", "");
+  EXPECT_EQ(HostInstallDir(), std::nullopt);
+#endif
+  SetEnv("UBEK_DIR", "/erst");
+  EXPECT_EQ(HostInstallDir(), std::string("/erst") + kSep);
+  SetEnv("UBEK_DIR", "/dann");
+  EXPECT_EQ(HostInstallDir(), std::string("/erst") + kSep);
+  ResetHostInstallDirCache();
+  EXPECT_EQ(HostInstallDir(), std::string("/dann") + kSep);
+}
+
+class HostFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { host_ = dir_.path().string() + kSep; }
+
+  fs::path Make(std::u8string_view relative, bool folder = false) {
+    const fs::path p = dir_.path() / fs::path(relative);
+    fs::create_directories(folder ? p : p.parent_path());
+    if (!folder) std::ofstream(p) << "x";
+    return p;
+  }
+
+  test::TempDir dir_;
+  std::string host_;
+};
+
+TEST_F(HostFilesTest, ResolvesEachComponentIgnoringAsciiCase) {
+  const fs::path lok = Make(u8"Rollmaterial/Datenblätter/Lok.txt");
+  const fs::path modell = Make(u8"Modelle/Haus.mod");
+  const fs::path bruecke = Make(u8"Bruecken/Bogen.mod");
+  const std::string aeUpper = reinterpret_cast<const char*>(u8"DATENBLÄTTER");
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"ROLLMATERIAL/Datenblätter/LOK.txt")), lok);
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"rollmaterial\\Datenblätter\\lok.TXT")), lok);
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"\\Rollmaterial//Datenblätter\\\\Lok.txt")), lok);
+  EXPECT_EQ(ResolveHostFile(host_, "modelle\\HAUS.MOD"), modell);
+  EXPECT_EQ(ResolveHostFile(host_, "rollMATERIAL"), dir_.path() / "Rollmaterial");
+  // Placed-model names reach neighbouring folders through "..".
+  const std::optional<fs::path> viaParent = ResolveHostFile(host_, "Modelle\\..\\bruecken\\bogen.mod");
+  ASSERT_TRUE(viaParent);
+  EXPECT_TRUE(fs::equivalent(*viaParent, bruecke));
+
+  // Only ASCII letters fold: "Ä" does not match "ä".
+  EXPECT_EQ(ResolveHostFile(host_, "Rollmaterial/" + aeUpper + "/Lok.txt"), std::nullopt);
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/Fehlt.txt")), std::nullopt);
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/Lok.txt/x")), std::nullopt);
+  EXPECT_EQ(ResolveHostFile(host_ + "fehlt" + kSep, "Modelle"), std::nullopt);
+  // A drive in the name must not lead out of the host directory.
+  EXPECT_EQ(ResolveHostFile(host_, "C:\\Windows"), std::nullopt);
+}
+
+#ifndef _WIN32
+TEST_F(HostFilesTest, ExactNameWinsOverOtherCaseVariants) {
+  const fs::path lower = Make(u8"Gleise/gleis1.ini");
+  const fs::path upper = Make(u8"Gleise/GLEIS1.INI");
+  for (const char8_t* name : {u8"Gleise/Gleis1.Ini", u8"Gleise/gLeis1.ini", u8"Gleise/GleIs1.inI", u8"Gleise/GLEIS1.ini"})
+    Make(name);
+  EXPECT_EQ(ResolveHostFile(host_, "Gleise/gleis1.ini"), lower);
+  // Without an exact match the choice does not depend on the directory order.
+  EXPECT_EQ(ResolveHostFile(host_, "Gleise/gLEIS1.ini"), upper);
+}
+#endif
+
+TEST_F(HostFilesTest, ListsMatchingFilesSortedByName) {
+  Make(u8"Gleise/Gleis1.ini");
+  Make(u8"Gleise/gleis12.INI");
+  Make(u8"Gleise/Gleisbau.ini");
+  Make(u8"Gleise/Gleis2.txt");
+  Make(u8"Gleise/agleis3.ini");
+  Make(u8"Gleise/gleis9.ini", true);  // a folder
+  const fs::path gleise = dir_.path() / "Gleise";
+  EXPECT_EQ(ListHostFiles(host_, "gleise", "gleis*.ini"),
+            (std::vector<fs::path>{gleise / "Gleis1.ini", gleise / "Gleisbau.ini", gleise / "gleis12.INI"}));
+
+  Make(u8"Prellbock/PB2.mod");
+  Make(u8"Prellbock/pb1.MOD");
+  Make(u8"Prellbock/pb3.mode");
+  Make(u8"Prellbock/.mod");
+  const fs::path pb = dir_.path() / "Prellbock";
+  EXPECT_EQ(ListHostFiles(host_, "PRELLBOCK", "*.mod"),
+            (std::vector<fs::path>{pb / ".mod", pb / "PB2.mod", pb / "pb1.MOD"}));
+
+  // Prefix and suffix must not overlap.
+  Make(u8"Test/aba");
+  EXPECT_TRUE(ListHostFiles(host_, "Test", "ab*ba").empty());
+  EXPECT_EQ(ListHostFiles(host_, "Test", "ABA"), (std::vector<fs::path>{dir_.path() / "Test" / "aba"}));
+  EXPECT_TRUE(ListHostFiles(host_, "Fehlt", "*.mod").empty());
+}
+
+}  // namespace
+}  // namespace nahtstein

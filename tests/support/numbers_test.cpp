@@ -1,0 +1,107 @@
+#include "support/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <locale>
+
+namespace nahtstein {
+namespace {
+
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(NumbersTest, RoundHalfAwayFromZero) {
+  const std::pair<double, int32_t> cases[] = {
+      {2.5, 3},   {-2.5, -3}, {0.0, 0},        {-0.0, 0},       {0.49, 0},           {-0.49, 0},
+      {-0.5, -1}, {0.5, 1},   {1.4999999, 1},  {-1.5000001, -2}, {2147483647.4, kMax}, {-2147483648.4, kMin},
+      // Beyond the range and NaN saturate instead of being undefined.
+      {2147483647.6, kMax}, {1e300, kMax}, {kInf, kMax}, {-1e300, kMin}, {-kInf, kMin}, {kNaN, 0},
+  };
+  for (const auto& [v, expected] : cases) EXPECT_EQ(RoundHalfAway(v), expected) << v;
+}
+
+TEST(NumbersTest, SaturatingTruncation) {
+  const std::pair<double, int32_t> cases[] = {
+      {1.9, 1},       {-1.9, -1},          {2147483647.9, kMax}, {-2147483648.9, kMin},
+      {1e10, kMax},   {-1e10, kMin},       {kInf, kMax},         {-kInf, kMin},
+      {kNaN, 0},      {-2147483647.0, -2147483647},
+  };
+  for (const auto& [v, expected] : cases) EXPECT_EQ(SaturatingTruncToInt32(v), expected) << v;
+}
+
+TEST(NumbersTest, ParseCDoubleReadsLikeAtof) {
+  const std::pair<const char*, double> cases[] = {
+      {"1.5", 1.5},   {"1,5", 1.0},   {"abc", 0.0},  {"", 0.0},     {"  +2e1", 20.0}, {"-0.5", -0.5},
+      {"\t\n 3", 3},  {".5", 0.5},    {"5.", 5.0},   {"1e", 1.0},   {"1e+", 1.0},     {"1.5abc", 1.5},
+      {"+-1", 0.0},   {"0x10", 16.0}, {"1e400", kInf}, {"-INF", -kInf}, {"12 34", 12.0},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseCDouble(text), expected) << '"' << text << '"';
+  EXPECT_TRUE(std::isnan(ParseCDouble("nan")));
+  // Reading stops at the end of the view, not at a terminator behind it.
+  EXPECT_EQ(ParseCDouble(std::string_view("12345", 2)), 12.0);
+}
+
+TEST(NumbersTest, ParseCIntReadsLikeAtoi) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"12", 12},    {" -7x", -7},  {"+3", 3},   {"abc", 0},  {"", 0},
+      {"1.9", 1},    {"- 5", 0},    {"0x10", 0}, {"007", 7},  {"99999999999", kMax},
+      {"-99999999999", kMin}, {"-2147483648", kMin},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseCInt(text), expected) << '"' << text << '"';
+  EXPECT_EQ(ParseCInt(std::string_view("12345", 3)), 123);
+}
+
+TEST(NumbersTest, MetresTextToUnitsTruncates) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"0.29", 28}, {"1,5", 100}, {"abc", 0},  {"-0.5", -50}, {"  +2e1", 2000},
+      {"", 0},      {"1.5", 150}, {"-0.299", -29}, {"1e30", kMax}, {"-1e30", kMin}, {"nan", 0},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(MetresTextToUnits(text), expected) << '"' << text << '"';
+}
+
+TEST(NumbersTest, FormatFixed) {
+  EXPECT_EQ(FormatFixed(1.5, 2), "1.50");
+  EXPECT_EQ(FormatFixed(-3.14159, 3), "-3.142");
+  EXPECT_EQ(FormatFixed(2.675, 2), "2.67");  // 2.675 lies just below in binary
+  EXPECT_EQ(FormatFixed(7.0, 0), "7");
+  EXPECT_EQ(FormatFixed(1000000.123, 2), "1000000.12");
+  EXPECT_EQ(FormatFixed(0.1, 1), "0.1");
+}
+
+// Qt sets the process locale from the environment; a German one must change nothing.
+class CommaLocale {
+ public:
+  CommaLocale() : ok_(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
+    if (ok_) std::locale::global(std::locale("de_DE.UTF-8"));
+  }
+  ~CommaLocale() {
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, "C");
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+TEST(NumbersTest, IndependentOfACommaDecimalLocale) {
+  CommaLocale german;
+  if (!german.ok())
+    FAIL() << "the de_DE.UTF-8 locale is missing; generate it (locale-gen de_DE.UTF-8) to run this test";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  EXPECT_EQ(ParseCDouble("1.5"), 1.5);
+  EXPECT_EQ(ParseCDouble("1,5"), 1.0);
+  EXPECT_EQ(MetresTextToUnits("0.29"), 28);
+  EXPECT_EQ(MetresTextToUnits("-1.25e1"), -1250);
+  EXPECT_EQ(ParseCInt("1.000"), 1);
+  EXPECT_EQ(FormatFixed(1.5, 2), "1.50");
+  EXPECT_EQ(FormatFixed(-1234.5678, 3), "-1234.568");
+}
+
+}  // namespace
+}  // namespace nahtstein

@@ -1,0 +1,78 @@
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+namespace nahtstein {
+namespace {
+
+TEST(TextTest, AsciiCaseRulesLeaveOtherBytesAlone) {
+  EXPECT_TRUE(EqualsIgnoreAsciiCase("Nahtstein0", "nAHTSTEIN0"));
+  EXPECT_TRUE(EqualsIgnoreAsciiCase("LOK.dll", "lok.DLL"));
+  EXPECT_FALSE(EqualsIgnoreAsciiCase("Lok", "Lok "));
+  EXPECT_FALSE(EqualsIgnoreAsciiCase("\xE4", "\xC4"));  // Windows-1252 "ä", "Ä"
+  EXPECT_FALSE(EqualsIgnoreAsciiCase("@", "`"));        // 0x40 and 0x60 are no letters
+  EXPECT_FALSE(EqualsIgnoreAsciiCase("[", "{"));
+  EXPECT_EQ(AsciiLowerCopy("Prellbock\xC4Z"), "prellbock\xC4z");
+  EXPECT_EQ(AsciiLower('Q'), 'q');
+  EXPECT_EQ(AsciiLower('\xC4'), '\xC4');
+  EXPECT_TRUE(StartsWithIgnoreAsciiCase("..\\BRUECKEN\\x.mod", "..\\Bruecken"));
+  EXPECT_FALSE(StartsWithIgnoreAsciiCase("..\\Brueck", "..\\Bruecken"));
+  EXPECT_TRUE(StartsWithIgnoreAsciiCase("abc", ""));
+}
+
+TEST(TextTest, HashAgreesWithTheComparison) {
+  const AsciiCaseInsensitiveHash hash;
+  EXPECT_EQ(hash("Gleis\xE4"), hash("gLEIS\xE4"));
+  EXPECT_TRUE(AsciiCaseInsensitiveEqual()("Gleis", "GLEIS"));
+}
+
+TEST(TextTest, EveryCp1252ByteStringRoundTrips) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string utf8 = Cp1252ToUtf8(all);
+  EXPECT_EQ(Utf8ToCp1252(utf8), all);
+  // Every byte converts on its own, so the text is longer than its ASCII half.
+  EXPECT_GT(utf8.size(), all.size());
+}
+
+TEST(TextTest, KnownCharacters) {
+  struct Case {
+    const char* cp1252;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {"\xE4", "ä"},          {"\xC4", "Ä"},       {"\xDF", "ß"},
+      {"\x80", "€"},          {"\x8A", "Š"},       {"\x9F", "Ÿ"},
+      {"\x81", "\xC2\x81"},   {"\x9D", "\xC2\x9D"},  // undefined bytes: C1 controls
+      {"Datenbl\xE4tter", "Datenblätter"},         {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8);
+    EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252);
+  }
+}
+
+TEST(TextTest, InvalidOrUnrepresentableUtf8GivesNone) {
+  const char* bad[] = {
+      "\xC3",              // cut off
+      "a\xC3(",            // continuation missing
+      "\x80",              // stray continuation byte
+      "\xC3\xA4\xE2\x82",  // valid, then cut off
+      "\xC0\xA4",          // overlong
+      "\xED\xA0\x80",      // surrogate
+      "\xF8\x88\x80\x80\x80",
+      "\xFF",
+      "Ā",                 // U+0100
+      "€uro ₭",            // U+20AD
+      "\xF0\x9F\x98\x80",  // U+1F600
+      "\xC2\x80",          // U+0080 is not the euro sign
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    EXPECT_EQ(Utf8ToCp1252(text), std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace nahtstein
