@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "ops/strand.h"
+
 namespace nahtstein {
 
 class AnlageDoc;
@@ -15,6 +17,7 @@ class Messages;
 // argument, later only by the Verbinden page.
 struct AppState {
   std::string currentLayoutPath;
+  MarkerSpec markerSpec;  // written by the marker dialog, read by the strand operations
 };
 
 // The page's change to a loaded document; false after it has shown its own message.

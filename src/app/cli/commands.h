@@ -40,6 +40,7 @@ std::string ArgToCp1252(const std::string& utf8, const std::string& optionName);
 void AddLayoutArgument(CLI::App& sub, CliContext& ctx);
 
 void RegisterVerschieben(CLI::App& app, CliContext& ctx);
+void RegisterLoeschen(CLI::App& app, CliContext& ctx);
 void RegisterInfo(CLI::App& app, CliContext& ctx);
 
 }  // namespace nahtstein::cli

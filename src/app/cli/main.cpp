@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   AppState state;
   CliContext ctx{messages, state, {}};
   RegisterVerschieben(app, ctx);
+  RegisterLoeschen(app, ctx);
   RegisterInfo(app, ctx);
 
   try {

@@ -1,0 +1,33 @@
+// Fields of the "Löschen" page: what its controls hold.
+#pragma once
+
+#include <string>
+
+#include "ops/delete_area.h"
+
+namespace nahtstein {
+
+class Messages;
+struct MarkerSpec;
+
+struct DeleteFields {
+  bool immobilien = false;    // "Immobilien"
+  bool gleise = false;        // "Gleise"
+  bool rollmaterial = false;  // "Rollmaterial"
+  std::string xmin, ymin, zmin, xmax, ymax, zmax;  // metres as typed; empty: that side open
+  // "ausgewählten Bereich löschen" (true) or "... stehen lassen / Rest löschen" (false).
+  // Set only by clicking the buttons, and true before either has been clicked.
+  bool inside = true;
+  bool gleisstrang = false;  // "markierten Gleisstrang löschen"
+};
+
+// The page's number rules: a non-empty text read like atof, x 100, truncated toward zero;
+// an empty min text gives kOpenBoxMin, an empty max text kOpenBoxMax. Min and max are
+// taken as they are, never swapped.
+DeleteParams ToDeleteParams(const DeleteFields& fields);
+
+// The page operation inside the apply cycle; the strand comes from markerSpec.
+bool ApplyDeletePage(const DeleteFields& fields, const MarkerSpec& markerSpec, const std::string& layoutPath,
+                     Messages& messages);
+
+}  // namespace nahtstein
