@@ -78,21 +78,21 @@ void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, Ro
   RollDataSheets& dataSheets = sheets ? *sheets : hostSheets;
   ByteReader in(bytes, messages);
 
-  tracks.assign(in.U16(), GleisRec{});
+  tracks.resize(in.U16());
   for (auto& t : tracks) {
     if (!ReadGleis(t, in)) {
       messages.Warn(fmt::format("Gleis Nr. {} fehlerhaft!\n", t.id));
       return;
     }
   }
-  immos.assign(in.U16(), ImmoRec{});
+  immos.resize(in.U16());
   for (auto& m : immos) {
     if (!ReadImmo(m, in)) {
       messages.Warn(fmt::format("Modell Nr. {} fehlerhaft!\n", m.id));
       return;
     }
   }
-  rolls.assign(in.U16(), RollRec{});
+  rolls.resize(in.U16());
   for (auto& r : rolls) {
     if (!ReadRoll(r, in, dataSheets)) {
       const auto dot = r.rolFile.rfind('.');
@@ -129,9 +129,7 @@ void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, Roll
 
 std::vector<uint8_t> AnlageDoc::Serialize() {
   SyncAttachedImmos();
-  std::vector<uint8_t> out;
-  out.reserve(198 + tracks.size() * 96 + immos.size() * 60 + rolls.size() * 96);
-  ByteWriter w(out);
+  ByteWriter w(198 + tracks.size() * 112 + immos.size() * 64 + rolls.size() * 96);
   w.U16(static_cast<uint16_t>(CountLiveTracks()));
   for (auto& t : tracks) WriteGleis(t, w);
   w.U16(static_cast<uint16_t>(CountLiveImmos()));
@@ -141,7 +139,7 @@ std::vector<uint8_t> AnlageDoc::Serialize() {
   for (const auto& c : cameras) WriteKamera(c, w);
   WriteProps(props, w);
   for (size_t i : RollsInIdOrder()) WriteRollPlacement(rolls[i], w);
-  return out;
+  return w.Take();
 }
 
 bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages) {

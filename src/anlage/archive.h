@@ -24,7 +24,7 @@ class ReadArchive {
   bool U32(uint32_t& v) { v = r_.U32(); return true; }
   bool I32(int32_t& v) { v = r_.I32(); return true; }
   bool F32(float& v) { v = r_.F32(); return true; }
-  bool Str8(std::string& s) { s = r_.Str8(); return true; }
+  bool Str8(std::string& s) { r_.Str8Into(s); return true; }
   bool Bytes(void* p, size_t n) { r_.Bytes(p, n); return true; }
   bool Pos(Pos3& p) { return I32(p.x) && I32(p.y) && I32(p.z); }
   bool Dir(Punkt3& d) { return F32(d.x) && F32(d.y) && F32(d.z); }

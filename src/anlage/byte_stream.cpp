@@ -7,50 +7,30 @@
 
 namespace nahtstein {
 
-bool ByteReader::Take(void* dst, size_t n) {
+bool ByteReader::TakeShort(void* dst, size_t n) {
   const size_t have = std::min(n, remaining());
   if (have > 0) std::memcpy(dst, data_.data() + pos_, have);
   pos_ += have;
-  if (have < n) {
-    std::memset(static_cast<uint8_t*>(dst) + have, 0, n - have);
-    eof_ = true;
-    return false;
-  }
-  return true;
-}
-
-void ByteReader::Bytes(void* dst, size_t n) { Take(dst, n); }
-
-uint8_t ByteReader::U8() {
-  uint8_t b = 0;
-  Take(&b, 1);
-  return b;
-}
-
-uint16_t ByteReader::U16() {
-  uint8_t b[2];
-  Take(b, 2);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
-
-uint32_t ByteReader::U32() {
-  uint8_t b[4];
-  Take(b, 4);
-  return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-}
-
-float ByteReader::F32() {
-  const uint32_t u = U32();
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
+  std::memset(static_cast<uint8_t*>(dst) + have, 0, n - have);
+  eof_ = true;
+  return false;
 }
 
 std::string ByteReader::Str8() {
-  const uint8_t n = U8();
-  std::string s(n, '\0');
-  Take(s.data(), n);
+  std::string s;
+  Str8Into(s);
   return s;
+}
+
+void ByteReader::Str8Into(std::string& s) {
+  const uint8_t n = U8();
+  if (n <= remaining()) {
+    s.assign(reinterpret_cast<const char*>(data_.data() + pos_), n);
+    pos_ += n;
+    return;
+  }
+  s.resize(n);
+  TakeShort(s.data(), n);
 }
 
 bool ByteReader::ExpectU8(uint32_t expected) {
@@ -96,9 +76,7 @@ bool ByteReader::ExpectStr8(std::string_view expected) {
   uint8_t n = 0;
   if (!Take(&n, 1)) return false;
   if (n != static_cast<uint8_t>(expected.size())) return false;
-  std::string got(n, '\0');
-  if (!Take(got.data(), n)) return false;
-  return std::string_view(got) == expected.substr(0, n);
+  return TakeEqual(expected.substr(0, n));
 }
 
 bool ByteReader::ExpectStr16(std::string_view expected) {
@@ -106,9 +84,18 @@ bool ByteReader::ExpectStr16(std::string_view expected) {
   if (!Take(b, 2)) return false;
   const auto n = static_cast<uint16_t>(b[0] | (b[1] << 8));
   if (n != static_cast<uint16_t>(expected.size())) return false;
-  std::string got(n, '\0');
-  if (!Take(got.data(), n)) return false;
-  return std::string_view(got) == expected.substr(0, n);
+  return TakeEqual(expected.substr(0, n));
+}
+
+bool ByteReader::TakeEqual(std::string_view expected) {
+  if (expected.size() > remaining()) {
+    pos_ = data_.size();
+    eof_ = true;
+    return false;
+  }
+  const bool same = std::memcmp(data_.data() + pos_, expected.data(), expected.size()) == 0;
+  pos_ += expected.size();
+  return same;
 }
 
 void ByteWriter::Str8(std::string_view text) {

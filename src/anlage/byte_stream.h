@@ -28,14 +28,32 @@ class ByteReader {
   ByteReader(std::span<const uint8_t> data, Messages& messages) : data_(data), messages_(messages) {}
 
   // REQUIRES: dst has room for n bytes. Missing bytes are set to 0.
-  void Bytes(void* dst, size_t n);
-  uint8_t U8();
-  uint16_t U16();
-  uint32_t U32();
+  void Bytes(void* dst, size_t n) { Take(dst, n); }
+  uint8_t U8() {
+    uint8_t b = 0;
+    Take(&b, 1);
+    return b;
+  }
+  uint16_t U16() {
+    uint8_t b[2];
+    Take(b, 2);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  }
+  uint32_t U32() {
+    uint8_t b[4];
+    Take(b, 4);
+    return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+  }
   int32_t I32() { return static_cast<int32_t>(U32()); }
   int16_t I16() { return static_cast<int16_t>(U16()); }
-  float F32();
+  float F32() {
+    const uint32_t u = U32();
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+  }
   std::string Str8();
+  void Str8Into(std::string& s);  // the same, reusing s
 
   bool ExpectU8(uint32_t expected);   // compares with the low byte of expected
   bool ExpectU16(uint32_t expected);  // compares with the low 16 bits of expected
@@ -51,7 +69,17 @@ class ByteReader {
   Messages& messages() { return messages_; }
 
  private:
-  bool Take(void* dst, size_t n);  // false (and eof) when fewer than n bytes are left
+  // False (and eof) when fewer than n bytes are left; the missing bytes read as 0.
+  bool Take(void* dst, size_t n) {
+    if (n <= data_.size() - pos_) [[likely]] {
+      std::memcpy(dst, data_.data() + pos_, n);
+      pos_ += n;
+      return true;
+    }
+    return TakeShort(dst, n);
+  }
+  bool TakeShort(void* dst, size_t n);
+  bool TakeEqual(std::string_view expected);  // consumes expected.size() bytes
 
   std::span<const uint8_t> data_;
   size_t pos_ = 0;
@@ -59,18 +87,28 @@ class ByteReader {
   Messages& messages_;
 };
 
+// Appends fields to a buffer of its own; bytes() shows what was written so far.
 class ByteWriter {
  public:
-  explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
+  explicit ByteWriter(size_t expectedSize = 0) { buf_.resize(expectedSize); }
+
   void Bytes(const void* src, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(src);
-    out_.insert(out_.end(), p, p + n);
+    if (n == 0) return;
+    uint8_t* p = Room(n);
+    std::memcpy(p, src, n);
   }
-  void U8(uint8_t v) { out_.push_back(v); }
-  void U16(uint16_t v) { uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)}; Bytes(b, 2); }
+  void U8(uint8_t v) { *Room(1) = v; }
+  void U16(uint16_t v) {
+    uint8_t* p = Room(2);
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+  }
   void U32(uint32_t v) {
-    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    Bytes(b, 4);
+    uint8_t* p = Room(4);
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
   }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void F32(float v) { uint32_t u; std::memcpy(&u, &v, 4); U32(u); }
@@ -78,10 +116,30 @@ class ByteWriter {
   // than 255 bytes is cut, and the file stays readable.
   void Str8(std::string_view text);
   void Str16(std::string_view text);
-  std::vector<uint8_t>& buffer() { return out_; }
+
+  std::span<const uint8_t> view() const { return {buf_.data(), len_}; }
+  std::vector<uint8_t> bytes() const { return {buf_.begin(), buf_.begin() + static_cast<ptrdiff_t>(len_)}; }
+  size_t size() const { return len_; }
+  // The written bytes; the writer is empty afterwards.
+  std::vector<uint8_t> Take() {
+    buf_.resize(len_);
+    len_ = 0;
+    return std::move(buf_);
+  }
 
  private:
-  std::vector<uint8_t>& out_;
+  // Where the next n bytes go; the buffer grows in large steps so that writing a field is a
+  // bounds check and a few stores.
+  uint8_t* Room(size_t n) {
+    if (buf_.size() - len_ < n) [[unlikely]]
+      buf_.resize(std::max(buf_.size() * 2, len_ + n + 4096));
+    uint8_t* p = buf_.data() + len_;
+    len_ += n;
+    return p;
+  }
+
+  std::vector<uint8_t> buf_;
+  size_t len_ = 0;
 };
 
 }  // namespace nahtstein

@@ -75,11 +75,10 @@ TEST(ByteReader, ShortReadsSetEndOfFileAndFailExpectsSilently) {
 }
 
 TEST(ByteWriter, LongTextIsCutToItsLengthModulo256) {
-  std::vector<uint8_t> out;
-  ByteWriter w(out);
+  ByteWriter w;
   w.Str8(std::string(300, 'a'));
-  ASSERT_EQ(out.size(), 45u);
-  EXPECT_EQ(out[0], 44);
+  ASSERT_EQ(w.size(), 45u);
+  EXPECT_EQ(w.bytes()[0], 44);
 }
 
 }  // namespace

@@ -44,10 +44,9 @@ GleisRec Sample(int32_t type) {
 }
 
 std::vector<uint8_t> Written(GleisRec t) {
-  std::vector<uint8_t> out;
-  ByteWriter w(out);
+  ByteWriter w;
   WriteGleis(t, w);
-  return out;
+  return w.bytes();
 }
 
 // Record sizes from the block table, for the name "Gleis" (n = 5) and model m = 16.
@@ -106,8 +105,7 @@ TEST(GleisRec, StylesAndTypesFollowTheEnds) {
   ASSERT_TRUE(ReadGleis(back, r));
   EXPECT_EQ(back.style, 0);
   EXPECT_EQ(Written(back).size(), 80u);
-  std::vector<uint8_t> sink;
-  ByteWriter w(sink);
+  ByteWriter w;
   WriteGleis(back, w);
   EXPECT_EQ(back.type, 3);
 

@@ -26,14 +26,14 @@ class FixedSheets final : public RollDataSheets {
 
 TEST(ImmoRec, FileFormNegatesDirectionY) {
   ImmoRec m = test::MakeImmo(3, "Haus", {1, 2, 3}, {1, 0, 0});
-  std::vector<uint8_t> out;
-  ByteWriter w(out);
+  ByteWriter w;
   WriteImmo(m, w);
-  EXPECT_EQ(out.size(), 44u);
+  EXPECT_EQ(w.size(), 44u);
 
   m.dir = {0.5f, 0.5f, 0};
-  out.clear();
-  WriteImmo(m, w);
+  ByteWriter w2;
+  WriteImmo(m, w2);
+  const auto out = w2.bytes();
   Bytes expected;
   expected.u16(3).str8("Haus").i32(1).i32(2).i32(3).f32(0.5f).f32(-0.5f).f32(0).str8("Haus").i32(500).i32(300);
   EXPECT_EQ(out, expected.b);
@@ -95,10 +95,9 @@ TEST(RollRec, DerivedValuesAndCouplingByte) {
   EXPECT_EQ(v.overhangRear, 3.0f);
   EXPECT_EQ(v.rearId, 7);
 
-  std::vector<uint8_t> out;
-  ByteWriter w(out);
+  ByteWriter w;
   WriteRoll(v, w);
-  EXPECT_EQ(out, table.b);  // total length 15, coupled byte 1 twice
+  EXPECT_EQ(w.bytes(), table.b);  // total length 15, coupled byte 1 twice
 }
 
 TEST(RollRec, MassZeroIsWrittenAsOne) {
@@ -107,8 +106,7 @@ TEST(RollRec, MassZeroIsWrittenAsOne) {
   v.rolFile = "a.rol";
   v.friction = 0.5f;
   v.driveForce = 2.0f;
-  std::vector<uint8_t> out;
-  ByteWriter w(out);
+  ByteWriter w;
   WriteRoll(v, w);
   EXPECT_EQ(v.mass, 1);
   Bytes expected;
@@ -119,7 +117,7 @@ TEST(RollRec, MassZeroIsWrittenAsOne) {
   raw.drivePerMass = static_cast<float>(2.0 / 1 * double{0.01f});
   raw.mass = 1;
   test::AppendRoll(expected, raw);
-  EXPECT_EQ(out, expected.b);
+  EXPECT_EQ(w.bytes(), expected.b);
 }
 
 TEST(RollRec, DllModelCarriesTheDataSheetBlock) {
@@ -135,10 +133,9 @@ TEST(RollRec, DllModelCarriesTheDataSheetBlock) {
   RollRec v;
   ASSERT_TRUE(ReadRoll(v, r, twelve));
   EXPECT_EQ(v.extraData, raw.extra);
-  std::vector<uint8_t> out;
-  ByteWriter w(out);
+  ByteWriter w;
   WriteRoll(v, w);
-  EXPECT_EQ(out, table.b);
+  EXPECT_EQ(w.bytes(), table.b);
 
   // Without its sheet the id check runs into the block and the record fails.
   FixedSheets none(0);
@@ -170,10 +167,9 @@ TEST(AnlageProps, SeparatorsAndShortBlock) {
   Bytes table;
   test::AppendProps(table, p);
   ASSERT_EQ(table.b.size(), 32u);
-  std::vector<uint8_t> out;
-  ByteWriter w(out);
+  ByteWriter w;
   WriteProps(p, w);
-  EXPECT_EQ(out, table.b);
+  EXPECT_EQ(w.bytes(), table.b);
 
   RecordingMessages msgs;
   auto bad = table.b;
