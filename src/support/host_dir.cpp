@@ -1,8 +1,11 @@
 #include "support/host_dir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -68,9 +71,48 @@ std::string Utf8Name(const fs::path& path) {
   return std::string(name.begin(), name.end());
 }
 
-// The entry of dir named name, ignoring ASCII case; the exact name wins, and among
-// several case variants the smallest name, so that the choice does not depend on the
-// order of the directory.
+// The names of one folder by their lower-case form; among several case variants the
+// smallest name, so that the choice does not depend on the order of the directory.
+struct FolderNames {
+  fs::file_time_type stamp;
+  bool reusable = false;
+  std::unordered_map<std::string, std::string> byLowerName;
+};
+
+// A layout may name the same data sheet folder for tens of thousands of vehicles, so the
+// case-insensitive scans keep the listing of a folder while its modification time stays
+// the same. A listing taken within a moment of the folder's last change is not reused:
+// an entry added in the same clock tick would not change the time.
+std::optional<std::string> FindCaseVariant(const fs::path& dir, std::string_view name) {
+  static std::mutex mutex;
+  static std::unordered_map<fs::path::string_type, FolderNames> folders;
+  constexpr auto kSettleTime = std::chrono::seconds(2);
+
+  std::error_code ec;
+  const fs::file_time_type stamp = fs::last_write_time(dir, ec);
+  if (ec) return std::nullopt;
+  const std::lock_guard<std::mutex> lock(mutex);
+  FolderNames& names = folders[dir.native()];
+  if (!names.reusable || names.stamp != stamp) {
+    names.stamp = stamp;
+    names.reusable = stamp + kSettleTime < fs::file_time_type::clock::now();
+    names.byLowerName.clear();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string entryName = Utf8Name(it->path());
+      auto [slot, added] = names.byLowerName.try_emplace(AsciiLowerCopy(entryName), entryName);
+      if (!added && entryName < slot->second) slot->second = std::move(entryName);
+    }
+    if (ec) {
+      folders.erase(dir.native());
+      return std::nullopt;
+    }
+  }
+  const auto found = names.byLowerName.find(AsciiLowerCopy(name));
+  if (found == names.byLowerName.end()) return std::nullopt;
+  return found->second;
+}
+
+// The entry of dir named name, ignoring ASCII case; the exact name wins.
 std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
   const fs::path part = PathFromUtf8(name);
   // A drive or root inside the name would replace dir instead of going below it.
@@ -78,16 +120,9 @@ std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
   std::error_code ec;
   fs::path exact = dir / part;
   if (fs::exists(exact, ec)) return exact;
-  std::optional<fs::path> best;
-  std::string bestName;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entryName = Utf8Name(it->path());
-    if (EqualsIgnoreAsciiCase(entryName, name) && (!best || entryName < bestName)) {
-      best = it->path();
-      bestName = std::move(entryName);
-    }
-  }
-  return best;
+  const std::optional<std::string> variant = FindCaseVariant(dir, name);
+  if (!variant) return std::nullopt;
+  return dir / PathFromUtf8(*variant);
 }
 
 }  // namespace

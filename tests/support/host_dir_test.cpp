@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -134,6 +135,21 @@ TEST_F(HostFilesTest, ExactNameWinsOverOtherCaseVariants) {
   EXPECT_EQ(ResolveHostFile(host_, "Gleise/gLEIS1.ini"), upper);
 }
 #endif
+
+TEST_F(HostFilesTest, SeesChangesOfAFolderItSearchedBefore) {
+  const fs::path folder = dir_.path() / "Datenblaetter";
+  const fs::path lok = Make(u8"Datenblaetter/Lok.txt");
+  const auto backdate = [&] { fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+  backdate();
+  EXPECT_EQ(ResolveHostFile(host_, "datenblaetter/LOK.TXT"), lok);
+  EXPECT_EQ(ResolveHostFile(host_, "datenblaetter/zug.txt"), std::nullopt);
+  const fs::path zug = Make(u8"Datenblaetter/Zug.txt");
+  EXPECT_EQ(ResolveHostFile(host_, "datenblaetter/zug.txt"), zug);
+  fs::remove(lok);
+  backdate();
+  EXPECT_EQ(ResolveHostFile(host_, "datenblaetter/LOK.TXT"), std::nullopt);
+  EXPECT_EQ(ResolveHostFile(host_, "datenblaetter/ZUG.txt"), zug);
+}
 
 TEST_F(HostFilesTest, ListsMatchingFilesSortedByName) {
   Make(u8"Gleise/Gleis1.ini");
