@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   PrintMessages messages;
   AppState state;
   CliContext ctx{messages, state, {}};
+  RegisterVerbinden(app, ctx);
   RegisterVerschieben(app, ctx);
   RegisterLoeschen(app, ctx);
   RegisterInfo(app, ctx);

@@ -1,0 +1,27 @@
+#include "pages/join_page.h"
+
+#include "anlage/anlage_doc.h"
+#include "anlage/doc_ops.h"
+#include "ops/join.h"
+#include "pages/page_cycle.h"
+#include "support/messages.h"
+
+namespace nahtstein {
+
+bool JoinLayoutFiles(const JoinFields& fields, Messages& messages) {
+  return RunPageOperation(fields.anlage1, messages, [&](AnlageDoc& a) {
+    if (fields.anlage2.empty()) return true;
+    AnlageDoc b;
+    b.Load(fields.anlage2, messages);
+    if (!b.loadedOk) {
+      messages.Warn(LayoutNotOkMessage(fields.anlage2));
+      return false;
+    }
+    const size_t ownImmos = a.immos.size();
+    if (!JoinLayouts(a, b, fields.direkt, messages)) return false;
+    if (fields.doppelteImmobilienLoeschen) RemoveDuplicateImmosAfter(a, ownImmos);
+    return true;
+  });
+}
+
+}  // namespace nahtstein

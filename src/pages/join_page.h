@@ -1,0 +1,24 @@
+// Fields of the "Verbinden" page and its operation: join a second layout file onto the
+// current layout and write the result back to the current layout's file.
+#pragma once
+
+#include <string>
+
+namespace nahtstein {
+
+class Messages;
+
+struct JoinFields {
+  std::string anlage1;  // "Anlage1:", the current layout path that every page works on
+  std::string anlage2;  // "Anlage2:", the layout to append; empty: nothing to append
+  bool direkt = false;  // "Direkt": append at the stored coordinates, without connectors
+  bool doppelteImmobilienLoeschen = false;  // "Doppelte Immobilien löschen"
+};
+
+// Loads anlage1; with an empty anlage2 writes it back unchanged. Otherwise loads anlage2
+// ("Anlage %s nicht OK!" with that path when it does not load), joins it on and, when
+// asked, removes the appended placed models that duplicate one of the first layout's own.
+// Nothing is written on any failure.
+bool JoinLayoutFiles(const JoinFields& fields, Messages& messages);
+
+}  // namespace nahtstein
