@@ -1,0 +1,33 @@
+// libFuzzer target: any bytes either load or are refused, never crash, and whatever loads
+// is written back to bytes that load again and have the same size.
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc fuzz/load_fuzz.cpp \
+//       src/support/*.cpp src/anlage/*.cpp src/geometry/*.cpp -lfmt -o load_fuzz
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "anlage/anlage_doc.h"
+#include "support/messages.h"
+
+namespace {
+
+class FixedSheets final : public nahtstein::RollDataSheets {
+ public:
+  int16_t ExtraLengthFor(const std::string& rolFile) override { return nahtstein::HasDllModel(rolFile) ? 12 : 0; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  nahtstein::SilentMessages quiet;
+  FixedSheets sheets;
+  nahtstein::AnlageDoc doc;
+  doc.LoadBytes(std::span(data, size), quiet, &sheets);
+  if (!doc.loadedOk) return 0;
+  const auto once = doc.Serialize();
+  nahtstein::AnlageDoc again;
+  again.LoadBytes(once, quiet, &sheets);
+  if (!again.loadedOk) std::abort();
+  if (again.Serialize().size() != once.size()) std::abort();
+  return 0;
+}
