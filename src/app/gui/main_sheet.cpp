@@ -8,7 +8,9 @@
 
 #include "about_dlg.h"
 #include "app_icon.h"
+#include "prop_del.h"
 #include "prop_move.h"
+#include "prop_verb.h"
 
 namespace nahtstein {
 
@@ -22,12 +24,12 @@ CPropPage* Make(const PageContext& context) {
 // The tabs of the sheet in their fixed order. To add a page, include its header above
 // and replace the nullptr in its row with &Make<CPropXxx>; nothing else changes.
 constexpr PageSlot kSheetPages[] = {
-    {"Verbinden", nullptr},
+    {"Verbinden", &Make<CPropVerb>},
     {"Rollmaterial", nullptr},
     {"Immobilien", nullptr},
     {"Konvertieren", nullptr},
     {"Verschieben", &Make<CPropMove>},
-    {"Löschen", nullptr},
+    {"Löschen", &Make<CPropDel>},
     {"Bearbeiten", nullptr},
 };
 
