@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -264,19 +263,44 @@ bool HasNaN(const Punkt3& d) { return std::isnan(d.x) || std::isnan(d.y) || std:
 // exactly when these agree.
 uint32_t ComparableBits(float f) { return f == 0.0f ? 0u : std::bit_cast<uint32_t>(f); }
 
-std::string PlaceKey(const ImmoRec& m) {
-  std::string key(12, '\0');
-  const int32_t xyz[3] = {m.pos.x, m.pos.y, m.pos.z};
-  std::memcpy(key.data(), xyz, sizeof xyz);
-  key += AsciiLowerCopy(m.name);
-  return key;
-}
+// Position and name (ignoring ASCII case) of a placed model; the name is viewed in the
+// record, whose names do not change while duplicates are removed.
+struct PlaceKey {
+  Pos3 pos;
+  std::string_view name;
+  bool operator==(const PlaceKey& o) const { return pos == o.pos && EqualsIgnoreAsciiCase(name, o.name); }
+};
 
-std::string DirKey(std::string placeKey, const Punkt3& d) {
-  const uint32_t bits[3] = {ComparableBits(d.x), ComparableBits(d.y), ComparableBits(d.z)};
-  std::string key(reinterpret_cast<const char*>(bits), sizeof bits);
-  key += placeKey;
-  return key;
+size_t Mix(size_t h, uint64_t v) { return (h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2))) * 0xFF51AFD7ED558CCDull; }
+
+struct PlaceKeyHash {
+  size_t operator()(const PlaceKey& k) const {
+    size_t h = AsciiCaseInsensitiveHash()(k.name);
+    h = Mix(h, (uint64_t(uint32_t(k.pos.x)) << 32) | uint32_t(k.pos.y));
+    return Mix(h, uint32_t(k.pos.z));
+  }
+};
+
+// A place and a direction without NaN.
+struct BucketKey {
+  PlaceKey place;
+  uint32_t dir[3];
+  bool operator==(const BucketKey& o) const {
+    return dir[0] == o.dir[0] && dir[1] == o.dir[1] && dir[2] == o.dir[2] && place == o.place;
+  }
+};
+
+struct BucketKeyHash {
+  size_t operator()(const BucketKey& k) const {
+    const size_t h = Mix(PlaceKeyHash()(k.place), (uint64_t(k.dir[0]) << 32) | k.dir[1]);
+    return Mix(h, k.dir[2]);
+  }
+};
+
+PlaceKey PlaceOf(const ImmoRec& m) { return {m.pos, m.name}; }
+
+BucketKey BucketOf(const ImmoRec& m) {
+  return {PlaceOf(m), {ComparableBits(m.dir.x), ComparableBits(m.dir.y), ComparableBits(m.dir.z)}};
 }
 
 // Indices in ascending order, consumed from the front as the outer index passes them.
@@ -293,10 +317,11 @@ struct IndexList {
 // or above max(i + 1, innerBegin), in order, that SameImmo matches is removed by its id
 // (RemoveImmo: the first model with that id goes, which need not be j when ids repeat).
 //
-// Same result without comparing all pairs: the candidates are grouped by position and
-// name; within a group, those without NaN sit in buckets of equal direction, where every
-// member matches every other. A NaN component matches any value, so NaN models are
-// compared one by one with their group; they do not occur in real layouts.
+// Same result without comparing all pairs: candidates without NaN sit in buckets of equal
+// position, name and direction, where every member matches every other. A NaN component
+// matches any value, so when there are NaN directions the candidates are also grouped by
+// position and name, and the NaN ones are compared one by one within their group; real
+// layouts have none.
 class DuplicateRemover {
  public:
   DuplicateRemover(AnlageDoc& doc, size_t outerEnd, size_t innerBegin)
@@ -309,38 +334,49 @@ class DuplicateRemover {
     for (const auto& m : immos) originalIds_.push_back(m.id);
     BuildIdOrder();
 
+    // Without NaN every candidate of i is in its bucket; the groups are only needed for
+    // NaN directions.
+    for (size_t k = 0; k < immos.size() && !anyNaN_; ++k)
+      anyNaN_ = (k < outerEnd_ || k >= innerBegin_) && immos[k].id != 0 && HasNaN(immos[k].dir);
+    const size_t candidates = immos.size() - innerBegin_;
+    bucketIndex_.reserve(candidates);
+    if (anyNaN_) groupIndex_.reserve(candidates);
     for (uint32_t j = static_cast<uint32_t>(innerBegin_); j < immos.size(); ++j) {
       if (immos[j].id == 0) continue;
       const ImmoRec& m = immos[j];
-      std::string place = PlaceKey(m);
-      auto [g, newGroup] = groupIndex_.try_emplace(place, groups_.size());
-      if (newGroup) groups_.emplace_back();
-      Group& group = groups_[g->second];
-      group.all.items.push_back(j);
-      if (HasNaN(m.dir)) {
-        group.nan.items.push_back(j);
-      } else {
-        auto [b, newBucket] = bucketIndex_.try_emplace(DirKey(std::move(place), m.dir), buckets_.size());
+      const bool nan = HasNaN(m.dir);
+      if (anyNaN_) {
+        auto [g, newGroup] = groupIndex_.try_emplace(PlaceOf(m), groups_.size());
+        if (newGroup) groups_.emplace_back();
+        Group& group = groups_[g->second];
+        group.all.items.push_back(j);
+        if (nan) group.nan.items.push_back(j);
+      }
+      if (!nan) {
+        auto [b, newBucket] = bucketIndex_.try_emplace(BucketOf(m), buckets_.size());
         if (newBucket) buckets_.emplace_back();
         buckets_[b->second].items.push_back(j);
       }
     }
 
+    IndexList none;
     for (uint32_t i = 0; i < outerEnd_; ++i) {
       if (immos[i].id == 0) continue;
-      std::string place = PlaceKey(immos[i]);
-      auto g = groupIndex_.find(place);
-      if (g == groupIndex_.end()) continue;
-      Group& group = groups_[g->second];
+      Group* group = nullptr;
+      if (anyNaN_) {
+        auto g = groupIndex_.find(PlaceOf(immos[i]));
+        if (g == groupIndex_.end()) continue;
+        group = &groups_[g->second];
+      }
       if (HasNaN(immos[i].dir)) {
-        ScanCompared(i, group.all);
+        ScanCompared(i, group->all);
         continue;
       }
-      auto b = bucketIndex_.find(DirKey(std::move(place), immos[i].dir));
-      if (b == bucketIndex_.end())
-        ScanCompared(i, group.nan);
-      else
-        ScanMerged(i, buckets_[b->second], group.nan);
+      auto b = bucketIndex_.find(BucketOf(immos[i]));
+      if (b != bucketIndex_.end())
+        ScanMerged(i, buckets_[b->second], group ? group->nan : none);
+      else if (group)
+        ScanCompared(i, group->nan);
     }
     ClearAttachments();
   }
@@ -424,7 +460,9 @@ class DuplicateRemover {
   std::vector<uint16_t> originalIds_;
   std::vector<uint32_t> idStart_, idHead_, byId_;
   std::unordered_set<uint16_t> removedIds_;
-  std::unordered_map<std::string, size_t> groupIndex_, bucketIndex_;
+  bool anyNaN_ = false;
+  std::unordered_map<PlaceKey, size_t, PlaceKeyHash> groupIndex_;
+  std::unordered_map<BucketKey, size_t, BucketKeyHash> bucketIndex_;
   std::vector<Group> groups_;
   std::vector<IndexList> buckets_;
 };
