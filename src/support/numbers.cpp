@@ -13,17 +13,24 @@ namespace {
 
 bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-}  // namespace
-
-double ParseCDouble(std::string_view text) {
+// Skips the leading white space and an optional sign that atof and atoi accept; returns
+// the rest and whether the sign was a minus.
+std::string_view SkipSpaceAndSign(std::string_view text, bool& negative) {
   size_t i = 0;
   while (i < text.size() && IsCSpace(text[i])) ++i;
-  bool negative = false;
+  negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
-  std::string_view rest = text.substr(i);
+  return text.substr(i);
+}
+
+}  // namespace
+
+double ParseCDouble(std::string_view text) {
+  bool negative;
+  const std::string_view rest = SkipSpaceAndSign(text, negative);
   double value = 0.0;
   // std::from_chars reads the C-locale forms without looking at the process locale; it
   // takes no sign of its own after the one handled above, and hexadecimal only on request.
@@ -52,16 +59,11 @@ double ParseCDouble(std::string_view text) {
 }
 
 int32_t ParseCInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsCSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  bool negative;
+  const std::string_view digits = SkipSpaceAndSign(text, negative);
   int64_t v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    v = v * 10 + (text[i] - '0');
+  for (size_t i = 0; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+    v = v * 10 + (digits[i] - '0');
     if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) v = int64_t{std::numeric_limits<int32_t>::max()} + 1;
   }
   if (negative) v = -v;
