@@ -19,12 +19,16 @@
 #include "ops/join.h"
 #include "support/layout_builder.h"
 #include "support/messages.h"
+#include "support/plain_doc_ops.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
 
 namespace {
 
 using namespace nahtstein;
+using test::PlainNextFree;
+using test::PlainRemoveDuplicateImmosAfter;
+using test::PlainMakeRollNamesUnique;
 
 std::vector<uint8_t> MakeLayout(uint32_t n, uint32_t vehicles, bool second) {
   test::LayoutSpec s;
@@ -72,15 +76,6 @@ struct Layouts {
 // ---------------------------------------------------------------------------------------
 // The plain rules, as straight loops.
 
-std::optional<uint16_t> PlainNextFree(const auto& list) {
-  for (uint32_t i = 1; i <= 65535; ++i) {
-    bool used = false;
-    for (const auto& r : list) used = used || r.id == i;
-    if (!used) return static_cast<uint16_t>(i);
-  }
-  return std::nullopt;
-}
-
 struct PlainIdMap {
   std::vector<std::pair<uint16_t, uint16_t>> pairs;
   uint16_t Map(uint16_t id) const {
@@ -90,38 +85,6 @@ struct PlainIdMap {
     return id;
   }
 };
-
-void PlainRemoveImmo(AnlageDoc& doc, uint16_t id) {
-  for (auto& t : doc.tracks)
-    if (t.attachedImmo != kNoIndex && doc.immos[t.attachedImmo].id == id) t.attachedImmo = kNoIndex;
-  for (auto& m : doc.immos)
-    if (m.id == id) {
-      m.id = 0;
-      break;
-    }
-}
-
-void PlainMakeRollNamesUnique(AnlageDoc& doc) {
-  auto& rolls = doc.rolls;
-  for (size_t j = 1; j < rolls.size(); ++j) {
-    bool repeated = false;
-    for (size_t i = 0; i < j; ++i) repeated = repeated || EqualsIgnoreAsciiCase(rolls[i].name, rolls[j].name);
-    if (!repeated || rolls[j].name.size() > 250) continue;
-    std::string stem = rolls[j].name;
-    const size_t us = stem.rfind('_');
-    if (us != std::string::npos && stem.find_first_not_of("0123456789", us + 1) == std::string::npos)
-      stem.resize(us);
-    for (int k = 2; k <= 999; ++k) {
-      const std::string candidate = stem + "_" + std::to_string(k);
-      bool taken = false;
-      for (const auto& r : rolls) taken = taken || EqualsIgnoreAsciiCase(r.name, candidate);
-      if (!taken) {
-        rolls[j].name = candidate;
-        break;
-      }
-    }
-  }
-}
 
 template <class Rec>
 void PlainAppend(std::vector<Rec>& to, const std::vector<Rec>& from, PlainIdMap& map) {
@@ -140,7 +103,8 @@ void PlainJoinDirectRemovingDuplicates(AnlageDoc& a, const AnlageDoc& b) {
   PlainAppend(a.tracks, b.tracks, tracks);
   PlainAppend(a.immos, b.immos, immos);
   PlainAppend(a.rolls, b.rolls, rolls);
-  PlainMakeRollNamesUnique(a);
+  SilentMessages quiet;
+  PlainMakeRollNamesUnique(a, quiet);
   for (size_t i = firstRoll; i < a.rolls.size(); ++i) {
     RollRec& r = a.rolls[i];
     r.frontId = rolls.Map(r.frontId);
@@ -150,11 +114,7 @@ void PlainJoinDirectRemovingDuplicates(AnlageDoc& a, const AnlageDoc& b) {
   for (size_t i = firstTrack; i < a.tracks.size(); ++i)
     for (int k = 0; k < a.tracks[i].endCount; ++k)
       a.tracks[i].links[k].otherId = tracks.Map(a.tracks[i].links[k].otherId);
-  for (size_t i = 0; i < n; ++i) {
-    if (a.immos[i].id == 0) continue;
-    for (size_t j = n; j < a.immos.size(); ++j)
-      if (a.immos[j].id != 0 && SameImmo(a.immos[i], a.immos[j])) PlainRemoveImmo(a, a.immos[j].id);
-  }
+  PlainRemoveDuplicateImmosAfter(a, n);
 }
 
 // ---------------------------------------------------------------------------------------
