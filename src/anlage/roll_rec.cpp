@@ -47,35 +47,51 @@ float FromPerMass(float v, int32_t mass, float factor) {
   return static_cast<float>(static_cast<double>(mass) * v * factor);
 }
 
-}  // namespace
-
-bool ReadRoll(RollRec& r, ByteReader& in, RollDataSheets& sheets) {
-  ReadArchive ar(in);
+// The record once for both directions. The file stores the per-mass values, the total
+// length and two flag bytes; the writer derives them from the record, the reader derives
+// the record's values from them.
+template <class Ar>
+bool Transfer(Ar& ar, RollRec& r, RollDataSheets* sheets) {
+  constexpr bool kReading = Ar::kReading;
   ar.U16(r.id);
   ar.Str8(r.rolFile);
-  LoadRollDataSheet(r, sheets);
+  if constexpr (kReading) LoadRollDataSheet(r, *sheets);
   if (!r.extraData.empty()) ar.Bytes(r.extraData.data(), r.extraData.size());
   if (!ar.ExpectU16(r.id)) return false;
   ar.Str8(r.name);
-  float total = 0, a = 0, b = 0, c = 0, ignored = 0, e = 0, f = 0;
   ar.F32(r.stateValue);
   ar.F32(r.wheelbase);
   ar.F32(r.overhangFront);
+  float total = r.wheelbase + r.overhangFront + r.overhangRear;
   ar.F32(total);
-  r.overhangRear = total - r.wheelbase - r.overhangFront;
+  if constexpr (kReading) r.overhangRear = total - r.wheelbase - r.overhangFront;
+
+  float a = 0, b = 0, c = 0, massScaled = 0, e = 0, f = 0;
+  if constexpr (!kReading) {
+    a = PerMass(r.friction, r.mass, k01);
+    b = PerMass(r.driveForce, r.mass, k001);
+    c = PerMass(r.brakeForce, r.mass, k01);
+    massScaled = static_cast<float>(static_cast<double>(r.mass) * k00001);
+    e = PerMass(r.auxValueA, r.mass, k001);
+    f = PerMass(r.auxValueB, r.mass, k01);
+  }
   ar.F32(a);
   ar.F32(b);
   ar.F32(c);
   ar.I32(r.mass);
-  r.friction = FromPerMass(a, r.mass, k10);
-  r.driveForce = FromPerMass(b, r.mass, k100);
-  r.brakeForce = FromPerMass(c, r.mass, k10);
-  ar.F32(ignored);
+  ar.F32(massScaled);  // ignored when read
   ar.F32(e);
   ar.F32(f);
-  r.auxValueA = FromPerMass(e, r.mass, k100);
-  r.auxValueB = FromPerMass(f, r.mass, k10);
-  uint8_t stateFlag = 0, coupled = 0;
+  if constexpr (kReading) {
+    r.friction = FromPerMass(a, r.mass, k10);
+    r.driveForce = FromPerMass(b, r.mass, k100);
+    r.brakeForce = FromPerMass(c, r.mass, k10);
+    r.auxValueA = FromPerMass(e, r.mass, k100);
+    r.auxValueB = FromPerMass(f, r.mass, k10);
+  }
+
+  uint8_t stateFlag = r.stateValue != 0.0f ? 1 : 0;  // ignored when read
+  uint8_t coupled = (r.frontId != 0 || r.rearId != 0) ? 1 : 0;
   ar.U8(stateFlag);
   ar.U8(coupled);
   if (!ar.ExpectU8(0) || !ar.ExpectStr8(r.rolFile) || !ar.ExpectU8(coupled)) return false;
@@ -86,37 +102,18 @@ bool ReadRoll(RollRec& r, ByteReader& in, RollDataSheets& sheets) {
   return true;
 }
 
+}  // namespace
+
+bool ReadRoll(RollRec& r, ByteReader& in, RollDataSheets& sheets) {
+  ReadArchive ar(in);
+  return Transfer(ar, r, &sheets);
+}
+
 void WriteRoll(RollRec& r, ByteWriter& w) {
   if (r.id == 0) return;
   if (r.mass <= 0) r.mass = 1;
   WriteArchive ar(w);
-  ar.U16(r.id);
-  ar.Str8(r.rolFile);
-  if (!r.extraData.empty()) ar.Bytes(r.extraData.data(), r.extraData.size());
-  ar.U16(r.id);
-  ar.Str8(r.name);
-  ar.F32(r.stateValue);
-  ar.F32(r.wheelbase);
-  ar.F32(r.overhangFront);
-  const float total = r.wheelbase + r.overhangFront + r.overhangRear;
-  ar.F32(total);
-  ar.F32(PerMass(r.friction, r.mass, k01));
-  ar.F32(PerMass(r.driveForce, r.mass, k001));
-  ar.F32(PerMass(r.brakeForce, r.mass, k01));
-  ar.I32(r.mass);
-  ar.F32(static_cast<float>(static_cast<double>(r.mass) * k00001));
-  ar.F32(PerMass(r.auxValueA, r.mass, k001));
-  ar.F32(PerMass(r.auxValueB, r.mass, k01));
-  const uint8_t coupled = (r.frontId != 0 || r.rearId != 0) ? 1 : 0;
-  ar.U8(r.stateValue != 0.0f ? 1 : 0);
-  ar.U8(coupled);
-  ar.U8(0);
-  ar.Str8(r.rolFile);
-  ar.U8(coupled);
-  ar.U16(r.frontId);
-  ar.U8(r.frontSide);
-  ar.U16(r.rearId);
-  ar.U8(r.rearSide);
+  Transfer(ar, r, nullptr);
 }
 
 void ReadRollPlacement(RollRec& r, ByteReader& in) {
