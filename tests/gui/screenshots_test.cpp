@@ -13,6 +13,7 @@
 
 #include "app/gui/about_dlg.h"
 #include "app/gui/main_sheet.h"
+#include "app/gui/marker_dlg.h"
 #include "gui_test_support.h"
 
 namespace nahtstein::test {
@@ -58,6 +59,13 @@ TEST(Screenshots, WriteSheetPagesAndAboutBox) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
   Save(about, out / "about.png");
   about.close();
+
+  h.state.markerSpec = {12, 1, 20};  // "+ (vorwärts)" from 12 to 20
+  CMarkerDlg marker(h.state.markerSpec, &sheet);
+  marker.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&marker));
+  Save(marker, out / "marker.png");
+  marker.close();
 
   QApplication::setFont(oldFont);
   EXPECT_EQ(h.programEnds, 0);
