@@ -31,19 +31,12 @@ class DemoSheets final : public RollDataSheets {
   }
 };
 
-GleisRec Marker(uint16_t id, int which, Pos3 a, Pos3 b) {
-  const std::string stem = which == 1 ? "\\Bruecken\\_Marker01" : "\\Bruecken\\_Marker02";
-  GleisRec t = MakeTrack(id, 6, a, b, {1, 0, 0}, stem);
-  t.model = stem + ".mod";
-  return t;
-}
-
 LayoutSpec Demo() {
   LayoutSpec s;
   auto& T = s.tracks;
   // Main line along x: marker 1 | track | switch | track with bridge model | bridge element |
   // styled track | marker 2 | connector track.
-  T.push_back(Marker(1, 1, {0, 0, 0}, {1000, 0, 0}));
+  T.push_back(MakeMarker(1, 1, {0, 0, 0}, {1000, 0, 0}));
   T.push_back(MakeTrack(2, 1, {1000, 0, 0}, {3000, 0, 0}));
   T.push_back(MakeTrack(3, 3, {3000, 0, 0}, {5000, 0, 0}, {1, 0, 0}, "Weiche"));
   T.back().switchPos = 1;
@@ -52,7 +45,7 @@ LayoutSpec Demo() {
   T.back().style = 0;
   T.back().model = "\\Bruecken\\Stahlbruecke.mod";
   T.push_back(MakeTrack(7, 7, {9000, 0, 0}, {11000, 0, 50}, {1, 0, 0}, "el. Gleis"));
-  T.push_back(Marker(8, 2, {11000, 0, 50}, {12000, 0, 50}));
+  T.push_back(MakeMarker(8, 2, {11000, 0, 50}, {12000, 0, 50}));
   T.push_back(MakeTrack(15, 1, {12000, 0, 50}, {13000, 0, 50}, {1, 0, 0}, "_Nahtstein01"));
   // Branch: a curved dead-end track behind the switch's end 3.
   T.push_back(MakeTrack(5, 2, {5000, 0, 0}, {7000, 1000, 0}, {1, 0, 0}, "Abstellgleis"));

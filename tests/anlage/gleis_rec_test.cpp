@@ -49,6 +49,28 @@ std::vector<uint8_t> Written(GleisRec t) {
   return w.bytes();
 }
 
+// The record's bytes as the block table lays them out, independently of WriteGleis.
+std::vector<uint8_t> Table(const GleisRec& t) {
+  Bytes b;
+  test::AppendTrack(b, t);
+  return b.b;
+}
+
+struct ReadBack {
+  bool ok = false;
+  GleisRec rec;
+  size_t left = 0;  // bytes not consumed
+  RecordingMessages msgs;
+};
+
+ReadBack Read(const std::vector<uint8_t>& bytes) {
+  ReadBack out;
+  ByteReader r(bytes, out.msgs);
+  out.ok = ReadGleis(out.rec, r);
+  out.left = r.remaining();
+  return out;
+}
+
 // Record sizes from the block table, for the name "Gleis" (n = 5) and model m = 16.
 TEST(GleisRec, EveryTypeMatchesTheBlockTableAndReadsBack) {
   const struct {
@@ -60,24 +82,22 @@ TEST(GleisRec, EveryTypeMatchesTheBlockTableAndReadsBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     const GleisRec t = Sample(c.type);
-    Bytes table;
-    test::AppendTrack(table, t);
-    EXPECT_EQ(table.b.size(), c.bytes);
-    EXPECT_EQ(Written(t), table.b);
+    const auto table = Table(t);
+    EXPECT_EQ(table.size(), c.bytes);
+    EXPECT_EQ(Written(t), table);
 
-    RecordingMessages msgs;
-    ByteReader r(table.b, msgs);
-    GleisRec back;
-    ASSERT_TRUE(ReadGleis(back, r));
-    EXPECT_EQ(r.remaining(), 0u);
-    EXPECT_TRUE(msgs.all.empty());
+    const ReadBack read = Read(table);
+    ASSERT_TRUE(read.ok);
+    const GleisRec& back = read.rec;
+    EXPECT_EQ(read.left, 0u);
+    EXPECT_TRUE(read.msgs.all.empty());
     EXPECT_EQ(back.endCount, t.endCount);
     EXPECT_EQ(back.links, t.links);
     EXPECT_EQ(back.startPos, t.startPos);
     EXPECT_EQ(back.endPos, t.endPos);
     EXPECT_EQ(back.startDir, t.startDir);
     EXPECT_EQ(back.model, t.model);
-    EXPECT_EQ(Written(back), table.b);
+    EXPECT_EQ(Written(back), table);
   }
 }
 
@@ -97,12 +117,9 @@ TEST(GleisRec, StylesAndTypesFollowTheEnds) {
   // A type 8 whose stored style is 0 reads as style 0 and is written as a plain switch.
   GleisRec sw = Sample(8);
   sw.style = 0;
-  Bytes table;
-  test::AppendTrack(table, sw);
-  RecordingMessages msgs;
-  ByteReader r(table.b, msgs);
-  GleisRec back;
-  ASSERT_TRUE(ReadGleis(back, r));
+  ReadBack read = Read(Table(sw));
+  ASSERT_TRUE(read.ok);
+  GleisRec& back = read.rec;
   EXPECT_EQ(back.style, 0);
   EXPECT_EQ(Written(back).size(), 80u);
   ByteWriter w;
@@ -142,48 +159,32 @@ TEST(GleisRec, RejectsUnknownTypesWithTheirMessage) {
 }
 
 TEST(GleisRec, RejectsADifferingCopy) {
-  GleisRec t = Sample(8);
-  Bytes table;
-  test::AppendTrack(table, t);
+  auto table = Table(Sample(8));
   // K8's copy of startPos.x: H(12) E2(8) G(36) C(12) L0(6) L1(6) = 80, then style(4), dir(12).
   const size_t at = 80 + 4 + 12;
-  table.b[at] ^= 0x01;
-  RecordingMessages msgs;
-  ByteReader r(table.b, msgs);
-  GleisRec back;
-  EXPECT_FALSE(ReadGleis(back, r));
-  EXPECT_EQ(msgs.Diagnostics(), std::vector<std::string>{"I: 101 S: 100\n"});
+  table[at] ^= 0x01;
+  const ReadBack read = Read(table);
+  EXPECT_FALSE(read.ok);
+  EXPECT_EQ(read.msgs.Diagnostics(), std::vector<std::string>{"I: 101 S: 100\n"});
 }
 
 TEST(GleisRec, TypeElevenPrefixMismatchIsReportedButAccepted) {
-  const GleisRec t = Sample(11);
-  Bytes table;
-  test::AppendTrack(table, t);
-  table.b[12] = 9;  // the u32 that follows block H
-  RecordingMessages msgs;
-  ByteReader r(table.b, msgs);
-  GleisRec back;
-  EXPECT_TRUE(ReadGleis(back, r));
-  EXPECT_EQ(msgs.Diagnostics(), std::vector<std::string>{"I: 9 S: 0\n"});
+  auto table = Table(Sample(11));
+  table[12] = 9;  // the u32 that follows block H
+  const ReadBack read = Read(table);
+  EXPECT_TRUE(read.ok);
+  EXPECT_EQ(read.msgs.Diagnostics(), std::vector<std::string>{"I: 9 S: 0\n"});
 }
 
 TEST(GleisRec, TypeElevenWithMoreThanTwentyEndsFails) {
   GleisRec t = Sample(11);
   t.endCount = 20;
-  Bytes ok;
-  test::AppendTrack(ok, t);
-  RecordingMessages msgs;
-  {
-    ByteReader r(ok.b, msgs);
-    GleisRec back;
-    EXPECT_TRUE(ReadGleis(back, r));
-    EXPECT_EQ(back.endCount, 20);
-  }
-  auto bad = ok.b;
-  bad[80 + 64] = 19;  // 21 ends
-  ByteReader r(bad, msgs);
-  GleisRec back;
-  EXPECT_FALSE(ReadGleis(back, r));
+  auto table = Table(t);
+  const ReadBack twenty = Read(table);
+  EXPECT_TRUE(twenty.ok);
+  EXPECT_EQ(twenty.rec.endCount, 20);
+  table[80 + 64] = 19;  // 21 ends
+  EXPECT_FALSE(Read(table).ok);
 }
 
 }  // namespace

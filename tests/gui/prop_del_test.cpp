@@ -25,12 +25,10 @@ namespace {
 // Marker 1 -> 2 (x 0..1000) -> 3 (x 1000..2001) -> marker 4; a placed model at x 500.
 std::vector<uint8_t> Layout() {
   LayoutSpec s;
-  GleisRec m1 = MakeTrack(1, 6, {-100, 0, 0}, {0, 0, 0}, {1, 0, 0}, "\\Bruecken\\_Marker01");
-  m1.model = std::string(kMarker01Model);
+  GleisRec m1 = MakeMarker(1, 1, {-100, 0, 0}, {0, 0, 0});
   GleisRec a = MakeTrack(2, 1, {0, 0, 0}, {1000, 0, 0});
   GleisRec b = MakeTrack(3, 1, {1000, 0, 0}, {2001, 0, 0});
-  GleisRec m2 = MakeTrack(4, 6, {2001, 0, 0}, {2101, 0, 0}, {1, 0, 0}, "\\Bruecken\\_Marker01");
-  m2.model = std::string(kMarker02Model);
+  GleisRec m2 = MakeMarker(4, 2, {2001, 0, 0}, {2101, 0, 0});
   Connect(m1, 2, a, 1);
   Connect(a, 2, b, 1);
   Connect(b, 2, m2, 1);

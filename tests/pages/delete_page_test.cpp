@@ -12,6 +12,7 @@ namespace nahtstein {
 namespace {
 
 using test::Connect;
+using test::MakeMarker;
 using test::MakeTrack;
 using W = std::vector<std::string>;
 
@@ -40,12 +41,10 @@ TEST(DeletePage, BoxFromTheSixTexts) {
 // Marker 1 -> 2 (x 0..1000) -> 3 (x 0..1001) -> marker 4; placed model 1 at x 500.
 std::vector<uint8_t> Layout() {
   test::LayoutSpec s;
-  GleisRec m1 = MakeTrack(1, 6, {-100, 0, 0}, {0, 0, 0}, {1, 0, 0}, "\\Bruecken\\_Marker01");
-  m1.model = std::string(kMarker01Model);
+  GleisRec m1 = MakeMarker(1, 1, {-100, 0, 0}, {0, 0, 0});
   GleisRec a = MakeTrack(2, 1, {0, 0, 0}, {1000, 0, 0});
   GleisRec b = MakeTrack(3, 1, {0, 0, 0}, {1001, 0, 0});
-  GleisRec m2 = MakeTrack(4, 6, {1001, 0, 0}, {1101, 0, 0}, {1, 0, 0}, "\\Bruecken\\_Marker02");
-  m2.model = std::string(kMarker02Model);
+  GleisRec m2 = MakeMarker(4, 2, {1001, 0, 0}, {1101, 0, 0});
   Connect(m1, 2, a, 1);
   Connect(a, 2, b, 1);
   Connect(b, 2, m2, 1);

@@ -127,6 +127,13 @@ ImmoRec MakeImmo(uint16_t id, std::string name, Pos3 pos, Punkt3 dir) {
   return m;
 }
 
+GleisRec MakeMarker(uint16_t id, int which, Pos3 start, Pos3 end) {
+  const std::string stem = which == 1 ? "\\Bruecken\\_Marker01" : "\\Bruecken\\_Marker02";
+  GleisRec t = MakeTrack(id, 6, start, end, {1, 0, 0}, stem);
+  t.model = stem + ".mod";
+  return t;
+}
+
 void Connect(GleisRec& a, int ea, GleisRec& b, int eb) {
   a.links[ea - 1].otherId = b.id;
   a.links[ea - 1].otherEnd = static_cast<uint16_t>(eb);

@@ -76,6 +76,9 @@ std::vector<uint8_t> BuildLayout(const LayoutSpec& spec);
 GleisRec MakeTrack(uint16_t id, int32_t type, Pos3 start, Pos3 end, Punkt3 dir = {1, 0, 0},
                    std::string name = "Gleis");
 ImmoRec MakeImmo(uint16_t id, std::string name, Pos3 pos, Punkt3 dir = {1, 0, 0});
+// A start marker element "\\Bruecken\\_Marker01" or "..._Marker02" (which = 1 or 2) carrying
+// its model; a walk leaves marker 1 by its end 2 and marker 2 by its end 1.
+GleisRec MakeMarker(uint16_t id, int which, Pos3 start, Pos3 end);
 // Connects end ea of a with end eb of b (both directions).
 void Connect(GleisRec& a, int ea, GleisRec& b, int eb);
 
