@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "anlage/anlage_doc.h"
-#include "anlage/doc_ops.h"
-#include "ops/join.h"
-#include "support/layout_builder.h"
+#include "document/anlage_doc.h"
+#include "document/duplicates.h"
+#include "operations/join.h"
+#include "testkit/layout_builder.h"
 #include "support/messages.h"
-#include "support/plain_doc_ops.h"
-#include "support/temp_dir.h"
+#include "testkit/plain_doc_ops.h"
+#include "testkit/temp_dir.h"
 #include "support/text.h"
 
 namespace {

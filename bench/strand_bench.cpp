@@ -9,12 +9,12 @@
 
 #include <vector>
 
-#include "anlage/anlage_doc.h"
-#include "anlage/doc_ops.h"
-#include "ops/delete_area.h"
-#include "ops/record_remover.h"
-#include "ops/strand.h"
-#include "support/layout_builder.h"
+#include "document/anlage_doc.h"
+#include "document/removal.h"
+#include "operations/delete.h"
+#include "document/record_remover.h"
+#include "operations/strand.h"
+#include "testkit/layout_builder.h"
 #include "support/messages.h"
 
 namespace {

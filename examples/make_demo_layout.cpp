@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "anlage/anlage_doc.h"
-#include "support/layout_builder.h"
+#include "document/anlage_doc.h"
+#include "testkit/layout_builder.h"
 #include "support/messages.h"
 
 using namespace nahtstein;

@@ -1,12 +1,11 @@
 // libFuzzer target: any bytes either load or are refused, never crash, and whatever loads
 // is written back to bytes that load again and have the same size.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc fuzz/load_fuzz.cpp \
-//       src/support/*.cpp src/anlage/*.cpp src/geometry/*.cpp -lfmt -o load_fuzz
+//   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DNAHTSTEIN_FUZZ=ON -DNAHTSTEIN_SANITIZE=ON
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
-#include "anlage/anlage_doc.h"
+#include "document/anlage_doc.h"
 #include "support/messages.h"
 
 namespace {

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "anlage/anlage_doc.h"
-#include "anlage/gleis_rec.h"
-#include "anlage/immo_rec.h"
+#include "format/gleis_rec.h"
+#include "format/immo_rec.h"
 #include "support/numbers.h"
 
 namespace nahtstein {
@@ -12,7 +11,6 @@ namespace nahtstein {
 namespace {
 
 constexpr double kIdentityAngle = 0.001;
-constexpr int32_t kMultiEndType = 11;
 
 }  // namespace
 
@@ -100,7 +98,7 @@ void TransformTrack(GleisRec& t, const RigidTransform& tr) {
   t.startDir = tr.Rotate(t.startDir);
   t.startPos = tr.ApplyRounded(t.startPos);
   t.endPos = tr.ApplyRounded(t.endPos);
-  if (t.type == kMultiEndType) {
+  if (t.type == kGleisMehrfach) {
     t.extDirA = tr.Rotate(t.extDirA);
     t.extDirB = tr.Rotate(t.extDirB);
     t.extPoint = tr.ApplyRounded(t.extPoint);
@@ -110,11 +108,6 @@ void TransformTrack(GleisRec& t, const RigidTransform& tr) {
 void TransformImmo(ImmoRec& m, const RigidTransform& tr) {
   m.dir = tr.Rotate(m.dir);
   m.pos = tr.ApplyRounded(m.pos);
-}
-
-void TransformLayout(AnlageDoc& doc, const RigidTransform& tr) {
-  for (GleisRec& t : doc.tracks) TransformTrack(t, tr);
-  for (ImmoRec& m : doc.immos) TransformImmo(m, tr);
 }
 
 }  // namespace nahtstein

@@ -7,11 +7,10 @@
 #include <array>
 #include <cstdint>
 
-#include "anlage/punkt.h"
+#include "format/punkt.h"
 
 namespace nahtstein {
 
-class AnlageDoc;
 struct GleisRec;
 struct ImmoRec;
 
@@ -41,7 +40,5 @@ class RigidTransform {
 
 void TransformTrack(GleisRec& t, const RigidTransform& tr);
 void TransformImmo(ImmoRec& m, const RigidTransform& tr);
-// Every track element, then every placed model, deleted ones included.
-void TransformLayout(AnlageDoc& doc, const RigidTransform& tr);
 
 }  // namespace nahtstein

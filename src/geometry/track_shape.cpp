@@ -16,12 +16,6 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kStraightSin = 0.0001;
 constexpr double kBufferStopBack = 300.0;
 
-// Coordinates are stored as 32-bit integers and the format's arithmetic wraps; doing the
-// sum in unsigned keeps that result without signed overflow.
-int32_t WrapAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 }  // namespace
 
 TrackShape ComputeShape(const GleisRec& t) {
@@ -78,8 +72,6 @@ Pos3 BufferStopPoint(const GleisRec& t) {
           WrapAdd(t.endPos.y, RoundHalfAway(-kBufferStopBack * e.y)),
           WrapAdd(t.endPos.z, RoundHalfAway(-kBufferStopBack * e.z))};
 }
-
-void CopyTrack(GleisRec& dst, const GleisRec& src) { dst = src; }
 
 void ParallelCopy(const GleisRec& src, GleisRec& dst, int32_t distance) {
   // Everything is taken from src before dst is written, so src and dst may be the same.

@@ -4,10 +4,10 @@
 // onto the x-y plane.
 #pragma once
 
-#include "anlage/gleis_rec.h"
+#include "format/gleis_rec.h"
 #include <span>
 
-#include "anlage/punkt.h"
+#include "format/punkt.h"
 
 namespace nahtstein {
 
@@ -26,8 +26,6 @@ double TrackLength(const GleisRec& t);
 Punkt3 EndDirection(const GleisRec& t);
 // The point 300 layout units back from the end point, against the end direction.
 Pos3 BufferStopPoint(const GleisRec& t);
-// Deep copy of every field (the derived links and attachedImmo included).
-void CopyTrack(GleisRec& dst, const GleisRec& src);
 // dst = src shifted sideways by distance (positive: to the left of the direction of
 // travel); all links open, attachedImmo cleared; the caller gives it a new id.
 void ParallelCopy(const GleisRec& src, GleisRec& dst, int32_t distance);

@@ -1,7 +1,7 @@
 #include "pages/delete_page.h"
 
-#include "anlage/anlage_doc.h"
-#include "ops/strand.h"
+#include "document/anlage_doc.h"
+#include "operations/strand.h"
 #include "pages/page_cycle.h"
 #include "support/numbers.h"
 

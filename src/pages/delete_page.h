@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ops/delete_area.h"
+#include "operations/delete.h"
 
 namespace nahtstein {
 

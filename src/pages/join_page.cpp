@@ -1,8 +1,9 @@
 #include "pages/join_page.h"
 
-#include "anlage/anlage_doc.h"
-#include "anlage/doc_ops.h"
-#include "ops/join.h"
+#include "document/anlage_doc.h"
+#include "document/duplicates.h"
+
+#include "operations/join.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
 

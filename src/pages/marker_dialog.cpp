@@ -16,7 +16,7 @@ MarkerSpec StoreMarkerDialog(const MarkerDialogFields& fields) {
 
 MarkerDialogFields FillMarkerDialog(const MarkerSpec& spec) {
   MarkerDialogFields f;
-  if (spec.direction <= 0) return f;
+  if (spec.direction <= kStrandFromMarkers) return f;
   f.startText = std::to_string(spec.startId);
   if (spec.endId == spec.startId) {
     f.index = 1;

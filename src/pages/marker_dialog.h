@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ops/strand.h"
+#include "operations/strand.h"
 
 namespace nahtstein {
 

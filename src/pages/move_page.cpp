@@ -1,6 +1,6 @@
 #include "pages/move_page.h"
 
-#include "anlage/anlage_doc.h"
+#include "document/anlage_doc.h"
 #include "pages/page_cycle.h"
 #include "support/numbers.h"
 

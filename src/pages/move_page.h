@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ops/move.h"
+#include "operations/move.h"
 
 namespace nahtstein {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "anlage/anlage_doc.h"
+#include "document/anlage_doc.h"
 #include "support/messages.h"
 
 namespace nahtstein {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "ops/strand.h"
+#include "operations/strand.h"
 
 namespace nahtstein {
 

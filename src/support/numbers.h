@@ -30,6 +30,11 @@ int32_t RoundHalfAway(double v);
 // precision, truncated toward zero ("0.29" -> 28, "1,5" -> 100, "-0.5" -> -50).
 int32_t MetresTextToUnits(std::string_view text);
 
+// a + b as the format's 32-bit integers add: wrapping around, without signed overflow.
+constexpr int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // printf-style fixed formatting in the C locale, e.g. FormatFixed(1.5, 2) == "1.50".
 std::string FormatFixed(double v, int decimals);
 

@@ -8,7 +8,8 @@
 #include <numbers>
 #include <string>
 
-#include "anlage/anlage_doc.h"
+#include "document/anlage_doc.h"
+#include "document/layout_transform.h"
 
 namespace nahtstein {
 namespace {

@@ -21,11 +21,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/gui/file_chooser.h"
-#include "app/gui/prop_page.h"
+#include "gui/file_chooser.h"
+#include "gui/prop_page.h"
 #include "pages/page_cycle.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
+#include "testkit/recording_messages.h"
+#include "testkit/temp_dir.h"
 
 namespace nahtstein::test {
 

@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/gui/about_dlg.h"
-#include "app/gui/main_sheet.h"
-#include "app/gui/prop_move.h"
-#include "gui_test_support.h"
+#include "gui/about_dlg.h"
+#include "gui/main_sheet.h"
+#include "gui/prop_move.h"
+#include "gui/gui_test_support.h"
 
 namespace nahtstein::test {
 namespace {

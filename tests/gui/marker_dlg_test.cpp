@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/gui/main_sheet.h"
-#include "app/gui/marker_dlg.h"
-#include "app/gui/prop_del.h"
-#include "gui_test_support.h"
-#include "ops/strand.h"
+#include "gui/main_sheet.h"
+#include "gui/marker_dlg.h"
+#include "gui/prop_del.h"
+#include "gui/gui_test_support.h"
+#include "operations/strand.h"
 
 namespace nahtstein::test {
 namespace {

@@ -10,14 +10,14 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "anlage/anlage_doc.h"
-#include "app/gui/main_sheet.h"
-#include "app/gui/marker_dlg.h"
-#include "app/gui/prop_del.h"
-#include "gui_test_support.h"
-#include "ops/strand.h"
+#include "document/anlage_doc.h"
+#include "gui/main_sheet.h"
+#include "gui/marker_dlg.h"
+#include "gui/prop_del.h"
+#include "gui/gui_test_support.h"
+#include "operations/strand.h"
 #include "pages/delete_page.h"
-#include "support/layout_builder.h"
+#include "testkit/layout_builder.h"
 
 namespace nahtstein::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/gui/main_sheet.h"
-#include "app/gui/prop_move.h"
-#include "gui_test_support.h"
+#include "gui/main_sheet.h"
+#include "gui/prop_move.h"
+#include "gui/gui_test_support.h"
 #include "pages/move_page.h"
 
 namespace nahtstein::test {

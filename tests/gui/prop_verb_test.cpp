@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/gui/main_sheet.h"
-#include "app/gui/prop_verb.h"
-#include "gui_test_support.h"
+#include "gui/main_sheet.h"
+#include "gui/prop_verb.h"
+#include "gui/gui_test_support.h"
 #include "pages/join_page.h"
 #include "support/host_dir.h"
-#include "support/layout_builder.h"
-#include "support/run_cli.h"
+#include "testkit/layout_builder.h"
+#include "testkit/run_cli.h"
 
 namespace nahtstein::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/gui/qt_messages.h"
-#include "gui_test_support.h"
+#include "gui/qt_messages.h"
+#include "gui/gui_test_support.h"
 
 namespace nahtstein::test {
 namespace {

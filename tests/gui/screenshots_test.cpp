@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/gui/about_dlg.h"
-#include "app/gui/main_sheet.h"
-#include "app/gui/marker_dlg.h"
-#include "gui_test_support.h"
+#include "gui/about_dlg.h"
+#include "gui/main_sheet.h"
+#include "gui/marker_dlg.h"
+#include "gui/gui_test_support.h"
 
 namespace nahtstein::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/gui/start_up.h"
+#include "gui/start_up.h"
 
 namespace nahtstein {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "anlage/anlage_doc.h"
-#include "ops/strand.h"
-#include "support/layout_builder.h"
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
+#include "document/anlage_doc.h"
+#include "operations/strand.h"
+#include "testkit/layout_builder.h"
+#include "testkit/recording_messages.h"
+#include "testkit/temp_dir.h"
 
 namespace nahtstein {
 namespace {

@@ -10,11 +10,11 @@
 #include <sys/mount.h>
 #endif
 
-#include "anlage/anlage_doc.h"
-#include "support/layout_builder.h"
-#include "support/recording_messages.h"
-#include "support/run_cli.h"
-#include "support/temp_dir.h"
+#include "document/anlage_doc.h"
+#include "testkit/layout_builder.h"
+#include "testkit/recording_messages.h"
+#include "testkit/run_cli.h"
+#include "testkit/temp_dir.h"
 
 namespace nahtstein {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace nahtstein {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/recording_messages.h"
-#include "support/temp_dir.h"
+#include "testkit/recording_messages.h"
+#include "testkit/temp_dir.h"
 
 namespace nahtstein {
 namespace {

@@ -1,0 +1,106 @@
+// nahtstein info: what a layout holds.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "document/anlage_doc.h"
+#include "cli/commands.h"
+#include "support/numbers.h"
+#include "support/text.h"
+
+namespace nahtstein::cli {
+
+namespace {
+
+const char* TypeWord(int32_t type) {
+  switch (type) {
+    case kGleisGleis: return "Gleis";
+    case kGleisAbstell: return "Abstellgleis";
+    case kGleisWeiche: return "Weiche";
+    case kGleisDreier: return "Dreierweiche";
+    case kGleisModell: return "Gleis mit Modell";
+    case kGleisStil: return "Gleis mit Stil";
+    case kGleisStilWeiche: return "Weiche mit Stil";
+    case kGleisStilDreier: return "Dreierweiche mit Stil";
+    case kGleisMehrfach: return "Mehrfachgleis";
+    default: return "?";
+  }
+}
+
+std::string Metres(int64_t units) { return FormatFixed(static_cast<double>(units) / 100.0, 2); }
+
+struct Box {
+  int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
+  int64_t hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+  void Add(const Pos3& p, int32_t zOffset = 0) {
+    const int64_t v[3] = {p.x, p.y, int64_t{p.z} + zOffset};
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = std::min(lo[i], v[i]);
+      hi[i] = std::max(hi[i], v[i]);
+    }
+  }
+  bool empty() const { return lo[0] > hi[0]; }
+};
+
+void PrintInfo(AnlageDoc& doc, const std::string& path) {
+  auto line = [](const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); std::fputc('\n', stdout); };
+  line(fmt::format("Anlage: {}", path));
+  std::map<int32_t, size_t> byType;
+  Box box;
+  for (const auto& t : doc.tracks) {
+    ++byType[t.type];
+    box.Add(t.startPos);
+    box.Add(t.endPos);
+  }
+  line(fmt::format("Gleise: {}", doc.tracks.size()));
+  for (const auto& [type, n] : byType) line(fmt::format("Gleise Typ {} ({}): {}", type, TypeWord(type), n));
+  line(fmt::format("Immobilien: {}", doc.immos.size()));
+  // Placed models are shown at the height the pages use, 1 m above the stored value.
+  for (const auto& m : doc.immos) box.Add(m.pos, 100);
+  line(fmt::format("Rollmaterial: {}", doc.rolls.size()));
+  const size_t coupled = static_cast<size_t>(std::count_if(
+      doc.rolls.begin(), doc.rolls.end(), [](const RollRec& r) { return r.frontId != 0 || r.rearId != 0; }));
+  line(fmt::format("Rollmaterial gekuppelt: {}", coupled));
+  if (!box.empty()) {
+    static const char* kAxis[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i)
+      line(fmt::format("Bereich {}: {} bis {}", kAxis[i], Metres(box.lo[i]), Metres(box.hi[i])));
+  }
+  for (const auto& m : doc.immos)
+    if (EqualsIgnoreAsciiCase(m.name, "_Nahtstein0"))
+      line(fmt::format("Nahtstein: Immobilie Nr. {} \"{}\" bei X {} Y {}", m.id, Cp1252ToUtf8(m.name),
+                       Metres(m.pos.x), Metres(m.pos.y)));
+  for (const auto& t : doc.tracks)
+    if (EqualsIgnoreAsciiCase(t.name, "_Nahtstein01") || EqualsIgnoreAsciiCase(t.name, "_Nahtstein02"))
+      line(fmt::format("Nahtstein: Gleis Nr. {} \"{}\"", t.id, Cp1252ToUtf8(t.name)));
+  for (const auto& t : doc.tracks)
+    if (t.type == kGleisModell && t.model &&
+        (EqualsIgnoreAsciiCase(*t.model, "\\Bruecken\\_Marker01.mod") ||
+         EqualsIgnoreAsciiCase(*t.model, "\\Bruecken\\_Marker02.mod")))
+      line(fmt::format("Marker: Gleis Nr. {} \"{}\"", t.id, Cp1252ToUtf8(*t.model)));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void RegisterInfo(CLI::App& app, CliContext& ctx) {
+  auto* sub = app.add_subcommand("info", "zeigt, was eine Anlage enthält");
+  AddLayoutArgument(*sub, ctx);
+  sub->callback([&ctx] {
+    ctx.run = [&ctx] {
+      AnlageDoc doc;
+      doc.Load(ctx.state.currentLayoutPath, ctx.messages);
+      if (!doc.loadedOk) {
+        ctx.messages.Warn(LayoutNotOkMessage(ctx.state.currentLayoutPath));
+        return kExitFailed;
+      }
+      PrintInfo(doc, ctx.state.currentLayoutPath);
+      return kExitOk;
+    };
+  });
+}
+
+}  // namespace nahtstein::cli

@@ -1,0 +1,13 @@
+# The command line: one command per page.
+find_package(CLI11 REQUIRED)
+nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
+  cmd_delete.cpp
+  cmd_info.cpp
+  cmd_join.cpp
+  cmd_move.cpp
+  common.cpp
+  marker_options.cpp
+)
+add_executable(nahtstein cli/main.cpp)
+target_link_libraries(nahtstein PRIVATE nahtstein_cli)
+set_target_properties(nahtstein PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,0 +1,79 @@
+// One layout ("Anlage") in memory, and its file framing:
+//
+//   u16 N1, N1 track records | u16 N2, N2 placed-model records | u16 N3, N3 vehicle
+//   records | 5 camera blocks (160 bytes) | properties (32 bytes) | one 7-byte
+//   placement entry per vehicle in ascending id order | end of file
+//
+// No header, magic number or version; the smallest valid file is 198 bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "format/gleis_rec.h"
+#include "format/immo_rec.h"
+#include "format/kamera_rec.h"
+#include "format/roll_rec.h"
+
+namespace nahtstein {
+
+class Messages;
+
+inline constexpr size_t kMaxRecords = 65535;  // u16 counts and ids
+
+class AnlageDoc {
+ public:
+  // Array order is file order; a record with id 0 is deleted and left out by Save.
+  std::vector<GleisRec> tracks;
+  std::vector<ImmoRec> immos;
+  std::vector<RollRec> rolls;
+  std::array<KameraRec, 5> cameras{};
+  AnlageProps props;
+  bool loadedOk = false;
+
+  // Fills an empty document from the file. Reports failures itself; callers test
+  // loadedOk. sheets defaults to the host's data sheets.
+  void Load(const std::filesystem::path& path, Messages& messages, RollDataSheets* sheets = nullptr);
+  // The same from bytes held in memory (no "Can't open" case).
+  void LoadBytes(std::span<const uint8_t> bytes, Messages& messages, RollDataSheets* sheets = nullptr);
+
+  // Moves the attached models onto their elements, then writes the document. The new
+  // file is written completely beside the old one and then put in its place; on any
+  // failure the old file stays as it was, a message is shown and false returned.
+  bool Save(const std::filesystem::path& path, Messages& messages);
+  // The file form of the document (after SyncAttachedImmos; normalises types and masses).
+  std::vector<uint8_t> Serialize();
+
+  void Clear();
+
+  size_t CountLiveTracks() const;
+  size_t CountLiveImmos() const;
+  size_t CountLiveRolls() const;
+
+  // Index of the vehicle with the smallest id greater than prev and below 65535 (the
+  // first in array order among equal ids), or none; sets prev to that id.
+  std::optional<size_t> NextRollInIdOrder(uint16_t& prev) const;
+  // All vehicle indices in placement-list order.
+  std::vector<size_t> RollsInIdOrder() const;
+
+  // Derives every track element's attachedImmo from model names and positions.
+  void LinkAttachedImmos();
+  // Moves every attached model onto its element (run at the start of Save).
+  void SyncAttachedImmos();
+};
+
+// t carries a placed model (its attachedImmo names one of doc's models).
+inline bool HasAttachedImmo(const AnlageDoc& doc, const GleisRec& t) {
+  return t.attachedImmo >= 0 && static_cast<size_t>(t.attachedImmo) < doc.immos.size();
+}
+
+// Midpoint of a track element per coordinate: RoundHalfAway((start + end) * 0.5), the sum
+// formed as a 32-bit integer (wrapping as the format's 32-bit arithmetic does).
+Pos3 TrackMidpoint(const GleisRec& t);
+
+}  // namespace nahtstein

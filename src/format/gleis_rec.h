@@ -1,0 +1,89 @@
+// Track element record ("Gleis"): plain track, dead-end track, switch, three-way switch,
+// model-carrying element, styled variants and the many-ended type 11.
+//
+// File form: a sequence of blocks chosen by the type code (see gleis_rec.cpp); for some
+// types the core fields are stored two or three times and every repetition is checked
+// against the first occurrence.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "format/punkt.h"
+
+namespace nahtstein {
+
+class ByteReader;
+class ByteWriter;
+
+// Track type codes as the file stores them.
+enum GleisType : int32_t {
+  kGleisGleis = 1,         // plain track, two ends
+  kGleisAbstell = 2,       // dead-end track, one end
+  kGleisWeiche = 3,        // switch, three ends
+  kGleisDreier = 4,        // three-way switch, four ends
+  kGleisModell = 6,        // model-carrying element (bridge, buffer stop, marker), two ends
+  kGleisStil = 7,          // track of a style other than 0, two ends
+  kGleisStilWeiche = 8,    // styled switch
+  kGleisStilDreier = 9,    // styled three-way switch
+  kGleisMehrfach = 11,     // up to 20 ends with the extension block
+};
+
+inline constexpr int kMaxEnds = 20;
+inline constexpr int32_t kNoIndex = -1;
+
+struct GleisLink {
+  uint16_t otherId = 0;   // id of the neighbouring element; 0 = open end
+  uint16_t otherEnd = 0;  // 1-based end of the neighbour that touches this end
+  // Index of the neighbour in the document's track list, derived by ResolveLinks and
+  // never stored; kNoIndex when open or not resolved. An index rather than a pointer,
+  // so that growing the list cannot leave it dangling.
+  int32_t other = kNoIndex;
+  friend bool operator==(const GleisLink&, const GleisLink&) = default;
+};
+
+struct GleisRec;
+// Number of ends whose links are in use: endCount clamped to 0..kMaxEnds.
+int LinkedEndCount(const GleisRec& t);
+
+struct GleisRec {
+  std::string name;                  // kind label, e.g. "Gleis", "Weiche"
+  std::optional<std::string> model;  // model file of a type-6 element; none otherwise
+  // Index into the document's placed models of the bridge or buffer-stop model riding on
+  // this element; derived (LinkAttachedImmos), never stored.
+  int32_t attachedImmo = kNoIndex;
+  uint16_t id = 0;                   // 0 marks a deleted element
+  int32_t type = 0;
+  int32_t style = 0;
+  Punkt3 startDir;
+  Pos3 startPos;
+  Pos3 endPos;
+  int16_t endCount = 0;
+  std::array<GleisLink, kMaxEnds> links{};  // end k uses links[k-1]
+  uint16_t switchPos = 0;
+  uint16_t switchPos2 = 0;
+  Punkt3 extDirA;  // type 11 extension block
+  Punkt3 extDirB;
+  Pos3 extPoint;
+  float extValue = 0.0f;
+};
+
+bool IsValidTrackType(int32_t type);
+// Sets endCount from type: 1, 6, 7 -> 2; 2 -> 1; 3, 8 -> 3; 4, 9 -> 4; 11 unchanged.
+void EndCountForType(GleisRec& t);
+// Sets type from endCount and style (types 6 and 11 are kept): style 0 gives 2, 1, 3, 4
+// for 1 to 4 ends, another style 2, 7, 8, 9; other end counts keep the type.
+void NormalizeType(GleisRec& t);
+
+// Deep copy of every field (the derived links and attachedImmo included).
+void CopyTrack(GleisRec& dst, const GleisRec& src);
+
+// Reads one record into a zeroed slot; false on failure (the slot keeps what was read).
+// An unknown type code is reported through the reader's Messages.
+bool ReadGleis(GleisRec& t, ByteReader& r);
+// Nothing for id 0; otherwise NormalizeType (this changes the record) and the blocks.
+void WriteGleis(GleisRec& t, ByteWriter& w);
+
+}  // namespace nahtstein

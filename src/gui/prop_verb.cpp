@@ -1,0 +1,130 @@
+#include "gui/prop_verb.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "gui/file_chooser.h"
+#include "pages/page_cycle.h"
+#include "support/host_dir.h"
+
+namespace nahtstein {
+
+namespace {
+
+// Paths are native strings and are never converted to or from Windows-1252.
+QString FromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string ToNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+OpenFileRequest LayoutRequest(std::string initialPath) {
+  return OpenFileRequest{std::move(initialPath), QStringLiteral("anl"),
+                         {QStringLiteral("Anlagen (*.anl)"), QStringLiteral("Alle Dateien (*)")}};
+}
+
+// Where the chooser for the first layout starts when its field is empty: the host's
+// layout folder.
+std::string HostLayoutPattern() {
+  const auto host = HostInstallDir();
+  if (!host) return {};
+  if (const auto folder = ResolveHostFile(*host, "Anlagen")) return (*folder / "*.anl").string();
+  return *host;
+}
+
+}  // namespace
+
+CPropVerb::CPropVerb(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
+  anlage1_ = new QLineEdit(this);
+  anlage2_ = new QLineEdit(this);
+  browse1_ = new QPushButton(QStringLiteral("Durchsuchen"), this);
+  browse2_ = new QPushButton(QStringLiteral("Durchsuchen"), this);
+  direkt_ = new QCheckBox(QStringLiteral("Direkt"), this);
+  doppelte_ = new QCheckBox(QStringLiteral("Doppelte Immobilien löschen"), this);
+  anlage1_->setObjectName(QStringLiteral("anlage1"));
+  anlage2_->setObjectName(QStringLiteral("anlage2"));
+  browse1_->setObjectName(QStringLiteral("durchsuchen1"));
+  browse2_->setObjectName(QStringLiteral("durchsuchen2"));
+  direkt_->setObjectName(QStringLiteral("direkt"));
+  doppelte_->setObjectName(QStringLiteral("doppelteImmobilienLoeschen"));
+  for (QPushButton* b : {browse1_, browse2_}) b->setAutoDefault(false);
+  for (QLineEdit* e : {anlage1_, anlage2_}) e->setMinimumWidth(360);
+
+  auto* grid = new QGridLayout;
+  auto* label1 = new QLabel(QStringLiteral("Anlage1:"), this);
+  auto* label2 = new QLabel(QStringLiteral("Anlage2:"), this);
+  label1->setBuddy(anlage1_);
+  label2->setBuddy(anlage2_);
+  grid->addWidget(label1, 0, 0, 1, 2);
+  grid->addWidget(anlage1_, 1, 0);
+  grid->addWidget(browse1_, 1, 1);
+  grid->addWidget(label2, 2, 0, 1, 2);
+  grid->addWidget(anlage2_, 3, 0);
+  grid->addWidget(browse2_, 3, 1);
+  grid->setColumnStretch(0, 1);
+  grid->setRowMinimumHeight(4, 12);
+  grid->addWidget(direkt_, 5, 0, 1, 2);
+  grid->addWidget(doppelte_, 6, 0, 1, 2);
+  body()->addLayout(grid);
+
+  SetTabOrder({anlage1_, browse1_, anlage2_, browse2_, direkt_, doppelte_});
+
+  fields_.anlage1 = context.state.currentLayoutPath;
+  SetFields(fields_);
+  connect(anlage1_, &QLineEdit::textChanged, this, &CPropVerb::OnAnlage1Changed);
+  connect(browse1_, &QPushButton::clicked, this, &CPropVerb::BrowseAnlage1);
+  connect(browse2_, &QPushButton::clicked, this, &CPropVerb::BrowseAnlage2);
+}
+
+void CPropVerb::SetFields(const JoinFields& fields) {
+  fields_ = fields;
+  {
+    // The change handler would read the other controls before they show the fields.
+    const QSignalBlocker quiet(anlage1_);
+    anlage1_->setText(FromNative(fields_.anlage1));
+  }
+  anlage2_->setText(FromNative(fields_.anlage2));
+  direkt_->setChecked(fields_.direkt);
+  doppelte_->setChecked(fields_.doppelteImmobilienLoeschen);
+  context().state.currentLayoutPath = fields_.anlage1;
+}
+
+bool CPropVerb::UpdateFields() {
+  fields_.anlage1 = ToNative(anlage1_->text());
+  fields_.anlage2 = ToNative(anlage2_->text());
+  fields_.direkt = direkt_->isChecked();
+  fields_.doppelteImmobilienLoeschen = doppelte_->isChecked();
+  return true;
+}
+
+void CPropVerb::OnAnlage1Changed() {
+  UpdateFields();
+  context().state.currentLayoutPath = fields_.anlage1;
+}
+
+// Both choosers first take over what the controls hold, so that refreshing the controls
+// afterwards cannot undo a tick or a typed path.
+void CPropVerb::BrowseAnlage1() {
+  UpdateFields();
+  std::string initial = fields_.anlage1.empty() ? HostLayoutPattern() : fields_.anlage1;
+  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(std::move(initial))))
+    fields_.anlage1 = std::move(*chosen);
+  SetFields(fields_);
+}
+
+void CPropVerb::BrowseAnlage2() {
+  UpdateFields();
+  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(fields_.anlage2)))
+    fields_.anlage2 = std::move(*chosen);
+  SetFields(fields_);
+}
+
+bool CPropVerb::PageOperation() {
+  JoinFields fields = fields_;
+  fields.anlage1 = context().state.currentLayoutPath;
+  return JoinLayoutFiles(fields, context().messages);
+}
+
+}  // namespace nahtstein

@@ -1,0 +1,43 @@
+// The "Verbinden" page: joins a second layout onto the current one. Its "Anlage1:" field
+// is the layout that every page of the sheet works on.
+#pragma once
+
+#include "pages/join_page.h"
+#include "gui/prop_page.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace nahtstein {
+
+class CPropVerb : public CPropPage {
+  Q_OBJECT
+
+ public:
+  explicit CPropVerb(const PageContext& context, QWidget* parent = nullptr);
+
+  // The fields as of the last copy from the controls.
+  const JoinFields& fields() const { return fields_; }
+  // Shows the fields in the controls (and so makes anlage1 the current layout).
+  void SetFields(const JoinFields& fields);
+
+ protected:
+  bool UpdateFields() override;
+  bool PageOperation() override;
+
+ private:
+  void OnAnlage1Changed();
+  void BrowseAnlage1();
+  void BrowseAnlage2();
+
+  JoinFields fields_;
+  QLineEdit* anlage1_ = nullptr;
+  QLineEdit* anlage2_ = nullptr;
+  QPushButton* browse1_ = nullptr;
+  QPushButton* browse2_ = nullptr;
+  QCheckBox* direkt_ = nullptr;
+  QCheckBox* doppelte_ = nullptr;
+};
+
+}  // namespace nahtstein

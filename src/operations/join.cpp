@@ -1,0 +1,150 @@
+#include "operations/join.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "document/anlage_doc.h"
+#include "document/ids.h"
+#include "document/removal.h"
+#include "document/unique_names.h"
+#include "document/layout_transform.h"
+#include "support/messages.h"
+#include "support/numbers.h"
+#include "support/text.h"
+
+namespace nahtstein {
+
+namespace {
+
+// A track connector marks the seam at ground level, whatever its own height: the stored z
+// of a placed model standing on the ground.
+inline constexpr int32_t kTrackConnectorZ = StoredImmoZ(0);
+
+// The difference of two coordinates as the format's 32-bit integers subtract.
+int32_t WrapSub(int32_t a, int32_t b) { return WrapAdd(a, static_cast<int32_t>(0u - static_cast<uint32_t>(b))); }
+
+}  // namespace
+
+std::optional<Connector> FindConnector(AnlageDoc& doc) {
+  for (size_t i = 0; i < doc.immos.size(); ++i) {
+    ImmoRec& m = doc.immos[i];
+    if (m.id == 0 || !EqualsIgnoreAsciiCase(m.name, kConnectorModel)) continue;
+    // Removed as this record rather than by id, so that a repeated id cannot take another
+    // model instead.
+    for (auto& t : doc.tracks)
+      if (t.attachedImmo == static_cast<int32_t>(i)) t.attachedImmo = kNoIndex;
+    m.id = 0;
+    return Connector{m.pos, m.dir};
+  }
+  for (const auto& t : doc.tracks) {
+    if (t.id == 0) continue;
+    const bool forward = EqualsIgnoreAsciiCase(t.name, kConnectorTrack);
+    if (!forward && !EqualsIgnoreAsciiCase(t.name, kConnectorTrackReversed)) continue;
+    const Pos3 mid = TrackMidpoint(t);
+    Connector c{{mid.x, mid.y, kTrackConnectorZ}, t.startDir};
+    if (!forward) c.dir = {-c.dir.x, -c.dir.y, -c.dir.z};
+    RemoveTrack(doc, t.id);
+    return c;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+bool WithinLimit(size_t count, std::string_view what, std::string_view records, Messages& messages) {
+  if (count <= kMaxRecords) return true;
+  messages.Warn(fmt::format("{}: die verbundene Anlage hätte {} {}, höchstens {} sind möglich!\n", what, count,
+                            records, kMaxRecords));
+  return false;
+}
+
+// Copies b's live records of one kind to the end of a's list with the ids that repeated
+// NextFree*Id calls would give, recording old and new id.
+template <class Rec>
+bool AppendLive(std::vector<Rec>& to, const std::vector<Rec>& from, IdMap* map) {
+  IdAllocator ids(to);
+  for (const Rec& r : from) {
+    if (r.id == 0) continue;
+    const auto id = ids.Take();
+    // Excluded by the limit check: a list with L live records uses at most L ids.
+    if (!id) return false;
+    to.push_back(r);
+    to.back().id = *id;
+    if (map) map->Add(r.id, *id);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, bool direct, Messages& messages) {
+  if (!direct) {
+    const auto c1 = FindConnector(a);
+    if (!c1) {
+      messages.Warn("1: Nahtstein nicht gefunden!\n");
+      return false;
+    }
+    const auto c2 = FindConnector(b);
+    if (!c2) {
+      messages.Warn("2: Nahtstein nicht gefunden!\n");
+      return false;
+    }
+    const float angle =
+        static_cast<float>(std::atan2(double{c1->dir.y}, double{c1->dir.x}) - std::atan2(double{c2->dir.y}, double{c2->dir.x}));
+    const Pos3& p1 = c1->pos;
+    const Pos3& p2 = c2->pos;
+    RigidTransform tr;
+    tr.SetIdentity();
+    tr.SetRotationAbout({static_cast<float>(p2.x), static_cast<float>(p2.y), static_cast<float>(p2.z)}, {0, 0, 1},
+                        angle);
+    tr.AddTranslation(WrapSub(p1.x, p2.x), WrapSub(p1.y, p2.y), WrapSub(p1.z, p2.z));
+    TransformLayout(b, tr);
+  }
+
+  // Refused before anything is appended: the file counts and ids are 16 bits.
+  if (!WithinLimit(a.CountLiveTracks() + b.CountLiveTracks(), "Zu viele Gleise", "Gleise", messages) ||
+      !WithinLimit(a.CountLiveImmos() + b.CountLiveImmos(), "Zu viele Immobilien", "Immobilien", messages) ||
+      !WithinLimit(a.CountLiveRolls() + b.CountLiveRolls(), "Zu viel Rollmaterial", "Fahrzeuge", messages))
+    return false;
+
+  ReserveTracks(a, b.tracks.size());
+  ReserveImmos(a, b.immos.size());
+  ReserveRolls(a, b.rolls.size());
+  const size_t firstTrack = a.tracks.size();
+  const size_t firstRoll = a.rolls.size();
+
+  IdMap trackIds, rollIds;
+  if (!AppendLive(a.tracks, b.tracks, &trackIds) || !AppendLive(a.immos, b.immos, nullptr) ||
+      !AppendLive(a.rolls, b.rolls, &rollIds))
+    return false;
+
+  // The copies' derived links point into b; the appended models stay where the transform
+  // put them.
+  for (size_t i = firstTrack; i < a.tracks.size(); ++i) {
+    GleisRec& t = a.tracks[i];
+    t.attachedImmo = kNoIndex;
+    for (auto& l : t.links) l.other = kNoIndex;
+  }
+
+  MakeRollNamesUnique(a, messages);  // a failure has been shown and does not stop the join
+
+  for (size_t i = firstRoll; i < a.rolls.size(); ++i) {
+    RollRec& r = a.rolls[i];
+    if (r.id != 0) {
+      r.frontId = rollIds.Map(r.frontId);
+      r.rearId = rollIds.Map(r.rearId);
+    }
+    r.trackId = trackIds.Map(r.trackId);
+  }
+  for (size_t i = firstTrack; i < a.tracks.size(); ++i) {
+    GleisRec& t = a.tracks[i];
+    if (t.id == 0 || t.endCount <= 0) continue;
+    for (int k = 0; k < LinkedEndCount(t); ++k)
+      if (t.links[k].otherId != 0) t.links[k].otherId = trackIds.Map(t.links[k].otherId);
+  }
+  return true;
+}
+
+}  // namespace nahtstein

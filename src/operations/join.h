@@ -1,0 +1,57 @@
+// Joining a second layout onto a first one: the second is turned about the vertical axis
+// and shifted so that its connector lands on the first one's connector with the same
+// heading, then its records are appended with fresh ids.
+//
+// A connector is a placed model "_Nahtstein0" or a track element "_Nahtstein01" or
+// "_Nahtstein02" (names ignoring ASCII case); it only marks the seam and is removed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "format/punkt.h"
+
+namespace nahtstein {
+
+class AnlageDoc;
+class Messages;
+
+inline constexpr std::string_view kConnectorModel = "_Nahtstein0";
+inline constexpr std::string_view kConnectorTrack = "_Nahtstein01";
+// Marks the seam with its start direction pointing away from it.
+inline constexpr std::string_view kConnectorTrackReversed = "_Nahtstein02";
+
+struct Connector {
+  Pos3 pos;    // a placed model's stored position; for a track element its midpoint at z -100
+  Punkt3 dir;  // heading
+};
+
+// Old id to new id of the appended records. The first pair added for an old id wins; 0 and
+// ids never added map to themselves.
+class IdMap {
+ public:
+  IdMap() : newIds_(65536, 0) {}
+  void Add(uint16_t oldId, uint16_t newId) {
+    if (oldId != 0 && newIds_[oldId] == 0) newIds_[oldId] = newId;
+  }
+  uint16_t Map(uint16_t id) const { return newIds_[id] == 0 ? id : newIds_[id]; }
+
+ private:
+  std::vector<uint16_t> newIds_;
+};
+
+// Finds the first connector (a placed model before any track element) and removes it
+// from the layout, a track connector with the vehicles on it and its attached model.
+// None, and the layout unchanged, when there is no connector.
+std::optional<Connector> FindConnector(AnlageDoc& doc);
+
+// Appends b's live records to a. Unless direct, b is first aligned at the connectors of
+// both layouts, which are removed. Fails with "1: Nahtstein nicht gefunden!\n" or
+// "2: Nahtstein nicht gefunden!\n", or when the result would hold more than 65535 records
+// of a kind; nothing is appended then (a may have lost its connector, so a caller must
+// not write it). b is changed and only fit for release afterwards.
+bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, bool direct, Messages& messages);
+
+}  // namespace nahtstein

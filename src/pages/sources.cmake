@@ -1,0 +1,7 @@
+nahtstein_layer(NAME pages DEPS operations SOURCES
+  delete_page.cpp
+  join_page.cpp
+  marker_dialog.cpp
+  move_page.cpp
+  page_cycle.cpp
+)

@@ -1,0 +1,12 @@
+nahtstein_layer(NAME support PUBLIC_LIBS fmt::fmt SOURCES
+  file_io.cpp
+  host_dir.cpp
+  ini_file.cpp
+  numbers.cpp
+  paths.cpp
+  string_set.cpp
+  text.cpp
+)
+if(WIN32)
+  target_link_libraries(nahtstein_support PUBLIC advapi32)
+endif()

@@ -1,0 +1,118 @@
+// The `nahtstein` command end to end: bytes, messages, streams and exit codes.
+#include <gtest/gtest.h>
+
+#include "document/anlage_doc.h"
+#include "pages/move_page.h"
+#include "testkit/layout_builder.h"
+#include "support/host_dir.h"
+#include "testkit/recording_messages.h"
+#include "testkit/run_cli.h"
+#include "testkit/same_bytes.h"
+
+namespace nahtstein {
+namespace {
+
+using test::RunCli;
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layout = dir / "meine.anl";
+    std::filesystem::copy_file(test::DemoLayout(), layout);
+    original = test::ReadBytes(layout);
+  }
+  std::vector<std::string> Verschieben(std::vector<std::string> more) {
+    std::vector<std::string> a = {"verschieben", layout.string(), "--ubek-dir", test::DemoHost().string()};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  }
+  test::TempDir dir;
+  std::filesystem::path layout;
+  std::vector<uint8_t> original;
+};
+
+TEST_F(Cli, VerschiebenWithoutOptionsWritesTheLayoutBackUnchanged) {
+  const auto r = RunCli(Verschieben({}));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+}
+
+TEST_F(Cli, VerschiebenMovesLikeThePage) {
+  const auto r = RunCli(Verschieben({"--gleise", "--immobilien", "--kameras", "--x", "1,5", "--y", "-0.29",
+                                     "--z", "", "--z-setzen", "2"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  MoveFields f;
+  f.gleise = f.immobilien = f.kameras = true;
+  f.x = "1,5";
+  f.y = "-0.29";
+  f.zSet = "2";
+  const auto expected = dir / "erwartet.anl";
+  std::filesystem::copy_file(test::DemoLayout(), expected);
+  test::RecordingMessages msgs;
+  SetHostInstallDirOption(test::DemoHost().string());
+  ASSERT_TRUE(ApplyMovePage(f, expected.string(), msgs));
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), test::ReadBytes(expected)));
+
+  AnlageDoc doc;
+  doc.Load(layout, msgs);
+  ASSERT_TRUE(doc.loadedOk);
+  EXPECT_EQ(doc.tracks[1].startPos, (Pos3{1100, -28, 200}));  // 1,5 -> 100; -0.29 -> -28
+}
+
+TEST_F(Cli, FailedLoadPrintsItsMessagesAndLeavesTheFile) {
+  // Without the host folder the ".dll" vehicle has no data sheet.
+  const auto r = RunCli({"verschieben", layout.string(), "--gleise", "--x", "1"}, "env -u UBEK_DIR");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Dll-Modell \"Elektro\\ET420.dll\" kann nicht benutzt werden!\nAnlage " + layout.string() +
+                       " nicht OK!\n");
+  EXPECT_NE(r.out.find("I: "), std::string::npos);  // the id check's diagnostic line
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {},
+           {"verschieben"},
+           {"verschieben", layout.string(), "--bogus"},
+           {"verschieben", layout.string(), "--x"},
+           {"gibtsnicht", layout.string()},
+       }) {
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_NE(r.err, "");
+  }
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+  EXPECT_EQ(RunCli({"--help"}).exitCode, 0);
+  EXPECT_EQ(RunCli({"--version"}).out, "nahtstein 1.7d\n");
+}
+
+TEST_F(Cli, ReadOnlyLayoutIsRefused) {
+  std::filesystem::permissions(layout, std::filesystem::perms::owner_read);
+  const auto r = RunCli(Verschieben({"--gleise", "--x", "1"}));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Can't open " + layout.string() + "!\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+}
+
+TEST_F(Cli, InfoShowsNamesInUtf8) {
+  const auto r = RunCli({"info", layout.string(), "--ubek-dir", test::DemoHost().string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Gleise: 16\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Nahtstein: Gleis Nr. 15 \"_Nahtstein01\"\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Marker: Gleis Nr. 1 \"\\Bruecken\\_Marker01.mod\"\n"), std::string::npos);
+
+  // A Windows-1252 name comes out as UTF-8.
+  test::LayoutSpec s;
+  s.immos.push_back(test::MakeImmo(1, "_Nahtstein0", {100, 200, -100}));
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {100, 0, 0}, {1, 0, 0}, "Br\xFC" "cke"));
+  test::WriteBytes(layout, test::BuildLayout(s));
+  const auto r2 = RunCli({"info", layout.string()});
+  EXPECT_NE(r2.out.find("Nahtstein: Immobilie Nr. 1 \"_Nahtstein0\" bei X 1.00 Y 2.00\n"), std::string::npos) << r2.out;
+  EXPECT_EQ(RunCli({"info", (dir / "fehlt.anl").string()}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace nahtstein

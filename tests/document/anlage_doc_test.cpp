@@ -1,0 +1,241 @@
+#include "document/anlage_doc.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/track_shape.h"
+#include "testkit/layout_builder.h"
+#include "testkit/recording_messages.h"
+#include "testkit/same_bytes.h"
+#include "testkit/temp_dir.h"
+
+namespace nahtstein {
+namespace {
+
+using test::Bytes;
+using test::LayoutSpec;
+using test::RawRoll;
+using test::RecordingMessages;
+using test::Recorded;
+
+class NoSheets final : public RollDataSheets {
+ public:
+  int16_t ExtraLengthFor(const std::string& rolFile) override { return HasDllModel(rolFile) ? 12 : 0; }
+};
+
+struct Loaded {
+  AnlageDoc doc;
+  RecordingMessages msgs;
+};
+
+std::unique_ptr<Loaded> LoadBytes(const std::vector<uint8_t>& bytes) {
+  auto l = std::make_unique<Loaded>();
+  NoSheets sheets;
+  l->doc.LoadBytes(bytes, l->msgs, &sheets);
+  return l;
+}
+
+LayoutSpec Small() {
+  LayoutSpec s;
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1000, 0, 0}));
+  s.tracks.push_back(test::MakeTrack(2, 3, {1000, 0, 0}, {2000, 0, 0}, {1, 0, 0}, "Weiche"));
+  test::Connect(s.tracks[0], 2, s.tracks[1], 1);
+  s.immos.push_back(test::MakeImmo(1, "Haus", {5, 6, 7}));
+  for (uint16_t id : {5, 2, 9}) {
+    RawRoll r;
+    r.id = id;
+    r.name = "W" + std::to_string(id);
+    r.trackId = 1;
+    r.trackPos = float(id);
+    s.rolls.push_back(r);
+  }
+  s.cameras[2].pos = {1, 2, 3};
+  s.props.value = 42;
+  return s;
+}
+
+TEST(AnlageDoc, EmptyLayoutIs198BytesAndLoads) {
+  const auto bytes = test::BuildLayout({});
+  ASSERT_EQ(bytes.size(), 198u);
+  auto l = LoadBytes(bytes);
+  EXPECT_TRUE(l->doc.loadedOk);
+  EXPECT_TRUE(l->msgs.all.empty());
+  EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), bytes));
+}
+
+TEST(AnlageDoc, PlacementListFollowsIds) {
+  const auto bytes = test::BuildLayout(Small());
+  auto l = LoadBytes(bytes);
+  ASSERT_TRUE(l->doc.loadedOk);
+  EXPECT_EQ(l->doc.rolls[0].trackPos, 5.0f);  // entries were stored in the order 2, 5, 9
+  EXPECT_EQ(l->doc.rolls[1].trackPos, 2.0f);
+  EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), bytes));
+}
+
+TEST(AnlageDoc, VehicleWithId65535HasNoPlacementAndRepeatedIdsOneEntry) {
+  LayoutSpec s = Small();
+  s.rolls[0].id = 65535;
+  s.rolls[2].id = 2;  // a repeated id: only the first vehicle with it has an entry
+  const auto bytes = test::BuildLayout(s);
+  EXPECT_EQ(bytes.size(), test::BuildLayout(Small()).size() - 14);
+  auto l = LoadBytes(bytes);
+  ASSERT_TRUE(l->doc.loadedOk);
+  EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), bytes));
+  uint16_t prev = 0;
+  EXPECT_EQ(l->doc.NextRollInIdOrder(prev), std::optional<size_t>(1));
+  EXPECT_EQ(l->doc.NextRollInIdOrder(prev), std::nullopt);
+}
+
+TEST(AnlageDoc, DeletedRecordsAreLeftOut) {
+  auto l = LoadBytes(test::BuildLayout(Small()));
+  l->doc.tracks[0].id = 0;
+  l->doc.rolls[1].id = 0;
+  LayoutSpec s = Small();
+  s.tracks.erase(s.tracks.begin());
+  s.rolls.erase(s.rolls.begin() + 1);
+  EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), test::BuildLayout(s)));
+}
+
+// Every way a layout can fail to load, with its messages in order.
+TEST(AnlageDoc, LoadFailures) {
+  const auto good = test::BuildLayout(Small());
+  const size_t tracksEnd = 2 + 72 + 82;  // count, a track, a switch named "Weiche"
+  auto withByte = [&](size_t at, uint8_t v) {
+    auto b = good;
+    b[at] = v;
+    return b;
+  };
+  auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+  auto plus = good;
+  plus.push_back(0);
+  RawRoll dll;
+  dll.rolFile = "Lok.dll";  // written without its 12-byte block
+  LayoutSpec dllSpec;
+  dllSpec.rolls.push_back(dll);
+  LayoutSpec typeSpec;
+  typeSpec.tracks.push_back(test::MakeTrack(3, 1, {}, {100, 0, 0}));
+  typeSpec.tracks[0].type = 5;
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::vector<Recorded> expected;
+  } cases[] = {
+      {"copy of a track's id", withByte(2 + 12 + 36, 9),
+       {{Recorded::kDiagnostic, "I: 9 S: 1\n"}, {Recorded::kWarn, "Gleis Nr. 1 fehlerhaft!\n"}}},
+      {"unknown type", test::BuildLayout(typeSpec),
+       {{Recorded::kWarn, "Gleis: Unbekannter Typ 5!\n"}, {Recorded::kWarn, "Gleis Nr. 3 fehlerhaft!\n"}}},
+      {"model name check", withByte(tracksEnd + 2 + 2 + 5 + 24 + 1, 'h'), {{Recorded::kWarn, "Modell Nr. 1 fehlerhaft!\n"}}},
+      {"vehicle id check", withByte(tracksEnd + 2 + 44 + 2 + 2 + 10, 6),
+       {{Recorded::kDiagnostic, "I: 6 S: 5\n"}, {Recorded::kWarn, "Rollmaterial Nr. 5 fehlerhaft!\n"}}},
+      {"dll without block", test::BuildLayout(dllSpec),
+       {{Recorded::kDiagnostic, "I: 0 S: 1\n"}, {Recorded::kWarn, "Dll-Modell \"Lok.dll\" kann nicht benutzt werden!\n"}}},
+      {"properties separator", withByte(good.size() - 21 - 32 + 3, 1), {{Recorded::kDiagnostic, "I: 1 S: 0\n"}}},
+      {"cut before the properties", cut(good.size() - 21 - 32), {}},
+      {"cut inside the properties data", cut(good.size() - 21 - 32 + 10), {{Recorded::kWarn, "Feher in Eigenschaften!\n"}}},
+      {"cut inside the placement list", cut(good.size() - 3), {{Recorded::kWarn, "Formatfehler!\n"}}},
+      {"one byte too many", plus, {{Recorded::kWarn, "Datei zu lang!\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto l = LoadBytes(c.bytes);
+    EXPECT_FALSE(l->doc.loadedOk);
+    EXPECT_EQ(l->msgs.all, c.expected);
+  }
+}
+
+TEST(AnlageDoc, EveryPrefixIsRefused) {
+  const auto good = test::BuildLayout(Small());
+  for (size_t n = 0; n < good.size(); ++n) {
+    auto l = LoadBytes(std::vector<uint8_t>(good.begin(), good.begin() + n));
+    ASSERT_FALSE(l->doc.loadedOk) << n;
+  }
+}
+
+TEST(AnlageDoc, AttachedModelsFollowTheirElements) {
+  LayoutSpec s;
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1001, 0, 20}));
+  s.tracks.push_back(test::MakeTrack(2, 2, {0, 500, 0}, {1000, 500, 50}, {1, 0, 0}, "Abstellgleis"));
+  s.tracks.push_back(test::MakeTrack(3, 1, {0, 900, 0}, {1000, 900, 0}));  // two ends: no buffer stop
+  s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\B", {501, 0, 5}));      // midpoint, 5 higher
+  s.immos.push_back(test::MakeImmo(2, "..\\Prellbock\\P", {700, 500, 0}));
+  s.immos.push_back(test::MakeImmo(3, "..\\Prellbock\\P", {700, 900, 0}));
+  s.immos.push_back(test::MakeImmo(4, "..\\bruecken\\B", {501, 0, 0}));      // prefix is case-sensitive
+  auto l = LoadBytes(test::BuildLayout(s));
+  ASSERT_TRUE(l->doc.loadedOk);
+  auto& d = l->doc;
+  EXPECT_EQ(d.tracks[0].attachedImmo, 0);
+  EXPECT_EQ(d.tracks[1].attachedImmo, 1);
+  EXPECT_EQ(d.tracks[2].attachedImmo, kNoIndex);
+
+  for (auto& t : d.tracks) {
+    t.startPos.x += 100;
+    t.endPos.x += 100;
+  }
+  d.SyncAttachedImmos();
+  EXPECT_EQ(d.immos[0].pos, (Pos3{601, 0, 10}));
+  EXPECT_EQ(d.immos[1].pos, (Pos3{800, 500, 50}));
+  EXPECT_EQ(d.immos[2].pos, (Pos3{700, 900, 0}));
+  EXPECT_EQ(d.immos[3].pos, (Pos3{501, 0, 0}));
+}
+
+TEST(AnlageDoc, LaterModelOnTheSameElementWins) {
+  LayoutSpec s;
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1000, 0, 0}));
+  s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\A", {500, 0, 0}));
+  s.immos.push_back(test::MakeImmo(2, "..\\Bruecken\\B", {500, 0, 0}));
+  auto l = LoadBytes(test::BuildLayout(s));
+  EXPECT_EQ(l->doc.tracks[0].attachedImmo, 1);
+}
+
+TEST(AnlageDoc, SaveReplacesTheFileOnlyWhenItCanBeWritten) {
+  test::TempDir dir;
+  const auto path = dir / "a.anl";
+  const auto bytes = test::BuildLayout(Small());
+  test::WriteBytes(path, bytes);
+  RecordingMessages msgs;
+  AnlageDoc doc;
+  doc.Load(path, msgs);
+  ASSERT_TRUE(doc.loadedOk);
+  doc.tracks[0].startPos.x = 1;
+  ASSERT_TRUE(doc.Save(path, msgs));
+  EXPECT_NE(test::ReadBytes(path), bytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  // A read-only layout is refused and stays as it was.
+  test::WriteBytes(path, bytes);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(doc.Save(path, msgs));
+  EXPECT_EQ(msgs.Warnings().back(), "Can't open " + path.string() + "!\n");
+  EXPECT_EQ(test::ReadBytes(path), bytes);
+
+  // A missing folder.
+  const auto nowhere = dir / "fehlt" / "b.anl";
+  EXPECT_FALSE(doc.Save(nowhere, msgs));
+  EXPECT_EQ(msgs.Warnings().back(), "Can't open " + nowhere.string() + "!\n");
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(AnlageDoc, ReplacedFileKeepsItsPermissions) {
+  test::TempDir dir;
+  const auto path = dir / "a.anl";
+  test::WriteBytes(path, test::BuildLayout({}));
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  RecordingMessages msgs;
+  AnlageDoc doc;
+  doc.Load(path, msgs);
+  ASSERT_TRUE(doc.Save(path, msgs));
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(AnlageDoc, MissingFileCantBeOpened) {
+  RecordingMessages msgs;
+  AnlageDoc doc;
+  doc.Load("/nonexistent/x.anl", msgs);
+  EXPECT_FALSE(doc.loadedOk);
+  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Can't open /nonexistent/x.anl!\n"});
+}
+
+}  // namespace
+}  // namespace nahtstein

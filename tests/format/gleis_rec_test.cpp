@@ -1,0 +1,191 @@
+#include "format/gleis_rec.h"
+
+#include <gtest/gtest.h>
+
+#include "format/byte_stream.h"
+#include "testkit/layout_builder.h"
+#include "testkit/recording_messages.h"
+
+namespace nahtstein {
+namespace {
+
+using test::Bytes;
+using test::MakeTrack;
+using test::RecordingMessages;
+
+GleisRec Sample(int32_t type) {
+  GleisRec t = MakeTrack(7, type, {100, -200, 30}, {1100, 300, 40}, {0.6f, 0.8f, 0}, "Gleis");
+  t.links[0] = {3, 2};
+  t.links[1] = {4, 1};
+  if (t.endCount >= 3) {
+    t.links[2] = {5, 1};
+    t.switchPos = 1;
+  }
+  if (t.endCount >= 4) {
+    t.links[3] = {6, 1};
+    t.switchPos2 = 1;
+  }
+  if (type == 2) t.links[1] = {};
+  if (type == 6) t.model = "\\Bruecken\\B1.mod";
+  if (type == 7 || type == 8 || type == 9) t.style = 3;
+  if (type == 6) t.style = 2;
+  if (type == 11) {
+    t.endCount = 5;
+    t.links[2] = {8, 1};
+    t.links[4] = {9, 2};
+    t.switchPos = 1;
+    t.switchPos2 = 1;
+    t.extDirA = {1, 0, 0};
+    t.extDirB = {0, -1, 0};
+    t.extPoint = {10, 20, 30};
+    t.extValue = 0.25f;
+  }
+  return t;
+}
+
+std::vector<uint8_t> Written(GleisRec t) {
+  ByteWriter w;
+  WriteGleis(t, w);
+  return w.bytes();
+}
+
+// The record's bytes as the block table lays them out, independently of WriteGleis.
+std::vector<uint8_t> Table(const GleisRec& t) {
+  Bytes b;
+  test::AppendTrack(b, t);
+  return b.b;
+}
+
+struct ReadBack {
+  bool ok = false;
+  GleisRec rec;
+  size_t left = 0;  // bytes not consumed
+  RecordingMessages msgs;
+};
+
+ReadBack Read(const std::vector<uint8_t>& bytes) {
+  ReadBack out;
+  ByteReader r(bytes, out.msgs);
+  out.ok = ReadGleis(out.rec, r);
+  out.left = r.remaining();
+  return out;
+}
+
+// Record sizes from the block table, for the name "Gleis" (n = 5) and model m = 16.
+TEST(GleisRec, EveryTypeMatchesTheBlockTableAndReadsBack) {
+  const struct {
+    int32_t type;
+    size_t bytes;
+  } cases[] = {{1, 72}, {2, 66}, {3, 80}, {4, 88}, {6, 77 + 16}, {7, 76}, {8, 144}, {9, 220},
+               // 189 + 3n + 4e + 6p with e = 3 ends beyond 2 and p = 2 of them linked
+               {11, 189 + 15 + 12 + 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const GleisRec t = Sample(c.type);
+    const auto table = Table(t);
+    EXPECT_EQ(table.size(), c.bytes);
+    EXPECT_EQ(Written(t), table);
+
+    const ReadBack read = Read(table);
+    ASSERT_TRUE(read.ok);
+    const GleisRec& back = read.rec;
+    EXPECT_EQ(read.left, 0u);
+    EXPECT_TRUE(read.msgs.all.empty());
+    EXPECT_EQ(back.endCount, t.endCount);
+    EXPECT_EQ(back.links, t.links);
+    EXPECT_EQ(back.startPos, t.startPos);
+    EXPECT_EQ(back.endPos, t.endPos);
+    EXPECT_EQ(back.startDir, t.startDir);
+    EXPECT_EQ(back.model, t.model);
+    EXPECT_EQ(Written(back), table);
+  }
+}
+
+TEST(GleisRec, TypeElevenStoresPresentFlagsOfEndsThreeOnward) {
+  const GleisRec t = Sample(11);  // ends 3 and 5 linked, end 4 open
+  const auto bytes = Written(t);
+  // K11 begins after H(12) X(8) G(36) C(12) L0(6) L1(6) = 80; its fixed part before the
+  // count is 4 + 36 + 12 + 12 = 64.
+  const size_t count = 80 + 64;
+  EXPECT_EQ(bytes[count] | (bytes[count + 1] << 8), 3);
+  const size_t flags = count + 2;
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + flags, bytes.begin() + flags + 12),
+            (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+TEST(GleisRec, StylesAndTypesFollowTheEnds) {
+  // A type 8 whose stored style is 0 reads as style 0 and is written as a plain switch.
+  GleisRec sw = Sample(8);
+  sw.style = 0;
+  ReadBack read = Read(Table(sw));
+  ASSERT_TRUE(read.ok);
+  GleisRec& back = read.rec;
+  EXPECT_EQ(back.style, 0);
+  EXPECT_EQ(Written(back).size(), 80u);
+  ByteWriter w;
+  WriteGleis(back, w);
+  EXPECT_EQ(back.type, 3);
+
+  // More ends make a three-way switch; a dead end is type 2 whatever its style.
+  GleisRec t = Sample(1);
+  t.endCount = 4;
+  NormalizeType(t);
+  EXPECT_EQ(t.type, 4);
+  t.endCount = 1;
+  t.style = 5;
+  NormalizeType(t);
+  EXPECT_EQ(t.type, 2);
+  const auto deadEnd = Written(t);
+  EXPECT_EQ(deadEnd.size(), 66u);  // no style block, no end-2 triple
+
+  GleisRec eleven = Sample(11), six = Sample(6);
+  eleven.endCount = 2;
+  six.endCount = 3;
+  NormalizeType(eleven);
+  NormalizeType(six);
+  EXPECT_EQ(eleven.type, 11);
+  EXPECT_EQ(six.type, 6);
+}
+
+TEST(GleisRec, RejectsUnknownTypesWithTheirMessage) {
+  for (int32_t type : {0, 5, 10, 12, -1}) {
+    RecordingMessages msgs;
+    const auto data = Bytes().u16(3).str8("Gl\xE4is").u32(static_cast<uint32_t>(type)).zeros(64).b;
+    ByteReader r(data, msgs);
+    GleisRec t;
+    EXPECT_FALSE(ReadGleis(t, r));
+    EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Gl\u00E4is: Unbekannter Typ " + std::to_string(type) + "!\n"});
+  }
+}
+
+TEST(GleisRec, RejectsADifferingCopy) {
+  auto table = Table(Sample(8));
+  // K8's copy of startPos.x: H(12) E2(8) G(36) C(12) L0(6) L1(6) = 80, then style(4), dir(12).
+  const size_t at = 80 + 4 + 12;
+  table[at] ^= 0x01;
+  const ReadBack read = Read(table);
+  EXPECT_FALSE(read.ok);
+  EXPECT_EQ(read.msgs.Diagnostics(), std::vector<std::string>{"I: 101 S: 100\n"});
+}
+
+TEST(GleisRec, TypeElevenPrefixMismatchIsReportedButAccepted) {
+  auto table = Table(Sample(11));
+  table[12] = 9;  // the u32 that follows block H
+  const ReadBack read = Read(table);
+  EXPECT_TRUE(read.ok);
+  EXPECT_EQ(read.msgs.Diagnostics(), std::vector<std::string>{"I: 9 S: 0\n"});
+}
+
+TEST(GleisRec, TypeElevenWithMoreThanTwentyEndsFails) {
+  GleisRec t = Sample(11);
+  t.endCount = 20;
+  auto table = Table(t);
+  const ReadBack twenty = Read(table);
+  EXPECT_TRUE(twenty.ok);
+  EXPECT_EQ(twenty.rec.endCount, 20);
+  table[80 + 64] = 19;  // 21 ends
+  EXPECT_FALSE(Read(table).ok);
+}
+
+}  // namespace
+}  // namespace nahtstein

@@ -1,0 +1,191 @@
+// Placed models, vehicles, cameras and the properties block against their byte tables.
+#include <gtest/gtest.h>
+
+#include "format/byte_stream.h"
+#include "format/immo_rec.h"
+#include "format/kamera_rec.h"
+#include "format/roll_rec.h"
+#include "testkit/layout_builder.h"
+#include "testkit/recording_messages.h"
+
+namespace nahtstein {
+namespace {
+
+using test::Bytes;
+using test::RawRoll;
+using test::RecordingMessages;
+
+class FixedSheets final : public RollDataSheets {
+ public:
+  explicit FixedSheets(int16_t n) : n_(n) {}
+  int16_t ExtraLengthFor(const std::string& rolFile) override { return HasDllModel(rolFile) ? n_ : 0; }
+
+ private:
+  int16_t n_;
+};
+
+TEST(ImmoRec, FileFormNegatesDirectionY) {
+  ImmoRec m = test::MakeImmo(3, "Haus", {1, 2, 3}, {1, 0, 0});
+  ByteWriter w;
+  WriteImmo(m, w);
+  EXPECT_EQ(w.size(), 44u);
+
+  m.dir = {0.5f, 0.5f, 0};
+  ByteWriter w2;
+  WriteImmo(m, w2);
+  const auto out = w2.bytes();
+  Bytes expected;
+  expected.u16(3).str8("Haus").i32(1).i32(2).i32(3).f32(0.5f).f32(-0.5f).f32(0).str8("Haus").i32(500).i32(300);
+  EXPECT_EQ(out, expected.b);
+
+  RecordingMessages msgs;
+  ByteReader r(out, msgs);
+  ImmoRec back;
+  ASSERT_TRUE(ReadImmo(back, r));
+  EXPECT_EQ(back.dir, m.dir);
+  EXPECT_EQ(back.length, 500);
+}
+
+TEST(ImmoRec, NameCheckIsCaseSensitive) {
+  const auto data = Bytes().u16(1).str8("Haus").i32(0).i32(0).i32(0).f32(1).f32(0).f32(0).str8("HAUS").i32(0).i32(0).b;
+  RecordingMessages msgs;
+  ByteReader r(data, msgs);
+  ImmoRec m;
+  EXPECT_FALSE(ReadImmo(m, r));
+}
+
+TEST(ImmoRec, SameImmoRule) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const ImmoRec a = test::MakeImmo(1, "Haus", {10, 20, 30}, {1, 0, 0});
+  auto with = [&](auto change) {
+    ImmoRec b = a;
+    b.id = 9;
+    b.length = 1;
+    change(b);
+    return SameImmo(a, b);
+  };
+  EXPECT_TRUE(with([](ImmoRec& b) { b.name = "HAUS"; }));
+  EXPECT_TRUE(with([](ImmoRec& b) { b.dir.y = -0.0f; }));
+  EXPECT_TRUE(with([&](ImmoRec& b) { b.dir.x = nan; }));
+  EXPECT_FALSE(with([](ImmoRec& b) { b.pos.z = 31; }));
+  EXPECT_FALSE(with([](ImmoRec& b) { b.dir.x = 0.99f; }));
+  EXPECT_FALSE(with([](ImmoRec& b) { b.name = "H\xC4US"; }));  // only ASCII letters fold
+}
+
+RawRoll Vehicle() {
+  RawRoll r;
+  r.id = 4;
+  r.rolFile = "Wagen.rol";
+  r.name = "G";
+  r.wheelbase = 10, r.overhangFront = 2, r.totalLength = 15;
+  r.mass = 1;
+  r.rearId = 7, r.rearSide = 1;
+  r.coupled = 1;
+  return r;
+}
+
+TEST(RollRec, DerivedValuesAndCouplingByte) {
+  Bytes table;
+  test::AppendRoll(table, Vehicle());
+  RecordingMessages msgs;
+  FixedSheets none(0);
+  ByteReader r(table.b, msgs);
+  RollRec v;
+  ASSERT_TRUE(ReadRoll(v, r, none));
+  EXPECT_EQ(v.overhangRear, 3.0f);
+  EXPECT_EQ(v.rearId, 7);
+
+  ByteWriter w;
+  WriteRoll(v, w);
+  EXPECT_EQ(w.bytes(), table.b);  // total length 15, coupled byte 1 twice
+}
+
+TEST(RollRec, MassZeroIsWrittenAsOne) {
+  RollRec v;
+  v.id = 1;
+  v.rolFile = "a.rol";
+  v.friction = 0.5f;
+  v.driveForce = 2.0f;
+  ByteWriter w;
+  WriteRoll(v, w);
+  EXPECT_EQ(v.mass, 1);
+  Bytes expected;
+  RawRoll raw;
+  raw.id = 1, raw.rolFile = "a.rol", raw.name = "";
+  raw.wheelbase = 0, raw.overhangFront = 0, raw.totalLength = 0;
+  raw.frictionPerMass = static_cast<float>(0.5 / 1 * double{0.1f});
+  raw.drivePerMass = static_cast<float>(2.0 / 1 * double{0.01f});
+  raw.mass = 1;
+  test::AppendRoll(expected, raw);
+  EXPECT_EQ(w.bytes(), expected.b);
+}
+
+TEST(RollRec, DllModelCarriesTheDataSheetBlock) {
+  RawRoll raw = Vehicle();
+  raw.rolFile = "Elektro\\Lok.DLL";
+  raw.extra = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  Bytes table;
+  test::AppendRoll(table, raw);
+
+  RecordingMessages msgs;
+  FixedSheets twelve(12);
+  ByteReader r(table.b, msgs);
+  RollRec v;
+  ASSERT_TRUE(ReadRoll(v, r, twelve));
+  EXPECT_EQ(v.extraData, raw.extra);
+  ByteWriter w;
+  WriteRoll(v, w);
+  EXPECT_EQ(w.bytes(), table.b);
+
+  // Without its sheet the id check runs into the block and the record fails.
+  FixedSheets none(0);
+  ByteReader r2(table.b, msgs);
+  RollRec v2;
+  EXPECT_FALSE(ReadRoll(v2, r2, none));
+}
+
+TEST(KameraRec, ViewDistance) {
+  KameraRec down{{0, 0, -1}, {0, 0, 1000}, 0, 77};
+  UpdateViewDistance(down);
+  EXPECT_EQ(down.viewDistance, 77);  // computed 0 < 1: kept
+  KameraRec slant{{1, 0, -1}, {0, 0, 1000}, 0, 77};
+  UpdateViewDistance(slant);
+  EXPECT_EQ(slant.viewDistance, 1000);
+  KameraRec level{{1, 0, 0}, {0, 0, 1000}, 0, 77};
+  UpdateViewDistance(level);
+  EXPECT_EQ(level.viewDistance, 77);
+  KameraRec far{{1, 0, -1e-9f}, {0, 0, 2000000000}, 0, 77};
+  UpdateViewDistance(far);  // saturates instead of overflowing
+  EXPECT_EQ(far.viewDistance, 2147483647);
+}
+
+TEST(AnlageProps, SeparatorsAndShortBlock) {
+  AnlageProps p;
+  p.tripleA = {1, 2, 3};
+  p.data20[19] = 9;
+  p.value = 0x01020304;
+  Bytes table;
+  test::AppendProps(table, p);
+  ASSERT_EQ(table.b.size(), 32u);
+  ByteWriter w;
+  WriteProps(p, w);
+  EXPECT_EQ(w.bytes(), table.b);
+
+  RecordingMessages msgs;
+  auto bad = table.b;
+  bad[3] = 1;
+  ByteReader r(bad, msgs);
+  AnlageProps q;
+  EXPECT_FALSE(ReadProps(q, r));
+  EXPECT_EQ(msgs.Diagnostics(), std::vector<std::string>{"I: 1 S: 0\n"});
+  EXPECT_TRUE(msgs.Warnings().empty());
+
+  msgs.clear();
+  const std::vector<uint8_t> cut(table.b.begin(), table.b.begin() + 20);
+  ByteReader r2(cut, msgs);
+  EXPECT_FALSE(ReadProps(q, r2));
+  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Feher in Eigenschaften!\n"});
+}
+
+}  // namespace
+}  // namespace nahtstein

@@ -1,0 +1,54 @@
+// Small in-memory layouts for the strand and deletion tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/anlage_doc.h"
+#include "operations/strand.h"
+#include "testkit/layout_builder.h"
+
+namespace nahtstein::test {
+
+// Element id at index i is i + 1; x runs from 1000 i to 1000 (i + 1).
+inline GleisRec StraightAt(uint16_t id, int32_t index) {
+  return MakeTrack(id, 1, {index * 1000, 0, 0}, {(index + 1) * 1000, 0, 0});
+}
+
+// n plain tracks, end 2 of each linked to end 1 of the next; closed into a loop on request.
+inline AnlageDoc ChainDoc(int n, bool loop = false) {
+  AnlageDoc doc;
+  doc.tracks.reserve(static_cast<size_t>(n) + 4);
+  for (int i = 0; i < n; ++i) doc.tracks.push_back(StraightAt(static_cast<uint16_t>(i + 1), i));
+  for (int i = 0; i + 1 < n; ++i) Connect(doc.tracks[i], 2, doc.tracks[i + 1], 1);
+  if (loop && n > 1) Connect(doc.tracks[n - 1], 2, doc.tracks[0], 1);
+  return doc;
+}
+
+// A type-6 element that carries a marker model and is named like one.
+inline GleisRec MarkerTrack(uint16_t id, std::string_view model = kMarker01Model) {
+  GleisRec t = MakeTrack(id, 6, {0, 0, 0}, {100, 0, 0}, {1, 0, 0}, "\\Bruecken\\_Marker01.mod");
+  t.model = std::string(model);
+  return t;
+}
+
+struct Visited {
+  std::vector<uint16_t> ids;
+  std::vector<uint16_t> ends;
+};
+
+// Walks with a visit that only records, and continues.
+inline bool RecordWalk(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, Visited& out,
+                       StrandWalkOptions options = {}) {
+  return WalkStrand(
+      doc, spec, messages,
+      [&](StrandCursor c) {
+        out.ids.push_back(doc.tracks[static_cast<size_t>(c.track)].id);
+        out.ends.push_back(c.end);
+        return StrandVerdict::Continue();
+      },
+      options);
+}
+
+}  // namespace nahtstein::test
