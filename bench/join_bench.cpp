@@ -17,18 +17,18 @@
 #include "document/anlage_doc.h"
 #include "document/duplicates.h"
 #include "operations/join.h"
-#include "testkit/layout_builder.h"
 #include "support/messages.h"
+#include "support/text.h"
+#include "testkit/layout_builder.h"
 #include "testkit/plain_doc_ops.h"
 #include "testkit/temp_dir.h"
-#include "support/text.h"
 
 namespace {
 
 using namespace nahtstein;
+using test::PlainMakeRollNamesUnique;
 using test::PlainNextFree;
 using test::PlainRemoveDuplicateImmosAfter;
-using test::PlainMakeRollNamesUnique;
 
 std::vector<uint8_t> MakeLayout(uint32_t n, uint32_t vehicles, bool second) {
   test::LayoutSpec s;

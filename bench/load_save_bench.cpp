@@ -50,9 +50,7 @@ std::vector<uint8_t> BigLayout() {
 }
 
 struct Files {
-  Files() {
-    test::WriteBytes(layout, BigLayout());
-  }
+  Files() { test::WriteBytes(layout, BigLayout()); }
   test::TempDir dir;
   std::filesystem::path layout = dir / "gross.anl";
   std::filesystem::path copy = dir / "kopie.anl";
@@ -71,8 +69,8 @@ void Run(benchmark::State& state, const std::string& cmd) {
 }
 
 void BM_NahtsteinLoadSave(benchmark::State& state) {
-  Run(state, test::ShellQuote(NAHTSTEIN_CLI) + " verschieben " + test::ShellQuote(Shared().layout.string()) +
-                 " >/dev/null");
+  Run(state,
+      test::ShellQuote(NAHTSTEIN_CLI) + " verschieben " + test::ShellQuote(Shared().layout.string()) + " >/dev/null");
 }
 
 void BM_CopyWithCp(benchmark::State& state) {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "document/anlage_doc.h"
+#include "document/record_remover.h"
 #include "document/removal.h"
 #include "operations/delete.h"
-#include "document/record_remover.h"
 #include "operations/strand.h"
-#include "testkit/layout_builder.h"
 #include "support/messages.h"
+#include "testkit/layout_builder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "document/anlage_doc.h"
-#include "testkit/layout_builder.h"
 #include "support/messages.h"
+#include "testkit/layout_builder.h"
 
 using namespace nahtstein;
 using namespace nahtstein::test;
@@ -90,7 +90,7 @@ LayoutSpec Demo() {
   M.push_back(MakeImmo(1, "Geb\xE4ude\\Bahnhof", {2000, -1500, -100}));
   M.back().length = 2400;
   M.back().width = 1200;
-  M.push_back(MakeImmo(2, "..\\Bruecken\\Bruecke1", {6000, 0, 0}));   // rides on track 4
+  M.push_back(MakeImmo(2, "..\\Bruecken\\Bruecke1", {6000, 0, 0}));  // rides on track 4
   M.push_back(MakeImmo(3, "..\\Prellbock\\Prellbock1", {0, 0, 0}));  // rides on track 5 (placed below)
   M.push_back(MakeImmo(4, "Natur\\Baum", {4000, 2500, -100}, {0.8660254f, 0.5f, 0}));
   M.push_back(MakeImmo(5, "Natur\\Baum", {4300, 2600, -100}, {0.5f, 0.8660254f, 0}));
@@ -187,9 +187,7 @@ void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
   if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
-void WriteText(const fs::path& p, const std::string& text) {
-  Write(p, std::vector<uint8_t>(text.begin(), text.end()));
-}
+void WriteText(const fs::path& p, const std::string& text) { Write(p, std::vector<uint8_t>(text.begin(), text.end())); }
 
 }  // namespace
 

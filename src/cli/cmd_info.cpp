@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "document/anlage_doc.h"
 #include "cli/commands.h"
+#include "document/anlage_doc.h"
 #include "support/numbers.h"
 #include "support/text.h"
 
@@ -17,16 +17,26 @@ namespace {
 
 const char* TypeWord(int32_t type) {
   switch (type) {
-    case kGleisGleis: return "Gleis";
-    case kGleisAbstell: return "Abstellgleis";
-    case kGleisWeiche: return "Weiche";
-    case kGleisDreier: return "Dreierweiche";
-    case kGleisModell: return "Gleis mit Modell";
-    case kGleisStil: return "Gleis mit Stil";
-    case kGleisStilWeiche: return "Weiche mit Stil";
-    case kGleisStilDreier: return "Dreierweiche mit Stil";
-    case kGleisMehrfach: return "Mehrfachgleis";
-    default: return "?";
+    case kGleisGleis:
+      return "Gleis";
+    case kGleisAbstell:
+      return "Abstellgleis";
+    case kGleisWeiche:
+      return "Weiche";
+    case kGleisDreier:
+      return "Dreierweiche";
+    case kGleisModell:
+      return "Gleis mit Modell";
+    case kGleisStil:
+      return "Gleis mit Stil";
+    case kGleisStilWeiche:
+      return "Weiche mit Stil";
+    case kGleisStilDreier:
+      return "Dreierweiche mit Stil";
+    case kGleisMehrfach:
+      return "Mehrfachgleis";
+    default:
+      return "?";
   }
 }
 
@@ -46,7 +56,10 @@ struct Box {
 };
 
 void PrintInfo(AnlageDoc& doc, const std::string& path) {
-  auto line = [](const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); std::fputc('\n', stdout); };
+  auto line = [](const std::string& s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fputc('\n', stdout);
+  };
   line(fmt::format("Anlage: {}", path));
   std::map<int32_t, size_t> byType;
   Box box;
@@ -71,8 +84,8 @@ void PrintInfo(AnlageDoc& doc, const std::string& path) {
   }
   for (const auto& m : doc.immos)
     if (EqualsIgnoreAsciiCase(m.name, "_Nahtstein0"))
-      line(fmt::format("Nahtstein: Immobilie Nr. {} \"{}\" bei X {} Y {}", m.id, Cp1252ToUtf8(m.name),
-                       Metres(m.pos.x), Metres(m.pos.y)));
+      line(fmt::format("Nahtstein: Immobilie Nr. {} \"{}\" bei X {} Y {}", m.id, Cp1252ToUtf8(m.name), Metres(m.pos.x),
+                       Metres(m.pos.y)));
   for (const auto& t : doc.tracks)
     if (EqualsIgnoreAsciiCase(t.name, "_Nahtstein01") || EqualsIgnoreAsciiCase(t.name, "_Nahtstein02"))
       line(fmt::format("Nahtstein: Gleis Nr. {} \"{}\"", t.id, Cp1252ToUtf8(t.name)));

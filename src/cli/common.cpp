@@ -8,9 +8,10 @@ namespace nahtstein::cli {
 std::string ArgToCp1252(const std::string& utf8, const std::string& optionName) {
   auto converted = Utf8ToCp1252(utf8);
   if (!converted)
-    throw UsageError{fmt::format("{}: \"{}\" enthält Zeichen, die eine UBEK-Anlage nicht speichern kann "
-                                 "(nur Windows-1252).",
-                                 optionName, utf8)};
+    throw UsageError{
+        fmt::format("{}: \"{}\" enthält Zeichen, die eine UBEK-Anlage nicht speichern kann "
+                    "(nur Windows-1252).",
+                    optionName, utf8)};
   return *converted;
 }
 

@@ -12,9 +12,10 @@ int main(int argc, char** argv) {
   using namespace nahtstein;
   using namespace nahtstein::cli;
 
-  CLI::App app{"Nahtstein: bearbeitet Anlagen (.anl) des UBEK-Simulators.\n"
-               "Jeder Befehl führt die Operation einer Seite des Hauptfensters einmal aus.",
-               "nahtstein"};
+  CLI::App app{
+      "Nahtstein: bearbeitet Anlagen (.anl) des UBEK-Simulators.\n"
+      "Jeder Befehl führt die Operation einer Seite des Hauptfensters einmal aus.",
+      "nahtstein"};
   app.require_subcommand(1, 1);
   app.fallthrough();
   app.set_version_flag("--version", std::string("nahtstein ") + NAHTSTEIN_VERSION);

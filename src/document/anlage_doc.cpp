@@ -21,9 +21,7 @@ std::string PathText(const std::filesystem::path& p) { return p.string(); }
 }  // namespace
 
 Pos3 TrackMidpoint(const GleisRec& t) {
-  auto mid = [](int32_t a, int32_t b) {
-    return RoundHalfAway(WrapAdd(a, b) * 0.5);
-  };
+  auto mid = [](int32_t a, int32_t b) { return RoundHalfAway(WrapAdd(a, b) * 0.5); };
   return {mid(t.startPos.x, t.endPos.x), mid(t.startPos.y, t.endPos.y), mid(t.startPos.z, t.endPos.z)};
 }
 
@@ -152,9 +150,9 @@ bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages) {
       messages.Warn(fmt::format("Can't open {}!\n", PathText(path)));
       return false;
     case FileError::kDiskFull:
-      messages.Warn(fmt::format(
-          "Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n",
-          PathText(path)));
+      messages.Warn(
+          fmt::format("Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n",
+                      PathText(path)));
       return false;
     case FileError::kWriteFailed:
       break;

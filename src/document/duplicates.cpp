@@ -29,7 +29,9 @@ struct PlaceKey {
   bool operator==(const PlaceKey& o) const { return pos == o.pos && EqualsIgnoreAsciiCase(name, o.name); }
 };
 
-size_t Mix(size_t h, uint64_t v) { return (h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2))) * 0xFF51AFD7ED558CCDull; }
+size_t Mix(size_t h, uint64_t v) {
+  return (h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2))) * 0xFF51AFD7ED558CCDull;
+}
 
 struct PlaceKeyHash {
   size_t operator()(const PlaceKey& k) const {
@@ -169,8 +171,7 @@ class DuplicateRemover {
     size_t a = bucket.head, keepA = bucket.head;
     size_t b = nan.head, keepB = nan.head;
     while (a < bucket.items.size() || b < nan.items.size()) {
-      const bool fromBucket =
-          b >= nan.items.size() || (a < bucket.items.size() && bucket.items[a] < nan.items[b]);
+      const bool fromBucket = b >= nan.items.size() || (a < bucket.items.size() && bucket.items[a] < nan.items[b]);
       const uint32_t j = fromBucket ? bucket.items[a++] : nan.items[b++];
       if (!Live(j)) continue;
       if (fromBucket || Matches(i, j)) RemoveById(doc_.immos[j].id);
@@ -207,8 +208,7 @@ class DuplicateRemover {
   void ClearAttachments() {
     if (removedIds_.empty()) return;
     for (auto& t : doc_.tracks) {
-      if (HasAttachedImmo(doc_, t) && removedIds_.contains(originalIds_[t.attachedImmo]))
-        t.attachedImmo = kNoIndex;
+      if (HasAttachedImmo(doc_, t) && removedIds_.contains(originalIds_[t.attachedImmo])) t.attachedImmo = kNoIndex;
     }
   }
 

@@ -35,8 +35,7 @@ RecordRemover::RecordRemover(AnlageDoc& doc) : doc_(doc) {
     const GleisRec& t = tracks[i];
     const int ends = LinkedEndCount(t);
     for (int k = 0; k < ends; ++k)
-      if (t.links[k].otherId != 0)
-        emit(t.links[k].otherId, static_cast<uint32_t>(i * kEndSlots + k));
+      if (t.links[k].otherId != 0) emit(t.links[k].otherId, static_cast<uint32_t>(i * kEndSlots + k));
   });
   immosById_ = Group(immos.size(), [&](size_t i, auto emit) {
     if (immos[i].id != 0) emit(immos[i].id, static_cast<uint32_t>(i));
@@ -48,9 +47,7 @@ RecordRemover::RecordRemover(AnlageDoc& doc) : doc_(doc) {
   rollsById_ = Group(rolls.size(), [&](size_t i, auto emit) {
     if (rolls[i].id != 0) emit(rolls[i].id, static_cast<uint32_t>(i));
   });
-  rollsOnTrack_ = Group(rolls.size(), [&](size_t i, auto emit) {
-    emit(rolls[i].trackId, static_cast<uint32_t>(i));
-  });
+  rollsOnTrack_ = Group(rolls.size(), [&](size_t i, auto emit) { emit(rolls[i].trackId, static_cast<uint32_t>(i)); });
   immoHead_.assign(immosById_.start.begin(), immosById_.start.end() - 1);
   rollHead_.assign(rollsById_.start.begin(), rollsById_.start.end() - 1);
   trackIdDone_.assign(kIdCount, false);
@@ -114,9 +111,8 @@ void RecordRemover::RemoveTrack(uint16_t id) {
   }
 }
 
-void RecordRemover::MoveCouplings(std::vector<int32_t>& head, std::vector<int32_t>& next, uint16_t id,
-                                  bool front, uint16_t frontId, uint8_t frontSide, uint16_t rearId,
-                                  uint8_t rearSide) {
+void RecordRemover::MoveCouplings(std::vector<int32_t>& head, std::vector<int32_t>& next, uint16_t id, bool front,
+                                  uint16_t frontId, uint8_t frontSide, uint16_t rearId, uint8_t rearSide) {
   int32_t v = head[id];
   head[id] = -1;
   while (v >= 0) {

@@ -48,8 +48,8 @@ class RecordRemover {
 
   int64_t FirstImmoWithId(uint16_t id);
   int64_t FirstRollWithId(uint16_t id);
-  void MoveCouplings(std::vector<int32_t>& head, std::vector<int32_t>& next, uint16_t id, bool front,
-                     uint16_t frontId, uint8_t frontSide, uint16_t rearId, uint8_t rearSide);
+  void MoveCouplings(std::vector<int32_t>& head, std::vector<int32_t>& next, uint16_t id, bool front, uint16_t frontId,
+                     uint8_t frontSide, uint16_t rearId, uint8_t rearSide);
 
   AnlageDoc& doc_;
   Groups tracksById_;

@@ -138,8 +138,7 @@ void RemoveTrack(AnlageDoc& doc, uint16_t id) {
   if (modelIds.empty()) return;
   const std::unordered_set<uint16_t> removeIds(modelIds.begin(), modelIds.end());
   for (auto& t : doc.tracks)
-    if (HasAttachedImmo(doc, t) && removeIds.contains(doc.immos[t.attachedImmo].id))
-      t.attachedImmo = kNoIndex;
+    if (HasAttachedImmo(doc, t) && removeIds.contains(doc.immos[t.attachedImmo].id)) t.attachedImmo = kNoIndex;
   std::unordered_set<uint16_t> pending = removeIds;
   for (auto& m : doc.immos) {
     if (pending.empty()) break;

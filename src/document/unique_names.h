@@ -1,8 +1,6 @@
 // Unique vehicle names.
 #pragma once
 
-
-
 namespace nahtstein {
 
 class AnlageDoc;

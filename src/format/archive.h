@@ -18,14 +18,38 @@ class ReadArchive {
   static constexpr bool kReading = true;
   explicit ReadArchive(ByteReader& r) : r_(r) {}
 
-  bool U8(uint8_t& v) { v = r_.U8(); return true; }
-  bool U16(uint16_t& v) { v = r_.U16(); return true; }
-  bool I16(int16_t& v) { v = r_.I16(); return true; }
-  bool U32(uint32_t& v) { v = r_.U32(); return true; }
-  bool I32(int32_t& v) { v = r_.I32(); return true; }
-  bool F32(float& v) { v = r_.F32(); return true; }
-  bool Str8(std::string& s) { r_.Str8Into(s); return true; }
-  bool Bytes(void* p, size_t n) { r_.Bytes(p, n); return true; }
+  bool U8(uint8_t& v) {
+    v = r_.U8();
+    return true;
+  }
+  bool U16(uint16_t& v) {
+    v = r_.U16();
+    return true;
+  }
+  bool I16(int16_t& v) {
+    v = r_.I16();
+    return true;
+  }
+  bool U32(uint32_t& v) {
+    v = r_.U32();
+    return true;
+  }
+  bool I32(int32_t& v) {
+    v = r_.I32();
+    return true;
+  }
+  bool F32(float& v) {
+    v = r_.F32();
+    return true;
+  }
+  bool Str8(std::string& s) {
+    r_.Str8Into(s);
+    return true;
+  }
+  bool Bytes(void* p, size_t n) {
+    r_.Bytes(p, n);
+    return true;
+  }
   bool Pos(Pos3& p) { return I32(p.x) && I32(p.y) && I32(p.z); }
   bool Dir(Punkt3& d) { return F32(d.x) && F32(d.y) && F32(d.z); }
 
@@ -49,23 +73,65 @@ class WriteArchive {
   static constexpr bool kReading = false;
   explicit WriteArchive(ByteWriter& w) : w_(w) {}
 
-  bool U8(const uint8_t& v) { w_.U8(v); return true; }
-  bool U16(const uint16_t& v) { w_.U16(v); return true; }
-  bool I16(const int16_t& v) { w_.U16(static_cast<uint16_t>(v)); return true; }
-  bool U32(const uint32_t& v) { w_.U32(v); return true; }
-  bool I32(const int32_t& v) { w_.I32(v); return true; }
-  bool F32(const float& v) { w_.F32(v); return true; }
-  bool Str8(const std::string& s) { w_.Str8(s); return true; }
-  bool Bytes(const void* p, size_t n) { w_.Bytes(p, n); return true; }
+  bool U8(const uint8_t& v) {
+    w_.U8(v);
+    return true;
+  }
+  bool U16(const uint16_t& v) {
+    w_.U16(v);
+    return true;
+  }
+  bool I16(const int16_t& v) {
+    w_.U16(static_cast<uint16_t>(v));
+    return true;
+  }
+  bool U32(const uint32_t& v) {
+    w_.U32(v);
+    return true;
+  }
+  bool I32(const int32_t& v) {
+    w_.I32(v);
+    return true;
+  }
+  bool F32(const float& v) {
+    w_.F32(v);
+    return true;
+  }
+  bool Str8(const std::string& s) {
+    w_.Str8(s);
+    return true;
+  }
+  bool Bytes(const void* p, size_t n) {
+    w_.Bytes(p, n);
+    return true;
+  }
   bool Pos(const Pos3& p) { return I32(p.x) && I32(p.y) && I32(p.z); }
   bool Dir(const Punkt3& d) { return F32(d.x) && F32(d.y) && F32(d.z); }
 
-  bool ExpectU8(uint32_t v) { w_.U8(static_cast<uint8_t>(v)); return true; }
-  bool ExpectU16(uint32_t v) { w_.U16(static_cast<uint16_t>(v)); return true; }
-  bool ExpectU32(uint32_t v) { w_.U32(v); return true; }
-  bool ExpectI32(int32_t v) { w_.I32(v); return true; }
-  bool ExpectF32(float v) { w_.F32(v); return true; }
-  bool ExpectStr8(std::string_view s) { w_.Str8(s); return true; }
+  bool ExpectU8(uint32_t v) {
+    w_.U8(static_cast<uint8_t>(v));
+    return true;
+  }
+  bool ExpectU16(uint32_t v) {
+    w_.U16(static_cast<uint16_t>(v));
+    return true;
+  }
+  bool ExpectU32(uint32_t v) {
+    w_.U32(v);
+    return true;
+  }
+  bool ExpectI32(int32_t v) {
+    w_.I32(v);
+    return true;
+  }
+  bool ExpectF32(float v) {
+    w_.F32(v);
+    return true;
+  }
+  bool ExpectStr8(std::string_view s) {
+    w_.Str8(s);
+    return true;
+  }
   bool ExpectPos(const Pos3& p) { return Pos(p); }
   bool ExpectDir(const Punkt3& d) { return Dir(d); }
 

@@ -58,8 +58,8 @@ class ByteReader {
   bool ExpectU8(uint32_t expected);   // compares with the low byte of expected
   bool ExpectU16(uint32_t expected);  // compares with the low 16 bits of expected
   bool ExpectU32(uint32_t expected);
-  bool ExpectF32(float expected);     // +0 == -0; a NaN on either side matches
-  bool ExpectStr8(std::string_view expected);   // length first; text case-sensitively
+  bool ExpectF32(float expected);              // +0 == -0; a NaN on either side matches
+  bool ExpectStr8(std::string_view expected);  // length first; text case-sensitively
   bool ExpectStr16(std::string_view expected);
 
   // True once a read ran past the end of the data.
@@ -111,7 +111,11 @@ class ByteWriter {
     p[3] = uint8_t(v >> 24);
   }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-  void F32(float v) { uint32_t u; std::memcpy(&u, &v, 4); U32(u); }
+  void F32(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    U32(u);
+  }
   // Length byte = byte length modulo 256, then that many leading bytes: a text of more
   // than 255 bytes is cut, and the file stays readable.
   void Str8(std::string_view text);

@@ -31,7 +31,15 @@ namespace nahtstein {
 
 bool IsValidTrackType(int32_t type) {
   switch (type) {
-    case kGleisGleis: case kGleisAbstell: case kGleisWeiche: case kGleisDreier: case kGleisModell: case kGleisStil: case kGleisStilWeiche: case kGleisStilDreier: case kGleisMehrfach:
+    case kGleisGleis:
+    case kGleisAbstell:
+    case kGleisWeiche:
+    case kGleisDreier:
+    case kGleisModell:
+    case kGleisStil:
+    case kGleisStilWeiche:
+    case kGleisStilDreier:
+    case kGleisMehrfach:
       return true;
     default:
       return false;
@@ -40,11 +48,24 @@ bool IsValidTrackType(int32_t type) {
 
 void EndCountForType(GleisRec& t) {
   switch (t.type) {
-    case kGleisGleis: case kGleisModell: case kGleisStil: t.endCount = 2; break;
-    case kGleisAbstell: t.endCount = 1; break;
-    case kGleisWeiche: case kGleisStilWeiche: t.endCount = 3; break;
-    case kGleisDreier: case kGleisStilDreier: t.endCount = 4; break;
-    default: break;
+    case kGleisGleis:
+    case kGleisModell:
+    case kGleisStil:
+      t.endCount = 2;
+      break;
+    case kGleisAbstell:
+      t.endCount = 1;
+      break;
+    case kGleisWeiche:
+    case kGleisStilWeiche:
+      t.endCount = 3;
+      break;
+    case kGleisDreier:
+    case kGleisStilDreier:
+      t.endCount = 4;
+      break;
+    default:
+      break;
   }
 }
 
@@ -128,8 +149,8 @@ bool Body(Ar& ar, GleisRec& t) {
   if (!(ar.Dir(t.startDir) && ar.Pos(t.startPos) && ar.Pos(t.endPos))) return false;
   if (!Check(ar, t) || !Link(ar, t.links[0])) return false;
   if (type != kGleisAbstell && !Link(ar, t.links[1])) return false;
-  if (type == kGleisStilDreier && !(ar.ExpectU16(t.links[2].otherId) && ar.ExpectU16(t.links[2].otherEnd) && ar.ExpectU16(0) &&
-                     ar.ExpectU16(t.switchPos) && ExpectCopy(ar, t)))
+  if (type == kGleisStilDreier && !(ar.ExpectU16(t.links[2].otherId) && ar.ExpectU16(t.links[2].otherEnd) &&
+                                    ar.ExpectU16(0) && ar.ExpectU16(t.switchPos) && ExpectCopy(ar, t)))
     return false;
   if ((type == kGleisStilWeiche || type == kGleisStilDreier) && !(ar.I32(t.style) && ExpectCopy(ar, t))) return false;
   if (type == kGleisModell) {

@@ -20,15 +20,15 @@ class ByteWriter;
 
 // Track type codes as the file stores them.
 enum GleisType : int32_t {
-  kGleisGleis = 1,         // plain track, two ends
-  kGleisAbstell = 2,       // dead-end track, one end
-  kGleisWeiche = 3,        // switch, three ends
-  kGleisDreier = 4,        // three-way switch, four ends
-  kGleisModell = 6,        // model-carrying element (bridge, buffer stop, marker), two ends
-  kGleisStil = 7,          // track of a style other than 0, two ends
-  kGleisStilWeiche = 8,    // styled switch
-  kGleisStilDreier = 9,    // styled three-way switch
-  kGleisMehrfach = 11,     // up to 20 ends with the extension block
+  kGleisGleis = 1,       // plain track, two ends
+  kGleisAbstell = 2,     // dead-end track, one end
+  kGleisWeiche = 3,      // switch, three ends
+  kGleisDreier = 4,      // three-way switch, four ends
+  kGleisModell = 6,      // model-carrying element (bridge, buffer stop, marker), two ends
+  kGleisStil = 7,        // track of a style other than 0, two ends
+  kGleisStilWeiche = 8,  // styled switch
+  kGleisStilDreier = 9,  // styled three-way switch
+  kGleisMehrfach = 11,   // up to 20 ends with the extension block
 };
 
 inline constexpr int kMaxEnds = 20;
@@ -54,7 +54,7 @@ struct GleisRec {
   // Index into the document's placed models of the bridge or buffer-stop model riding on
   // this element; derived (LinkAttachedImmos), never stored.
   int32_t attachedImmo = kNoIndex;
-  uint16_t id = 0;                   // 0 marks a deleted element
+  uint16_t id = 0;  // 0 marks a deleted element
   int32_t type = 0;
   int32_t style = 0;
   Punkt3 startDir;

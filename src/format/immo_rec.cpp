@@ -15,8 +15,8 @@ template <class Ar, class Rec>
 bool Transfer(Ar& ar, Rec& m) {
   // The file stores the y component of the direction with the opposite sign.
   float fileDirY = -m.dir.y;
-  const bool ok = ar.U16(m.id) && ar.Str8(m.name) && ar.Pos(m.pos) && ar.F32(m.dir.x) && ar.F32(fileDirY) &&
-                  ar.F32(m.dir.z);
+  const bool ok =
+      ar.U16(m.id) && ar.Str8(m.name) && ar.Pos(m.pos) && ar.F32(m.dir.x) && ar.F32(fileDirY) && ar.F32(m.dir.z);
   if constexpr (Ar::kReading) m.dir.y = -fileDirY;
   return ok && ar.ExpectStr8(m.name) && ar.I32(m.length) && ar.I32(m.width);
 }

@@ -30,7 +30,7 @@ constexpr int32_t StoredImmoZ(int32_t shownZ) {
   return static_cast<int32_t>(static_cast<uint32_t>(shownZ) - static_cast<uint32_t>(kImmoShownHeightOffset));
 }
 
-inline constexpr std::string_view kBridgePrefix = "..\\Bruecken";      // case-sensitive
+inline constexpr std::string_view kBridgePrefix = "..\\Bruecken";       // case-sensitive
 inline constexpr std::string_view kBufferStopPrefix = "..\\Prellbock";  // case-sensitive
 bool IsBridgeModel(const ImmoRec& m);
 bool IsBufferStopModel(const ImmoRec& m);

@@ -20,8 +20,8 @@ void WriteKamera(const KameraRec& c, ByteWriter& w) {
 
 void UpdateViewDistance(KameraRec& c) {
   if (std::fabs(c.dir.z) < 1e-10) return;
-  const double v = std::sqrt(double{c.dir.x} * c.dir.x + double{c.dir.y} * c.dir.y) *
-                   (-static_cast<double>(c.pos.z) / c.dir.z);
+  const double v =
+      std::sqrt(double{c.dir.x} * c.dir.x + double{c.dir.y} * c.dir.y) * (-static_cast<double>(c.pos.z) / c.dir.z);
   if (v >= 1) c.viewDistance = SaturatingTruncToInt32(v + 0.5);
 }
 

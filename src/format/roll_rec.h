@@ -14,9 +14,9 @@ class ByteReader;
 class ByteWriter;
 
 struct RollRec {
-  uint16_t id = 0;        // 0 marks a deleted record
-  std::string rolFile;    // model file (".rol"; a ".dll" model has a data sheet)
-  std::string name;       // unique within a layout
+  uint16_t id = 0;      // 0 marks a deleted record
+  std::string rolFile;  // model file (".rol"; a ".dll" model has a data sheet)
+  std::string name;     // unique within a layout
   float stateValue = 0.0f;
   float wheelbase = 0.0f;      // "Radstand"
   float overhangFront = 0.0f;  // "Überh. vorne"
@@ -27,11 +27,11 @@ struct RollRec {
   int32_t mass = 0;            // "Masse"
   float auxValueA = 0.0f;
   float auxValueB = 0.0f;
-  int16_t extraLength = 0;          // from the data sheet; 0 for most vehicles
-  std::vector<uint8_t> extraData;   // extraLength opaque bytes when extraLength > 0
-  uint16_t frontId = 0;  // vehicle coupled at side 1; 0 = none
-  uint8_t frontSide = 0; // which side of it touches: 1 its side 1, else its side 2
-  uint16_t rearId = 0;   // the same for side 2
+  int16_t extraLength = 0;         // from the data sheet; 0 for most vehicles
+  std::vector<uint8_t> extraData;  // extraLength opaque bytes when extraLength > 0
+  uint16_t frontId = 0;            // vehicle coupled at side 1; 0 = none
+  uint8_t frontSide = 0;           // which side of it touches: 1 its side 1, else its side 2
+  uint16_t rearId = 0;             // the same for side 2
   uint8_t rearSide = 0;
   // Placement entry
   float trackPos = 0.0f;

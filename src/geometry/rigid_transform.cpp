@@ -21,8 +21,7 @@ void RigidTransform::SetIdentity() {
 }
 
 void RigidTransform::SetRotation(Punkt3 axis, float angle) {
-  const double len = std::sqrt(double{axis.x} * axis.x + double{axis.y} * axis.y +
-                               double{axis.z} * axis.z);
+  const double len = std::sqrt(double{axis.x} * axis.x + double{axis.y} * axis.y + double{axis.z} * axis.z);
   SetIdentity();
   if (!(len > 0.0) || !std::isfinite(len) || !std::isfinite(angle)) return;
 

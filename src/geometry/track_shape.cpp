@@ -78,8 +78,7 @@ void ParallelCopy(const GleisRec& src, GleisRec& dst, int32_t distance) {
   const double d = distance;
   const Punkt3 e = EndDirection(src);
   const Pos3 start{WrapAdd(src.startPos.x, RoundHalfAway(-double{src.startDir.y} * d)),
-                   WrapAdd(src.startPos.y, RoundHalfAway(double{src.startDir.x} * d)),
-                   src.startPos.z};
+                   WrapAdd(src.startPos.y, RoundHalfAway(double{src.startDir.x} * d)), src.startPos.z};
   const Pos3 end{WrapAdd(src.endPos.x, RoundHalfAway(-double{e.y} * d)),
                  WrapAdd(src.endPos.y, RoundHalfAway(double{e.x} * d)), src.endPos.z};
 

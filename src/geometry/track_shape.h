@@ -4,8 +4,8 @@
 // onto the x-y plane.
 #pragma once
 
-#include "format/gleis_rec.h"
 #include <span>
+#include "format/gleis_rec.h"
 
 #include "format/punkt.h"
 

@@ -9,15 +9,16 @@
 #include "gui/app_icon.h"
 #include "gui/file_chooser.h"
 #include "gui/main_sheet.h"
-#include "pages/page_cycle.h"
 #include "gui/qt_messages.h"
 #include "gui/start_up.h"
+#include "pages/page_cycle.h"
 #include "support/host_dir.h"
 
 int main(int argc, char** argv) {
   using namespace nahtstein;
 
-  if (!DisplayAvailable(std::vector<std::string>(argv + 1, argv + argc), [](const char* name) { return std::getenv(name); })) {
+  if (!DisplayAvailable(std::vector<std::string>(argv + 1, argv + argc),
+                        [](const char* name) { return std::getenv(name); })) {
     std::fputs(NoDisplayMessage().c_str(), stderr);
     return 1;
   }

@@ -126,8 +126,8 @@ CPropDel::CPropDel(const PageContext& context, QWidget* parent) : CPropPage(cont
   connect(marker_, &QPushButton::clicked, this,
           [this] { CMarkerDlg::ShowShared(this, this->context().state.markerSpec); });
 
-  SetTabOrder({immobilien_, gleise_, rollmaterial_, xmin_, ymin_, zmin_, xmax_, ymax_, zmax_, inside_, outside_,
-               gleisstrang_});
+  SetTabOrder(
+      {immobilien_, gleise_, rollmaterial_, xmin_, ymin_, zmin_, xmax_, ymax_, zmax_, inside_, outside_, gleisstrang_});
 }
 
 void CPropDel::SetFields(const DeleteFields& fields) {
@@ -168,8 +168,7 @@ bool CPropDel::UpdateFields() {
 }
 
 bool CPropDel::PageOperation() {
-  return ApplyDeletePage(fields_, context().state.markerSpec, context().state.currentLayoutPath,
-                         context().messages);
+  return ApplyDeletePage(fields_, context().state.markerSpec, context().state.currentLayoutPath, context().messages);
 }
 
 }  // namespace nahtstein

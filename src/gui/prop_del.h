@@ -1,8 +1,8 @@
 // The "Löschen" page: deletes what lies inside or outside a box, and the marked strand.
 #pragma once
 
-#include "pages/delete_page.h"
 #include "gui/prop_page.h"
+#include "pages/delete_page.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,8 +1,8 @@
 // The "Verschieben" page: shifts tracks, placed models and cameras, or sets their height.
 #pragma once
 
-#include "pages/move_page.h"
 #include "gui/prop_page.h"
+#include "pages/move_page.h"
 
 class QCheckBox;
 class QLineEdit;

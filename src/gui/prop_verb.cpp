@@ -21,7 +21,8 @@ QString FromNative(const std::string& path) { return QFile::decodeName(QByteArra
 std::string ToNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 OpenFileRequest LayoutRequest(std::string initialPath) {
-  return OpenFileRequest{std::move(initialPath), QStringLiteral("anl"),
+  return OpenFileRequest{std::move(initialPath),
+                         QStringLiteral("anl"),
                          {QStringLiteral("Anlagen (*.anl)"), QStringLiteral("Alle Dateien (*)")}};
 }
 

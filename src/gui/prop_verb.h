@@ -2,8 +2,8 @@
 // is the layout that every page of the sheet works on.
 #pragma once
 
-#include "pages/join_page.h"
 #include "gui/prop_page.h"
+#include "pages/join_page.h"
 
 class QCheckBox;
 class QLineEdit;

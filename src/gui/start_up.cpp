@@ -30,8 +30,7 @@ GuiArguments ParseGuiArguments(const std::vector<std::string>& args) {
   return result;
 }
 
-bool DisplayAvailable(const std::vector<std::string>& args,
-                      const std::function<const char*(const char*)>& getEnv) {
+bool DisplayAvailable(const std::vector<std::string>& args, const std::function<const char*(const char*)>& getEnv) {
 #if defined(__unix__) && !defined(__APPLE__)
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     const char* value = getEnv(name);

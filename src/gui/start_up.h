@@ -21,8 +21,7 @@ GuiArguments ParseGuiArguments(const std::vector<std::string>& args);
 // Whether a window can be shown: on X11/Wayland desktops DISPLAY, WAYLAND_DISPLAY or an
 // explicit QT_QPA_PLATFORM (or a "-platform" option) must be there, since the toolkit
 // would otherwise abort. Always true on other systems.
-bool DisplayAvailable(const std::vector<std::string>& args,
-                      const std::function<const char*(const char*)>& getEnv);
+bool DisplayAvailable(const std::vector<std::string>& args, const std::function<const char*(const char*)>& getEnv);
 
 // What nahtstein-gui says on standard error when there is no display.
 std::string NoDisplayMessage();

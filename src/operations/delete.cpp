@@ -19,8 +19,8 @@ bool TrackPasses(const DeleteBox& box, bool inside, const GleisRec& t) {
 }  // namespace
 
 bool BoxTest(const DeleteBox& box, bool inside, int64_t x, int64_t y, int64_t z) {
-  const bool in = InRange(x, box.min.x, box.max.x) && InRange(y, box.min.y, box.max.y) &&
-                  InRange(z, box.min.z, box.max.z);
+  const bool in =
+      InRange(x, box.min.x, box.max.x) && InRange(y, box.min.y, box.max.y) && InRange(z, box.min.z, box.max.z);
   return in == inside;
 }
 
@@ -53,8 +53,7 @@ bool DeleteArea(AnlageDoc& doc, const DeleteParams& params, const MarkerSpec& sp
   if (params.deleteImmos) {
     for (size_t i = 0; i < doc.immos.size(); ++i) {
       const ImmoRec& m = doc.immos[i];
-      if (m.id != 0 && BoxTest(box, params.inside, m.pos.x, m.pos.y, int64_t{m.pos.z} + 100))
-        remover.RemoveImmo(m.id);
+      if (m.id != 0 && BoxTest(box, params.inside, m.pos.x, m.pos.y, int64_t{m.pos.z} + 100)) remover.RemoveImmo(m.id);
     }
   }
   if (params.deleteTracks) {

@@ -7,9 +7,9 @@
 
 #include "document/anlage_doc.h"
 #include "document/ids.h"
+#include "document/layout_transform.h"
 #include "document/removal.h"
 #include "document/unique_names.h"
-#include "document/layout_transform.h"
 #include "support/messages.h"
 #include "support/numbers.h"
 #include "support/text.h"
@@ -55,8 +55,8 @@ namespace {
 
 bool WithinLimit(size_t count, std::string_view what, std::string_view records, Messages& messages) {
   if (count <= kMaxRecords) return true;
-  messages.Warn(fmt::format("{}: die verbundene Anlage hätte {} {}, höchstens {} sind möglich!\n", what, count,
-                            records, kMaxRecords));
+  messages.Warn(fmt::format("{}: die verbundene Anlage hätte {} {}, höchstens {} sind möglich!\n", what, count, records,
+                            kMaxRecords));
   return false;
 }
 
@@ -91,8 +91,8 @@ bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, bool direct, Messages& messages) {
       messages.Warn("2: Nahtstein nicht gefunden!\n");
       return false;
     }
-    const float angle =
-        static_cast<float>(std::atan2(double{c1->dir.y}, double{c1->dir.x}) - std::atan2(double{c2->dir.y}, double{c2->dir.x}));
+    const float angle = static_cast<float>(std::atan2(double{c1->dir.y}, double{c1->dir.x}) -
+                                           std::atan2(double{c2->dir.y}, double{c2->dir.x}));
     const Pos3& p1 = c1->pos;
     const Pos3& p2 = c2->pos;
     RigidTransform tr;

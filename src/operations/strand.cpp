@@ -33,9 +33,7 @@ bool IsMarker(const GleisRec& t) {
   return t.type == kGleisModell && t.model.has_value() && t.name.starts_with(kMarkerNamePrefix);
 }
 
-bool IsStrandEnd(const GleisRec& t, const MarkerSpec& spec) {
-  return static_cast<int32_t>(t.id) == spec.endId;
-}
+bool IsStrandEnd(const GleisRec& t, const MarkerSpec& spec) { return static_cast<int32_t>(t.id) == spec.endId; }
 
 uint16_t ExitEnd(const GleisRec& t, uint16_t entryEnd) {
   if (entryEnd != 1) return 1;
@@ -56,8 +54,7 @@ uint16_t ExitEnd(const AnlageDoc& doc, StrandCursor c) {
 }
 
 StrandCursor Beyond(const AnlageDoc& doc, int32_t track, uint16_t end) {
-  if (track < 0 || static_cast<size_t>(track) >= doc.tracks.size() || end < 1 || end > kMaxEnds)
-    return {};
+  if (track < 0 || static_cast<size_t>(track) >= doc.tracks.size() || end < 1 || end > kMaxEnds) return {};
   const GleisLink& link = doc.tracks[static_cast<size_t>(track)].links[end - 1];
   // A stale or damaged index must not lead the walk outside the list.
   if (link.other < 0 || static_cast<size_t>(link.other) >= doc.tracks.size()) return {};

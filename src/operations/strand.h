@@ -31,7 +31,7 @@ enum StrandDirection : int16_t {
 struct MarkerSpec {
   int32_t startId = 0;                     // first element of the strand, used when direction != 0
   int16_t direction = kStrandFromMarkers;  // a StrandDirection
-  int32_t endId = 0;      // last element, still visited; 0 or negative: none
+  int32_t endId = 0;                       // last element, still visited; 0 or negative: none
   friend bool operator==(const MarkerSpec&, const MarkerSpec&) = default;
 };
 

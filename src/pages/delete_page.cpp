@@ -9,9 +9,7 @@ namespace nahtstein {
 
 namespace {
 
-int32_t BoundFromText(const std::string& text, int32_t open) {
-  return text.empty() ? open : MetresTextToUnits(text);
-}
+int32_t BoundFromText(const std::string& text, int32_t open) { return text.empty() ? open : MetresTextToUnits(text); }
 
 }  // namespace
 

@@ -11,9 +11,9 @@ class Messages;
 struct MarkerSpec;
 
 struct DeleteFields {
-  bool immobilien = false;    // "Immobilien"
-  bool gleise = false;        // "Gleise"
-  bool rollmaterial = false;  // "Rollmaterial"
+  bool immobilien = false;                         // "Immobilien"
+  bool gleise = false;                             // "Gleise"
+  bool rollmaterial = false;                       // "Rollmaterial"
   std::string xmin, ymin, zmin, xmax, ymax, zmax;  // metres as typed; empty: that side open
   // "ausgewählten Bereich löschen" (true) or "... stehen lassen / Rest löschen" (false).
   // Set only by clicking the buttons, and true before either has been clicked.

@@ -9,9 +9,9 @@ namespace nahtstein {
 class Messages;
 
 struct JoinFields {
-  std::string anlage1;  // "Anlage1:", the current layout path that every page works on
-  std::string anlage2;  // "Anlage2:", the layout to append; empty: nothing to append
-  bool direkt = false;  // "Direkt": append at the stored coordinates, without connectors
+  std::string anlage1;                      // "Anlage1:", the current layout path that every page works on
+  std::string anlage2;                      // "Anlage2:", the layout to append; empty: nothing to append
+  bool direkt = false;                      // "Direkt": append at the stored coordinates, without connectors
   bool doppelteImmobilienLoeschen = false;  // "Doppelte Immobilien löschen"
 };
 

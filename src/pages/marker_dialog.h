@@ -12,8 +12,8 @@
 namespace nahtstein {
 
 // Items of the list "Start:", in index order.
-inline constexpr std::array<std::string_view, 4> kMarkerModeItems = {
-    "aus Anlage", "nur ein Gleis", "+ (vorwärts)", "-  (rückwärts)"};
+inline constexpr std::array<std::string_view, 4> kMarkerModeItems = {"aus Anlage", "nur ein Gleis", "+ (vorwärts)",
+                                                                     "-  (rückwärts)"};
 
 struct MarkerDialogFields {
   int index = 0;          // 0 "aus Anlage", 1 "nur ein Gleis", 2 forward, 3 backward

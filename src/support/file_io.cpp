@@ -7,8 +7,8 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,11 +22,14 @@ namespace fs = std::filesystem;
 #ifdef _WIN32
 
 FileError ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FileError::kCantOpen;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(h, &size)) { CloseHandle(h); return FileError::kCantOpen; }
+  if (!GetFileSizeEx(h, &size)) {
+    CloseHandle(h);
+    return FileError::kCantOpen;
+  }
   out.resize(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < out.size()) {
@@ -154,9 +157,14 @@ FileError ReplaceFile(const fs::path& requested, const std::vector<uint8_t>& dat
   if (err == FileError::kNone) {
     if (exists) {
       // Keep the old file's permissions and, where allowed, its owner.
-      if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not permitted: keep ours */ }
+      if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not permitted: keep ours */
+      }
     }
-    if (::fchmod(fd, exists ? mode : (0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }())) != 0)
+    if (::fchmod(fd, exists ? mode : (0666 & ~[] {
+                   mode_t m = ::umask(0);
+                   ::umask(m);
+                   return m;
+                 }())) != 0)
       err = FileError::kWriteFailed;
   }
   if (err == FileError::kNone && ::fsync(fd) != 0) err = WriteErrorOf(errno);

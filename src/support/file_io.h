@@ -13,9 +13,9 @@ namespace nahtstein {
 
 enum class FileError {
   kNone,
-  kCantOpen,      // missing, unreadable, a folder, or (for replacing) read-only or no folder
-  kWriteFailed,   // writing, flushing or renaming failed
-  kDiskFull,      // writing failed for lack of space
+  kCantOpen,     // missing, unreadable, a folder, or (for replacing) read-only or no folder
+  kWriteFailed,  // writing, flushing or renaming failed
+  kDiskFull,     // writing failed for lack of space
 };
 
 // Reads the whole file.

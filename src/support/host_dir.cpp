@@ -50,8 +50,8 @@ std::optional<std::string> WithSeparator(std::string_view dir) {
 #ifdef _WIN32
 std::optional<std::string> DirFromRegistry() {
   HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\UbekSimDoc\\shell\\open\\command", 0, KEY_READ,
-                    &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\UbekSimDoc\\shell\\open\\command", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
     return std::nullopt;
   char buffer[kRegistryValueLimit];
   DWORD size = sizeof buffer;
@@ -170,8 +170,7 @@ std::optional<fs::path> ResolveHostFile(const std::string& hostDir, std::string_
   return current;
 }
 
-std::vector<fs::path> ListHostFiles(const std::string& hostDir, std::string_view folder,
-                                    std::string_view pattern) {
+std::vector<fs::path> ListHostFiles(const std::string& hostDir, std::string_view folder, std::string_view pattern) {
   std::vector<fs::path> files;
   const std::optional<fs::path> dir = ResolveHostFile(hostDir, folder);
   if (!dir) return files;
@@ -184,12 +183,11 @@ std::vector<fs::path> ListHostFiles(const std::string& hostDir, std::string_view
     std::error_code typeEc;
     if (!it->is_regular_file(typeEc)) continue;
     std::string name = Utf8Name(it->path());
-    const bool matches = star == std::string_view::npos
-                             ? EqualsIgnoreAsciiCase(name, pattern)
-                             : name.size() >= prefix.size() + suffix.size() &&
-                                   StartsWithIgnoreAsciiCase(name, prefix) &&
-                                   EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - suffix.size()),
-                                                         suffix);
+    const bool matches =
+        star == std::string_view::npos
+            ? EqualsIgnoreAsciiCase(name, pattern)
+            : name.size() >= prefix.size() + suffix.size() && StartsWithIgnoreAsciiCase(name, prefix) &&
+                  EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
     if (matches) named.emplace_back(std::move(name), it->path());
   }
   std::sort(named.begin(), named.end());

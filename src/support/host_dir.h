@@ -38,6 +38,6 @@ std::optional<std::filesystem::path> ResolveHostFile(const std::string& hostDir,
 // The files directly in a host folder whose names match a pattern of the form
 // "prefix*suffix" ignoring ASCII case (e.g. "gleis*.ini", "*.mod"), sorted by name.
 std::vector<std::filesystem::path> ListHostFiles(const std::string& hostDir, std::string_view folder,
-                                                  std::string_view pattern);
+                                                 std::string_view pattern);
 
 }  // namespace nahtstein

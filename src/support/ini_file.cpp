@@ -47,8 +47,7 @@ class LineReader {
     if (line.front() == '[') {
       if (line.size() > 1 && line[1] == ']') return false;
       const size_t close = line.find(']');
-      if (close != std::string_view::npos)
-        entries_.push_back({std::string(line.substr(1, close - 1)), std::nullopt});
+      if (close != std::string_view::npos) entries_.push_back({std::string(line.substr(1, close - 1)), std::nullopt});
       return true;
     }
     const size_t eq = line.find('=');

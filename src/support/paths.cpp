@@ -7,8 +7,7 @@ namespace {
 size_t ExtensionDot(std::string_view path) {
   const size_t slash = path.rfind('\\');
   const size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-    return std::string_view::npos;
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::string_view::npos;
   return dot;
 }
 
@@ -31,8 +30,6 @@ std::string ExtensionOf(std::string_view path) {
   return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot + 1));
 }
 
-std::string StripExtension(std::string_view path) {
-  return std::string(path.substr(0, ExtensionDot(path)));
-}
+std::string StripExtension(std::string_view path) { return std::string(path.substr(0, ExtensionDot(path))); }
 
 }  // namespace nahtstein

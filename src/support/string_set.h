@@ -1,11 +1,11 @@
 // A set of strings compared ignoring ASCII case, in insertion order.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#include <deque>
 
 #include "support/text.h"
 

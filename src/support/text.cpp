@@ -37,11 +37,10 @@ size_t AsciiCaseInsensitiveHash::operator()(std::string_view s) const {
 namespace {
 
 // Code points of the bytes 0x80..0x9F; the rest of Windows-1252 equals Latin-1.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -70,9 +69,12 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
   out.reserve(cp1252.size());
   for (char ch : cp1252) {
     const auto b = static_cast<uint8_t>(ch);
-    if (b < 0x80) out.push_back(ch);
-    else if (b < 0xA0) AppendUtf8(out, kHigh[b - 0x80]);
-    else AppendUtf8(out, b);
+    if (b < 0x80)
+      out.push_back(ch);
+    else if (b < 0xA0)
+      AppendUtf8(out, kHigh[b - 0x80]);
+    else
+      AppendUtf8(out, b);
   }
   return out;
 }
@@ -84,11 +86,20 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
     const auto b = static_cast<uint8_t>(utf8[i]);
     char32_t cp;
     size_t len;
-    if (b < 0x80) { cp = b; len = 1; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; len = 2; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; len = 3; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; len = 4; }
-    else return std::nullopt;
+    if (b < 0x80) {
+      cp = b;
+      len = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      len = 4;
+    } else
+      return std::nullopt;
     if (i + len > utf8.size()) return std::nullopt;
     for (size_t k = 1; k < len; ++k) {
       const auto c = static_cast<uint8_t>(utf8[i + k]);

@@ -3,8 +3,8 @@
 
 #include "document/anlage_doc.h"
 #include "pages/move_page.h"
-#include "testkit/layout_builder.h"
 #include "support/host_dir.h"
+#include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/run_cli.h"
 #include "testkit/same_bytes.h"
@@ -40,8 +40,8 @@ TEST_F(Cli, VerschiebenWithoutOptionsWritesTheLayoutBackUnchanged) {
 }
 
 TEST_F(Cli, VerschiebenMovesLikeThePage) {
-  const auto r = RunCli(Verschieben({"--gleise", "--immobilien", "--kameras", "--x", "1,5", "--y", "-0.29",
-                                     "--z", "", "--z-setzen", "2"}));
+  const auto r = RunCli(Verschieben(
+      {"--gleise", "--immobilien", "--kameras", "--x", "1,5", "--y", "-0.29", "--z", "", "--z-setzen", "2"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   MoveFields f;
   f.gleise = f.immobilien = f.kameras = true;
@@ -65,8 +65,8 @@ TEST_F(Cli, FailedLoadPrintsItsMessagesAndLeavesTheFile) {
   // Without the host folder the ".dll" vehicle has no data sheet.
   const auto r = RunCli({"verschieben", layout.string(), "--gleise", "--x", "1"}, "env -u UBEK_DIR");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Dll-Modell \"Elektro\\ET420.dll\" kann nicht benutzt werden!\nAnlage " + layout.string() +
-                       " nicht OK!\n");
+  EXPECT_EQ(r.err,
+            "Dll-Modell \"Elektro\\ET420.dll\" kann nicht benutzt werden!\nAnlage " + layout.string() + " nicht OK!\n");
   EXPECT_NE(r.out.find("I: "), std::string::npos);  // the id check's diagnostic line
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 }
@@ -107,7 +107,9 @@ TEST_F(Cli, InfoShowsNamesInUtf8) {
   // A Windows-1252 name comes out as UTF-8.
   test::LayoutSpec s;
   s.immos.push_back(test::MakeImmo(1, "_Nahtstein0", {100, 200, -100}));
-  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {100, 0, 0}, {1, 0, 0}, "Br\xFC" "cke"));
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {100, 0, 0}, {1, 0, 0},
+                                     "Br\xFC"
+                                     "cke"));
   test::WriteBytes(layout, test::BuildLayout(s));
   const auto r2 = RunCli({"info", layout.string()});
   EXPECT_NE(r2.out.find("Nahtstein: Immobilie Nr. 1 \"_Nahtstein0\" bei X 1.00 Y 2.00\n"), std::string::npos) << r2.out;

@@ -14,8 +14,8 @@ namespace {
 using test::Bytes;
 using test::LayoutSpec;
 using test::RawRoll;
-using test::RecordingMessages;
 using test::Recorded;
+using test::RecordingMessages;
 
 class NoSheets final : public RollDataSheets {
  public:
@@ -120,18 +120,27 @@ TEST(AnlageDoc, LoadFailures) {
     std::vector<uint8_t> bytes;
     std::vector<Recorded> expected;
   } cases[] = {
-      {"copy of a track's id", withByte(2 + 12 + 36, 9),
+      {"copy of a track's id",
+       withByte(2 + 12 + 36, 9),
        {{Recorded::kDiagnostic, "I: 9 S: 1\n"}, {Recorded::kWarn, "Gleis Nr. 1 fehlerhaft!\n"}}},
-      {"unknown type", test::BuildLayout(typeSpec),
+      {"unknown type",
+       test::BuildLayout(typeSpec),
        {{Recorded::kWarn, "Gleis: Unbekannter Typ 5!\n"}, {Recorded::kWarn, "Gleis Nr. 3 fehlerhaft!\n"}}},
-      {"model name check", withByte(tracksEnd + 2 + 2 + 5 + 24 + 1, 'h'), {{Recorded::kWarn, "Modell Nr. 1 fehlerhaft!\n"}}},
-      {"vehicle id check", withByte(tracksEnd + 2 + 44 + 2 + 2 + 10, 6),
+      {"model name check",
+       withByte(tracksEnd + 2 + 2 + 5 + 24 + 1, 'h'),
+       {{Recorded::kWarn, "Modell Nr. 1 fehlerhaft!\n"}}},
+      {"vehicle id check",
+       withByte(tracksEnd + 2 + 44 + 2 + 2 + 10, 6),
        {{Recorded::kDiagnostic, "I: 6 S: 5\n"}, {Recorded::kWarn, "Rollmaterial Nr. 5 fehlerhaft!\n"}}},
-      {"dll without block", test::BuildLayout(dllSpec),
-       {{Recorded::kDiagnostic, "I: 0 S: 1\n"}, {Recorded::kWarn, "Dll-Modell \"Lok.dll\" kann nicht benutzt werden!\n"}}},
+      {"dll without block",
+       test::BuildLayout(dllSpec),
+       {{Recorded::kDiagnostic, "I: 0 S: 1\n"},
+        {Recorded::kWarn, "Dll-Modell \"Lok.dll\" kann nicht benutzt werden!\n"}}},
       {"properties separator", withByte(good.size() - 21 - 32 + 3, 1), {{Recorded::kDiagnostic, "I: 1 S: 0\n"}}},
       {"cut before the properties", cut(good.size() - 21 - 32), {}},
-      {"cut inside the properties data", cut(good.size() - 21 - 32 + 10), {{Recorded::kWarn, "Feher in Eigenschaften!\n"}}},
+      {"cut inside the properties data",
+       cut(good.size() - 21 - 32 + 10),
+       {{Recorded::kWarn, "Feher in Eigenschaften!\n"}}},
       {"cut inside the placement list", cut(good.size() - 3), {{Recorded::kWarn, "Formatfehler!\n"}}},
       {"one byte too many", plus, {{Recorded::kWarn, "Datei zu lang!\n"}}},
   };
@@ -156,10 +165,10 @@ TEST(AnlageDoc, AttachedModelsFollowTheirElements) {
   s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1001, 0, 20}));
   s.tracks.push_back(test::MakeTrack(2, 2, {0, 500, 0}, {1000, 500, 50}, {1, 0, 0}, "Abstellgleis"));
   s.tracks.push_back(test::MakeTrack(3, 1, {0, 900, 0}, {1000, 900, 0}));  // two ends: no buffer stop
-  s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\B", {501, 0, 5}));      // midpoint, 5 higher
+  s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\B", {501, 0, 5}));    // midpoint, 5 higher
   s.immos.push_back(test::MakeImmo(2, "..\\Prellbock\\P", {700, 500, 0}));
   s.immos.push_back(test::MakeImmo(3, "..\\Prellbock\\P", {700, 900, 0}));
-  s.immos.push_back(test::MakeImmo(4, "..\\bruecken\\B", {501, 0, 0}));      // prefix is case-sensitive
+  s.immos.push_back(test::MakeImmo(4, "..\\bruecken\\B", {501, 0, 0}));  // prefix is case-sensitive
   auto l = LoadBytes(test::BuildLayout(s));
   ASSERT_TRUE(l->doc.loadedOk);
   auto& d = l->doc;

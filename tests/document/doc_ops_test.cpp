@@ -1,6 +1,6 @@
+#include "document/duplicates.h"
 #include "document/ids.h"
 #include "document/removal.h"
-#include "document/duplicates.h"
 #include "document/unique_names.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "support/text.h"
 #include "testkit/plain_doc_ops.h"
 #include "testkit/recording_messages.h"
-#include "support/text.h"
 
 namespace nahtstein {
 namespace {
@@ -348,7 +348,8 @@ AnlageDoc RandomLayout(std::mt19937& rng) {
     Punkt3 dir{comps[pick(0, 3)], comps[pick(0, 2)], comps[pick(0, 1)]};
     if (pick(0, 9) == 0) dir.x = nan;
     if (pick(0, 15) == 0) dir.y = nan;
-    doc.immos.push_back(Immo(static_cast<uint16_t>(pick(0, 12)), immoNames[pick(0, 4)], {pick(0, 1), 0, pick(0, 1)}, dir));
+    doc.immos.push_back(
+        Immo(static_cast<uint16_t>(pick(0, 12)), immoNames[pick(0, 4)], {pick(0, 1), 0, pick(0, 1)}, dir));
   }
   for (int i = 0; i < nTracks; ++i) {
     GleisRec t = Track(static_cast<uint16_t>(pick(0, 8)));
@@ -409,9 +410,15 @@ TEST(DocOpsDifferentialTest, IndexedMethodsGiveThePlainResults) {
     for (int step = 0; step < 4; ++step) {
       const auto id = static_cast<uint16_t>(pick(0, 10));
       switch (pick(0, 2)) {
-        case 0: RemoveTrack(fast, id), PlainRemoveTrack(plain, id); break;
-        case 1: RemoveRoll(fast, id), PlainRemoveRoll(plain, id); break;
-        default: RemoveImmo(fast, id), PlainRemoveImmo(plain, id); break;
+        case 0:
+          RemoveTrack(fast, id), PlainRemoveTrack(plain, id);
+          break;
+        case 1:
+          RemoveRoll(fast, id), PlainRemoveRoll(plain, id);
+          break;
+        default:
+          RemoveImmo(fast, id), PlainRemoveImmo(plain, id);
+          break;
       }
       ExpectSameState(fast, plain, tag + " removal step " + std::to_string(step));
     }

@@ -87,9 +87,18 @@ TEST(RecordRemover, SameResultAsPlainRemovalsOneByOne) {
       const auto id = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 40)(rng));
       where += " " + std::string(1, "ITR"[kind]) + std::to_string(id);
       switch (kind) {
-        case 0: RemoveImmo(plain, id); remover.RemoveImmo(id); break;
-        case 1: RemoveTrack(plain, id); remover.RemoveTrack(id); break;
-        default: RemoveRoll(plain, id); remover.RemoveRoll(id); break;
+        case 0:
+          RemoveImmo(plain, id);
+          remover.RemoveImmo(id);
+          break;
+        case 1:
+          RemoveTrack(plain, id);
+          remover.RemoveTrack(id);
+          break;
+        default:
+          RemoveRoll(plain, id);
+          remover.RemoveRoll(id);
+          break;
       }
     }
     ExpectSameRemovalState(plain, fast, where);

@@ -76,7 +76,14 @@ TEST(GleisRec, EveryTypeMatchesTheBlockTableAndReadsBack) {
   const struct {
     int32_t type;
     size_t bytes;
-  } cases[] = {{1, 72}, {2, 66}, {3, 80}, {4, 88}, {6, 77 + 16}, {7, 76}, {8, 144}, {9, 220},
+  } cases[] = {{1, 72},
+               {2, 66},
+               {3, 80},
+               {4, 88},
+               {6, 77 + 16},
+               {7, 76},
+               {8, 144},
+               {9, 220},
                // 189 + 3n + 4e + 6p with e = 3 ends beyond 2 and p = 2 of them linked
                {11, 189 + 15 + 12 + 12}};
   for (const auto& c : cases) {

@@ -86,8 +86,7 @@ TEST_P(QuarterTurnAboutPivotTest, MapsPoints) {
   const PivotCase& c = GetParam();
   EXPECT_EQ(tr.ApplyRounded(c.in), c.out);
   const Punkt3 p{static_cast<float>(c.in.x), static_cast<float>(c.in.y), static_cast<float>(c.in.z)};
-  ExpectNear(tr.Apply(p),
-             {static_cast<float>(c.out.x), static_cast<float>(c.out.y), static_cast<float>(c.out.z)},
+  ExpectNear(tr.Apply(p), {static_cast<float>(c.out.x), static_cast<float>(c.out.y), static_cast<float>(c.out.z)},
              1e-4f);
 }
 

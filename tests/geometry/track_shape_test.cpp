@@ -55,11 +55,21 @@ const ShapeCase kShapeCases[] = {
     {"Straight", {0, 0, 0}, {1, 0, 0}, {1000, 0, 0}, false, 1000.0, {1, 0, 0}},
     {"QuarterLeft", {0, 0, 0}, {1, 0, 0}, {1000, 1000, 0}, true, kPi / 2 * 1000, {0, 1, 0}},
     {"QuarterRight", {0, 0, 0}, {1, 0, 0}, {1000, -1000, 0}, true, kPi / 2 * 1000, {0, -1, 0}},
-    {"ShallowArc", {0, 0, 0}, {1, 0, 0}, {2000, 500, 0}, true, 4250.0 * std::atan2(2000.0, 3750.0),
+    {"ShallowArc",
+     {0, 0, 0},
+     {1, 0, 0},
+     {2000, 500, 0},
+     true,
+     4250.0 * std::atan2(2000.0, 3750.0),
      {0.88235295f, 0.47058824f, 0}},
     {"StraightBehind", {0, 0, 0}, {1, 0, 0}, {-500, 0, 0}, false, 500.0, {-1, 0, 0}},
-    {"NearlyFullCircleClockwise", {0, 0, 0}, {1, 0, 0}, {-500, -1, 0}, true,
-     125000.5 * (2 * kPi - 2 * std::atan(1.0 / 500.0)), {0.999992f, 0.003999984f, 0}},
+    {"NearlyFullCircleClockwise",
+     {0, 0, 0},
+     {1, 0, 0},
+     {-500, -1, 0},
+     true,
+     125000.5 * (2 * kPi - 2 * std::atan(1.0 / 500.0)),
+     {0.999992f, 0.003999984f, 0}},
     {"HeightIgnoredStraight", {0, 0, 0}, {1, 0, 0}, {1000, 0, 300}, false, 1000.0, {1, 0, 0}},
     {"HeightIgnoredArc", {0, 0, -40}, {1, 0, 0.5f}, {1000, 1000, 900}, true, kPi / 2 * 1000, {0, 1, 0}},
     // Heading north from an offset start: left quarter ends heading west.
@@ -69,8 +79,7 @@ const ShapeCase kShapeCases[] = {
     {"WestTurningSouth", {0, 0, 0}, {-1, 0, 0}, {-1000, -1000, 0}, true, kPi / 2 * 1000, {0, -1, 0}},
     // Heading south with the chord to the north-west: raw +5/4 pi becomes -3/4 pi, a right
     // turn of 270 degrees.
-    {"SouthThreeQuarterRight", {0, 0, 0}, {0, -1, 0}, {-1000, 1000, 0}, true, 3 * kPi / 2 * 1000,
-     {1, 0, 0}},
+    {"SouthThreeQuarterRight", {0, 0, 0}, {0, -1, 0}, {-1000, 1000, 0}, true, 3 * kPi / 2 * 1000, {1, 0, 0}},
     {"NonUnitStartDir", {0, 0, 0}, {3, 0, 0}, {1000, 1000, 0}, true, kPi / 2 * 1000, {0, 1, 0}},
     {"ZeroStartDirActsAsX", {0, 0, 0}, {0, 0, 0}, {1000, 0, 0}, false, 1000.0, {1, 0, 0}},
 };
@@ -114,13 +123,12 @@ TEST_P(ZeroChordTest, KeepsStartHeadingWithLengthZero) {
   EXPECT_EQ(s.endDir.z, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZeroChordTest,
-    testing::Values(ZeroChordCase{"North", {0, 1, 0}, {0, 1, 0}},
-                    ZeroChordCase{"SlopedNotUnit", {1.2f, 1.6f, 0.5f}, {0.6f, 0.8f, 0}},
-                    ZeroChordCase{"ZeroDir", {0, 0, 0}, {1, 0, 0}},
-                    ZeroChordCase{"NanDir", {NAN, 1, 0}, {1, 0, 0}}),
-    [](const testing::TestParamInfo<ZeroChordCase>& i) { return std::string(i.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, ZeroChordTest,
+                         testing::Values(ZeroChordCase{"North", {0, 1, 0}, {0, 1, 0}},
+                                         ZeroChordCase{"SlopedNotUnit", {1.2f, 1.6f, 0.5f}, {0.6f, 0.8f, 0}},
+                                         ZeroChordCase{"ZeroDir", {0, 0, 0}, {1, 0, 0}},
+                                         ZeroChordCase{"NanDir", {NAN, 1, 0}, {1, 0, 0}}),
+                         [](const testing::TestParamInfo<ZeroChordCase>& i) { return std::string(i.param.label); });
 
 TEST(ShapeTest, NanStartDirectionGivesFiniteStraight) {
   const TrackShape s = ComputeShape(MakeTrack({0, 0, 0}, {0, 700, 0}, {NAN, NAN, 0}));
@@ -141,15 +149,14 @@ TEST_P(BufferStopTest, StandsThreeHundredBackFromTheEnd) {
   EXPECT_EQ(BufferStopPoint(MakeTrack({0, 0, 0}, c.end)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BufferStopTest,
-    testing::Values(BufferStopCase{"Straight", {1000, 0, 50}, {700, 0, 50}},
-                    BufferStopCase{"QuarterLeft", {1000, 1000, 0}, {1000, 700, 0}},
-                    BufferStopCase{"QuarterRight", {1000, -1000, 0}, {1000, -700, 0}},
-                    // 300 * (0.88235, 0.47059) = (264.7, 141.2)
-                    BufferStopCase{"ShallowArc", {2000, 500, 20}, {1735, 359, 20}},
-                    BufferStopCase{"StraightBehind", {-500, 0, 0}, {-200, 0, 0}}),
-    [](const testing::TestParamInfo<BufferStopCase>& i) { return std::string(i.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, BufferStopTest,
+                         testing::Values(BufferStopCase{"Straight", {1000, 0, 50}, {700, 0, 50}},
+                                         BufferStopCase{"QuarterLeft", {1000, 1000, 0}, {1000, 700, 0}},
+                                         BufferStopCase{"QuarterRight", {1000, -1000, 0}, {1000, -700, 0}},
+                                         // 300 * (0.88235, 0.47059) = (264.7, 141.2)
+                                         BufferStopCase{"ShallowArc", {2000, 500, 20}, {1735, 359, 20}},
+                                         BufferStopCase{"StraightBehind", {-500, 0, 0}, {-200, 0, 0}}),
+                         [](const testing::TestParamInfo<BufferStopCase>& i) { return std::string(i.param.label); });
 
 GleisRec LinkedSource() {
   GleisRec t = MakeTrack({0, 0, 0}, {1000, 0, 0});

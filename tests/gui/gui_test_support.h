@@ -71,8 +71,8 @@ inline void TypeText(QWidget* widget, const QString& text) {
   }
 }
 
-// The demo layout (which needs the demo host folder, see gui_main.cpp) when it is there, else the smallest valid layout: no records, five
-// zeroed cameras, zeroed properties.
+// The demo layout (which needs the demo host folder, see gui_main.cpp) when it is there, else the smallest valid
+// layout: no records, five zeroed cameras, zeroed properties.
 inline std::vector<uint8_t> SampleLayoutBytes() {
   const std::filesystem::path demo = std::filesystem::path(NAHTSTEIN_SOURCE_DIR) / "examples" / "demo.anl";
   if (std::filesystem::exists(demo)) return ReadBytes(demo);

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 #include "gui/about_dlg.h"
+#include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "gui/prop_move.h"
-#include "gui/gui_test_support.h"
 
 namespace nahtstein::test {
 namespace {
@@ -77,8 +77,9 @@ class MainSheetTest : public ::testing::Test {
 };
 
 TEST_F(MainSheetTest, ShowsTheBuiltPagesInTheFixedTabOrder) {
-  const QStringList fixed = {"Verbinden", "Rollmaterial", "Immobilien", "Konvertieren",
-                             "Verschieben", QStringLiteral("Löschen"), "Bearbeiten"};
+  const QStringList fixed = {"Verbinden",    "Rollmaterial", "Immobilien",
+                             "Konvertieren", "Verschieben",  QStringLiteral("Löschen"),
+                             "Bearbeiten"};
   QStringList table;
   for (const PageSlot& slot : SheetPages()) table << QString::fromUtf8(slot.caption);
   EXPECT_EQ(table, fixed);

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "gui/marker_dlg.h"
 #include "gui/prop_del.h"
-#include "gui/gui_test_support.h"
 #include "operations/strand.h"
 
 namespace nahtstein::test {

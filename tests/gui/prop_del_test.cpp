@@ -11,10 +11,10 @@
 #include <QTest>
 
 #include "document/anlage_doc.h"
+#include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "gui/marker_dlg.h"
 #include "gui/prop_del.h"
-#include "gui/gui_test_support.h"
 #include "operations/strand.h"
 #include "pages/delete_page.h"
 #include "testkit/layout_builder.h"
@@ -113,9 +113,10 @@ TEST_F(DeletePageTest, ControlsStartEmptyAndFollowTheirTabOrder) {
   EXPECT_EQ(page_->markerButton()->text(), "Marker def.");
 
   const std::vector<QWidget*> expected = {
-      Box("immobilien"), Box("gleise"), Box("rollmaterial"), Edit("xmin"), Edit("ymin"), Edit("zmin"),
-      Edit("xmax"), Edit("ymax"), Edit("zmax"), page_->insideButton(), page_->outsideButton(), Box("gleisstrang"),
-      page_->markerButton(), page_->okButton(), page_->applyButton(), page_->cancelButton()};
+      Box("immobilien"),     Box("gleise"),         Box("rollmaterial"),    Edit("xmin"),
+      Edit("ymin"),          Edit("zmin"),          Edit("xmax"),           Edit("ymax"),
+      Edit("zmax"),          page_->insideButton(), page_->outsideButton(), Box("gleisstrang"),
+      page_->markerButton(), page_->okButton(),     page_->applyButton(),   page_->cancelButton()};
   EXPECT_EQ(TabChain(page_, expected.front()), expected);
 }
 

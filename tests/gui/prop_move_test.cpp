@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "gui/prop_move.h"
-#include "gui/gui_test_support.h"
 #include "pages/move_page.h"
 
 namespace nahtstein::test {
@@ -64,9 +64,9 @@ TEST_F(MovePageTest, StartsEmptyAndWalksItsControlsInOrder) {
     EXPECT_TRUE(Edit(name)->text().isEmpty()) << name;
   }
 
-  const std::vector<QWidget*> expected = {Box("gleise"), Box("immobilien"), Box("kameras"), Edit("x"),
-                                          Edit("y"), Edit("z"), Edit("zSet"), page_->okButton(),
-                                          page_->applyButton(), page_->cancelButton()};
+  const std::vector<QWidget*> expected = {
+      Box("gleise"),     Box("immobilien"),    Box("kameras"),       Edit("x"), Edit("y"), Edit("z"), Edit("zSet"),
+      page_->okButton(), page_->applyButton(), page_->cancelButton()};
   EXPECT_EQ(TabChain(page_, expected.front()), expected);
 
   EXPECT_EQ(page_->okButton()->text(), QStringLiteral("OK"));
@@ -77,8 +77,7 @@ TEST_F(MovePageTest, StartsEmptyAndWalksItsControlsInOrder) {
 TEST_F(MovePageTest, ApplyOnEmptyLayoutPathWarnsAndReportsNothingDone) {
   h_.state.currentLayoutPath.clear();
   Click(page_->applyButton());
-  const std::vector<Recorded> expected = {{Recorded::kWarn, "Can't open !\n"},
-                                          {Recorded::kWarn, "Anlage  nicht OK!"}};
+  const std::vector<Recorded> expected = {{Recorded::kWarn, "Can't open !\n"}, {Recorded::kWarn, "Anlage  nicht OK!"}};
   EXPECT_EQ(h_.messages.all, expected);
   EXPECT_EQ(h_.programEnds, 0);
 }

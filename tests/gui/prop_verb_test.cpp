@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "gui/prop_verb.h"
-#include "gui/gui_test_support.h"
 #include "pages/join_page.h"
 #include "support/host_dir.h"
 #include "testkit/layout_builder.h"
@@ -73,9 +73,10 @@ TEST_F(JoinPageGuiTest, IsTheFirstTabAndWalksItsControlsInOrder) {
   EXPECT_TRUE(Edit("anlage2")->text().isEmpty());
   EXPECT_EQ(Box("direkt")->text(), "Direkt");
   EXPECT_EQ(Box("doppelteImmobilienLoeschen")->text(), QStringLiteral("Doppelte Immobilien löschen"));
-  const std::vector<QWidget*> expected = {Edit("anlage1"), Button("durchsuchen1"), Edit("anlage2"),
-                                          Button("durchsuchen2"), Box("direkt"), Box("doppelteImmobilienLoeschen"),
-                                          page_->okButton(), page_->applyButton(), page_->cancelButton()};
+  const std::vector<QWidget*> expected = {
+      Edit("anlage1"),        Button("durchsuchen1"), Edit("anlage2"),
+      Button("durchsuchen2"), Box("direkt"),          Box("doppelteImmobilienLoeschen"),
+      page_->okButton(),      page_->applyButton(),   page_->cancelButton()};
   EXPECT_EQ(TabChain(page_, expected.front()), expected);
 }
 

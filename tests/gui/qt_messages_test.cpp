@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "gui/qt_messages.h"
 #include "gui/gui_test_support.h"
+#include "gui/qt_messages.h"
 
 namespace nahtstein::test {
 namespace {

@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include "gui/about_dlg.h"
+#include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "gui/marker_dlg.h"
-#include "gui/gui_test_support.h"
 
 namespace nahtstein::test {
 namespace {

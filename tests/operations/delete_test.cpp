@@ -56,7 +56,7 @@ TEST(BoxTest, BoundsAreInclusiveAndOutsideIsTheComplement) {
     bool in;
   };
   const Case cases[] = {
-      {0, 0, 5, true},     {1000, 10, 5, true},  {1001, 0, 5, false}, {-1, 0, 5, false},
+      {0, 0, 5, true},      {1000, 10, 5, true}, {1001, 0, 5, false}, {-1, 0, 5, false},
       {500, -11, 5, false}, {500, 0, 4, false},  {500, 0, 6, false},
   };
   for (const Case& c : cases) {
@@ -229,10 +229,10 @@ TEST(DeleteMarkedStrand, EndElementIsTheLastRemoved) {
     V left;
   };
   const Case cases[] = {
-      {{3, 1, 3}, true, {1, 2, 4, 5}},     // "nur ein Gleis"
+      {{3, 1, 3}, true, {1, 2, 4, 5}},  // "nur ein Gleis"
       {{2, 1, 3}, true, {1, 4, 5}},
-      {{4, 2, -1}, true, {1, 5}},          // backward up to the start marker
-      {{1, 1, -1}, true, {1, 2, 3, 4, 5}}, // a marker as start: nothing
+      {{4, 2, -1}, true, {1, 5}},           // backward up to the start marker
+      {{1, 1, -1}, true, {1, 2, 3, 4, 5}},  // a marker as start: nothing
       {{2, 1, 40}, false, {}},
   };
   for (const Case& c : cases) {

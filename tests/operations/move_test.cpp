@@ -42,7 +42,8 @@ TEST(MoveLayout, TextsBecomeHundredthsTruncated) {
   const struct {
     const char* text;
     int32_t units;
-  } cases[] = {{"1.5", 150}, {"0.29", 28}, {"-0.5", -50}, {"1,5", 100}, {"abc", 0}, {"", 0}, {" 2e1", 2000}, {"1e30", 2147483647}};
+  } cases[] = {{"1.5", 150}, {"0.29", 28}, {"-0.5", -50},  {"1,5", 100},
+               {"abc", 0},   {"", 0},      {" 2e1", 2000}, {"1e30", 2147483647}};
   for (const auto& c : cases) {
     MoveFields f;
     f.x = c.text;
@@ -68,7 +69,10 @@ TEST(MoveLayout, SameUnderACommaDecimalLocale) {
 TEST(MoveLayout, ShiftsAndHeights) {
   {
     AnlageDoc d = Sample();
-    MoveLayout(d, With([](MoveParams& p) { p.moveTracks = true; p.dx = 150; }));
+    MoveLayout(d, With([](MoveParams& p) {
+                 p.moveTracks = true;
+                 p.dx = 150;
+               }));
     EXPECT_EQ(d.tracks[0].startPos, (Pos3{150, 0, 10}));
     EXPECT_EQ(d.tracks[0].endPos, (Pos3{1150, 0, 20}));
     EXPECT_EQ(d.tracks[1].extPoint, (Pos3{155, 5, 5}));
@@ -78,30 +82,47 @@ TEST(MoveLayout, ShiftsAndHeights) {
   }
   {
     AnlageDoc d = Sample();
-    MoveLayout(d, With([](MoveParams& p) { p.moveTracks = true; p.dz = 500; p.zSet = 200; }));
+    MoveLayout(d, With([](MoveParams& p) {
+                 p.moveTracks = true;
+                 p.dz = 500;
+                 p.zSet = 200;
+               }));
     EXPECT_EQ(d.tracks[0].startPos.z, 200);
     EXPECT_EQ(d.tracks[0].endPos.z, 200);
     EXPECT_EQ(d.tracks[1].extPoint.z, 200);
   }
   {
     AnlageDoc d = Sample();
-    MoveLayout(d, With([](MoveParams& p) { p.moveImmos = true; p.dx = 1; p.zSet = 0; }));
+    MoveLayout(d, With([](MoveParams& p) {
+                 p.moveImmos = true;
+                 p.dx = 1;
+                 p.zSet = 0;
+               }));
     EXPECT_EQ(d.immos[0].pos, (Pos3{101, 100, -100}));
     EXPECT_EQ(d.immos[0].dir, (Punkt3{0.6f, 0.8f, 0}));
   }
   {
     AnlageDoc d = Sample();
-    MoveLayout(d, With([](MoveParams& p) { p.moveCameras = true; p.dz = 1000; }));
+    MoveLayout(d, With([](MoveParams& p) {
+                 p.moveCameras = true;
+                 p.dz = 1000;
+               }));
     EXPECT_EQ(d.cameras[4].pos.z, 2000);
     EXPECT_EQ(d.cameras[4].viewDistance, 2000);
-    MoveLayout(d, With([](MoveParams& p) { p.moveCameras = true; p.zSet = 0; }));
+    MoveLayout(d, With([](MoveParams& p) {
+                 p.moveCameras = true;
+                 p.zSet = 0;
+               }));
     EXPECT_EQ(d.cameras[4].pos.z, 0);
     EXPECT_EQ(d.cameras[4].viewDistance, 2000);  // v = 0 < 1: kept
   }
   {
     AnlageDoc d = Sample();
     d.tracks[0].startPos.x = 2147483600;
-    MoveLayout(d, With([](MoveParams& p) { p.moveTracks = true; p.dx = 100; }));  // wraps like the format's integers, no UB
+    MoveLayout(d, With([](MoveParams& p) {
+                 p.moveTracks = true;
+                 p.dx = 100;
+               }));  // wraps like the format's integers, no UB
     EXPECT_EQ(d.tracks[0].startPos.x, -2147483596);
   }
 }

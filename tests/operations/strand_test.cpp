@@ -27,18 +27,17 @@ TEST(ExitEnd, FollowsSwitchSettingsOnlyWhenEnteredAtEndOne) {
     uint16_t switchPos, switchPos2, entry, exit;
   };
   const Case cases[] = {
-      {3, 0, 0, 1, 3}, {3, 1, 0, 1, 2}, {3, 7, 0, 1, 2}, {3, 1, 0, 2, 1}, {3, 0, 0, 3, 1},
-      {4, 0, 1, 1, 4}, {4, 1, 1, 1, 4}, {4, 1, 0, 1, 2}, {4, 0, 0, 1, 3}, {4, 0, 1, 4, 1},
-      {4, 1, 1, 3, 1}, {2, 1, 1, 1, 2}, {2, 0, 0, 2, 1}, {1, 0, 0, 1, 2}, {5, 1, 1, 1, 2},
-      {20, 0, 0, 5, 1}, {2, 0, 0, 0, 1},
+      {3, 0, 0, 1, 3}, {3, 1, 0, 1, 2}, {3, 7, 0, 1, 2}, {3, 1, 0, 2, 1},  {3, 0, 0, 3, 1}, {4, 0, 1, 1, 4},
+      {4, 1, 1, 1, 4}, {4, 1, 0, 1, 2}, {4, 0, 0, 1, 3}, {4, 0, 1, 4, 1},  {4, 1, 1, 3, 1}, {2, 1, 1, 1, 2},
+      {2, 0, 0, 2, 1}, {1, 0, 0, 1, 2}, {5, 1, 1, 1, 2}, {20, 0, 0, 5, 1}, {2, 0, 0, 0, 1},
   };
   for (const Case& c : cases) {
     GleisRec t;
     t.endCount = c.endCount;
     t.switchPos = c.switchPos;
     t.switchPos2 = c.switchPos2;
-    EXPECT_EQ(ExitEnd(t, c.entry), c.exit) << "ends " << c.endCount << " pos " << c.switchPos << "/"
-                                           << c.switchPos2 << " entry " << c.entry;
+    EXPECT_EQ(ExitEnd(t, c.entry), c.exit)
+        << "ends " << c.endCount << " pos " << c.switchPos << "/" << c.switchPos2 << " entry " << c.entry;
   }
   AnlageDoc empty;
   EXPECT_EQ(ExitEnd(empty, StrandCursor{kNoIndex, 1}), 2);
@@ -173,9 +172,9 @@ TEST(WalkStrand, EndElementIsVisitedLastAndOpenEndNeedsNoEndId) {
   const Case cases[] = {
       {Forward(2), true, {2, 3, 4, 5}},
       {Forward(2, 4), true, {2, 3, 4}},
-      {Forward(2, 2), true, {2}},                     // "nur ein Gleis"
-      {{4, 2, -1}, true, {4, 3, 2, 1}},               // backward
-      {{4, 2, 5}, false, {4, 3, 2, 1}},               // element 5 is not on the way
+      {Forward(2, 2), true, {2}},        // "nur ein Gleis"
+      {{4, 2, -1}, true, {4, 3, 2, 1}},  // backward
+      {{4, 2, 5}, false, {4, 3, 2, 1}},  // element 5 is not on the way
       {Forward(2, 20), false, {2, 3, 4, 5}},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,8 @@ std::vector<uint8_t> FirstLayout() {
 // A connector model heading along y at (0, 0), a track leaving it and a coupled pair.
 std::vector<uint8_t> SecondLayout() {
   test::LayoutSpec s;
-  s.tracks = {MakeTrack(1, 1, {0, 0, 0}, {0, 1000, 0}, {0, 1, 0}), MakeTrack(2, 3, {0, 1000, 0}, {0, 2000, 0}, {0, 1, 0})};
+  s.tracks = {MakeTrack(1, 1, {0, 0, 0}, {0, 1000, 0}, {0, 1, 0}),
+              MakeTrack(2, 3, {0, 1000, 0}, {0, 2000, 0}, {0, 1, 0})};
   test::Connect(s.tracks[0], 2, s.tracks[1], 1);
   s.immos = {MakeImmo(7, "_Nahtstein0", {0, 0, -100}, {0, 1, 0}), MakeImmo(8, "Baum", {200, 500, -100}, {0, 1, 0})};
   s.rolls = {Vehicle(4, "Lok", 1), Vehicle(5, "Wagen", 1)};

@@ -11,15 +11,13 @@ TEST(MarkerDialog, StoringRule) {
     MarkerSpec spec;
   };
   const Case cases[] = {
-      {{0, "12", "20"}, {0, 0, 0}},      // "aus Anlage" ignores both texts
-      {{1, "12", "20"}, {12, 1, 12}},    // "nur ein Gleis" ignores the end text
-      {{2, "12", ""}, {12, 1, -1}},
-      {{2, "12", "20"}, {12, 1, 20}},
-      {{3, "12", "20"}, {12, 2, 20}},
-      {{2, "", "20"}, {0, 0, 0}},        // an empty start text means "aus Anlage"
-      {{3, " +7x", "-3"}, {7, 2, -3}},   // atoi: blanks, sign, digits up to the first other
-      {{2, "abc", " "}, {0, 1, 0}},      // text without a number reads 0, but is not empty
-      {{-1, "12", "20"}, {0, 0, 0}},     // no selection
+      {{0, "12", "20"}, {0, 0, 0}},    // "aus Anlage" ignores both texts
+      {{1, "12", "20"}, {12, 1, 12}},  // "nur ein Gleis" ignores the end text
+      {{2, "12", ""}, {12, 1, -1}},    {{2, "12", "20"}, {12, 1, 20}},
+      {{3, "12", "20"}, {12, 2, 20}},  {{2, "", "20"}, {0, 0, 0}},  // an empty start text means "aus Anlage"
+      {{3, " +7x", "-3"}, {7, 2, -3}},                              // atoi: blanks, sign, digits up to the first other
+      {{2, "abc", " "}, {0, 1, 0}},                                 // text without a number reads 0, but is not empty
+      {{-1, "12", "20"}, {0, 0, 0}},                                // no selection
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StoreMarkerDialog(c.fields), c.spec)
@@ -33,11 +31,8 @@ TEST(MarkerDialog, FillingRule) {
     MarkerDialogFields fields;
   };
   const Case cases[] = {
-      {{7, 2, 9}, {3, "7", "9"}},
-      {{7, 1, 7}, {1, "7", ""}},
-      {{7, 1, -1}, {2, "7", ""}},
-      {{0, 0, 0}, {0, "", ""}},
-      {{7, 5, 0}, {3, "7", "0"}},  // a direction above 2 counts as backward
+      {{7, 2, 9}, {3, "7", "9"}}, {{7, 1, 7}, {1, "7", ""}},  {{7, 1, -1}, {2, "7", ""}},
+      {{0, 0, 0}, {0, "", ""}},   {{7, 5, 0}, {3, "7", "0"}},  // a direction above 2 counts as backward
       {{7, -1, 9}, {0, "", ""}},
   };
   for (const Case& c : cases) {

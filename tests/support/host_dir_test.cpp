@@ -117,8 +117,10 @@ TEST_F(HostFilesTest, ResolvesEachComponentIgnoringAsciiCase) {
 
   // Only ASCII letters fold: "Ä" does not match "ä".
   EXPECT_EQ(ResolveHostFile(host_, "Rollmaterial/" + aeUpper + "/Lok.txt"), std::nullopt);
-  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/Fehlt.txt")), std::nullopt);
-  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/Lok.txt/x")), std::nullopt);
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/Fehlt.txt")),
+            std::nullopt);
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/Lok.txt/x")),
+            std::nullopt);
   EXPECT_EQ(ResolveHostFile(host_ + "fehlt" + kSep, "Modelle"), std::nullopt);
   // A drive in the name must not lead out of the host directory.
   EXPECT_EQ(ResolveHostFile(host_, "C:\\Windows"), std::nullopt);
@@ -128,7 +130,8 @@ TEST_F(HostFilesTest, ResolvesEachComponentIgnoringAsciiCase) {
 TEST_F(HostFilesTest, ExactNameWinsOverOtherCaseVariants) {
   const fs::path lower = Make(u8"Gleise/gleis1.ini");
   const fs::path upper = Make(u8"Gleise/GLEIS1.INI");
-  for (const char8_t* name : {u8"Gleise/Gleis1.Ini", u8"Gleise/gLeis1.ini", u8"Gleise/GleIs1.inI", u8"Gleise/GLEIS1.ini"})
+  for (const char8_t* name :
+       {u8"Gleise/Gleis1.Ini", u8"Gleise/gLeis1.ini", u8"Gleise/GleIs1.inI", u8"Gleise/GLEIS1.ini"})
     Make(name);
   EXPECT_EQ(ResolveHostFile(host_, "Gleise/gleis1.ini"), lower);
   // Without an exact match the choice does not depend on the directory order.

@@ -50,8 +50,7 @@ TEST(IniFileTest, LineForms) {
                   "=leer\n"
                   "\n"
                   "[a]b]\n"),
-            (std::vector<Entry>{Section("Abc"), Pair(" k ", " v"), Pair("a", "b=c"), Pair("", "leer"),
-                                Section("a")}));
+            (std::vector<Entry>{Section("Abc"), Pair(" k ", " v"), Pair("a", "b=c"), Pair("", "leer"), Section("a")}));
 }
 
 TEST(IniFileTest, EmptyBracketsEndTheReading) {

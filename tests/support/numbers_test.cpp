@@ -17,28 +17,50 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(NumbersTest, RoundHalfAwayFromZero) {
   const std::pair<double, int32_t> cases[] = {
-      {2.5, 3},   {-2.5, -3}, {0.0, 0},        {-0.0, 0},       {0.49, 0},           {-0.49, 0},
-      {-0.5, -1}, {0.5, 1},   {1.4999999, 1},  {-1.5000001, -2}, {2147483647.4, kMax}, {-2147483648.4, kMin},
+      {2.5, 3},
+      {-2.5, -3},
+      {0.0, 0},
+      {-0.0, 0},
+      {0.49, 0},
+      {-0.49, 0},
+      {-0.5, -1},
+      {0.5, 1},
+      {1.4999999, 1},
+      {-1.5000001, -2},
+      {2147483647.4, kMax},
+      {-2147483648.4, kMin},
       // Beyond the range and NaN saturate instead of being undefined.
-      {2147483647.6, kMax}, {1e300, kMax}, {kInf, kMax}, {-1e300, kMin}, {-kInf, kMin}, {kNaN, 0},
+      {2147483647.6, kMax},
+      {1e300, kMax},
+      {kInf, kMax},
+      {-1e300, kMin},
+      {-kInf, kMin},
+      {kNaN, 0},
   };
   for (const auto& [v, expected] : cases) EXPECT_EQ(RoundHalfAway(v), expected) << v;
 }
 
 TEST(NumbersTest, SaturatingTruncation) {
   const std::pair<double, int32_t> cases[] = {
-      {1.9, 1},       {-1.9, -1},          {2147483647.9, kMax}, {-2147483648.9, kMin},
-      {1e10, kMax},   {-1e10, kMin},       {kInf, kMax},         {-kInf, kMin},
-      {kNaN, 0},      {-2147483647.0, -2147483647},
+      {1.9, 1},
+      {-1.9, -1},
+      {2147483647.9, kMax},
+      {-2147483648.9, kMin},
+      {1e10, kMax},
+      {-1e10, kMin},
+      {kInf, kMax},
+      {-kInf, kMin},
+      {kNaN, 0},
+      {-2147483647.0, -2147483647},
   };
   for (const auto& [v, expected] : cases) EXPECT_EQ(SaturatingTruncToInt32(v), expected) << v;
 }
 
 TEST(NumbersTest, ParseCDoubleReadsLikeAtof) {
   const std::pair<const char*, double> cases[] = {
-      {"1.5", 1.5},   {"1,5", 1.0},   {"abc", 0.0},  {"", 0.0},     {"  +2e1", 20.0}, {"-0.5", -0.5},
-      {"\t\n 3", 3},  {".5", 0.5},    {"5.", 5.0},   {"1e", 1.0},   {"1e+", 1.0},     {"1.5abc", 1.5},
-      {"+-1", 0.0},   {"0x10", 16.0}, {"1e400", kInf}, {"-INF", -kInf}, {"12 34", 12.0},
+      {"1.5", 1.5},  {"1,5", 1.0},   {"abc", 0.0},    {"", 0.0},       {"  +2e1", 20.0}, {"-0.5", -0.5},
+      {"\t\n 3", 3}, {".5", 0.5},    {"5.", 5.0},     {"1e", 1.0},     {"1e+", 1.0},     {"1.5abc", 1.5},
+      {"+-1", 0.0},  {"0x10", 16.0}, {"1e400", kInf}, {"-INF", -kInf}, {"12 34", 12.0},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(ParseCDouble(text), expected) << '"' << text << '"';
   EXPECT_TRUE(std::isnan(ParseCDouble("nan")));
@@ -48,9 +70,18 @@ TEST(NumbersTest, ParseCDoubleReadsLikeAtof) {
 
 TEST(NumbersTest, ParseCIntReadsLikeAtoi) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"12", 12},    {" -7x", -7},  {"+3", 3},   {"abc", 0},  {"", 0},
-      {"1.9", 1},    {"- 5", 0},    {"0x10", 0}, {"007", 7},  {"99999999999", kMax},
-      {"-99999999999", kMin}, {"-2147483648", kMin},
+      {"12", 12},
+      {" -7x", -7},
+      {"+3", 3},
+      {"abc", 0},
+      {"", 0},
+      {"1.9", 1},
+      {"- 5", 0},
+      {"0x10", 0},
+      {"007", 7},
+      {"99999999999", kMax},
+      {"-99999999999", kMin},
+      {"-2147483648", kMin},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(ParseCInt(text), expected) << '"' << text << '"';
   EXPECT_EQ(ParseCInt(std::string_view("12345", 3)), 123);
@@ -58,8 +89,8 @@ TEST(NumbersTest, ParseCIntReadsLikeAtoi) {
 
 TEST(NumbersTest, MetresTextToUnitsTruncates) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"0.29", 28}, {"1,5", 100}, {"abc", 0},  {"-0.5", -50}, {"  +2e1", 2000},
-      {"", 0},      {"1.5", 150}, {"-0.299", -29}, {"1e30", kMax}, {"-1e30", kMin}, {"nan", 0},
+      {"0.29", 28}, {"1,5", 100},    {"abc", 0},     {"-0.5", -50},   {"  +2e1", 2000}, {"", 0},
+      {"1.5", 150}, {"-0.299", -29}, {"1e30", kMax}, {"-1e30", kMin}, {"nan", 0},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(MetresTextToUnits(text), expected) << '"' << text << '"';
 }

@@ -41,10 +41,16 @@ TEST(TextTest, KnownCharacters) {
     const char* utf8;
   };
   const Case cases[] = {
-      {"\xE4", "ä"},          {"\xC4", "Ä"},       {"\xDF", "ß"},
-      {"\x80", "€"},          {"\x8A", "Š"},       {"\x9F", "Ÿ"},
-      {"\x81", "\xC2\x81"},   {"\x9D", "\xC2\x9D"},  // undefined bytes: C1 controls
-      {"Datenbl\xE4tter", "Datenblätter"},         {"", ""},
+      {"\xE4", "ä"},
+      {"\xC4", "Ä"},
+      {"\xDF", "ß"},
+      {"\x80", "€"},
+      {"\x8A", "Š"},
+      {"\x9F", "Ÿ"},
+      {"\x81", "\xC2\x81"},
+      {"\x9D", "\xC2\x9D"},  // undefined bytes: C1 controls
+      {"Datenbl\xE4tter", "Datenblätter"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);

@@ -28,26 +28,26 @@ void Copy(Bytes& o, const GleisRec& t) {
 
 void AppendTrack(Bytes& o, const GleisRec& t) {
   const int type = t.type;
-  Head(o, t);                                                                               // H
-  if (type == 6 || type == 7) o.i32(t.style);                                               // S
+  Head(o, t);                                                                                               // H
+  if (type == 6 || type == 7) o.i32(t.style);                                                               // S
   if (type == 4 || type == 9) o.u16(t.links[3].otherId).u16(t.links[3].otherEnd).u16(0).u16(t.switchPos2);  // E3
   if (type == 3 || type == 4 || type == 8 || type == 9)
-    o.u16(t.links[2].otherId).u16(t.links[2].otherEnd).u16(0).u16(t.switchPos);            // E2
-  if (type == 11) o.u32(0).u16(0).u16(t.switchPos);                                         // X
-  Geometry(o, t);                                                                           // G
-  Head(o, t);                                                                               // C
-  Triple(o, t.links[0]);                                                                    // L0
-  if (type != 2) Triple(o, t.links[1]);                                                     // L1
-  if (type == 9) {                                                                          // K9
+    o.u16(t.links[2].otherId).u16(t.links[2].otherEnd).u16(0).u16(t.switchPos);  // E2
+  if (type == 11) o.u32(0).u16(0).u16(t.switchPos);                              // X
+  Geometry(o, t);                                                                // G
+  Head(o, t);                                                                    // C
+  Triple(o, t.links[0]);                                                         // L0
+  if (type != 2) Triple(o, t.links[1]);                                          // L1
+  if (type == 9) {                                                               // K9
     o.u16(t.links[2].otherId).u16(t.links[2].otherEnd).u16(0).u16(t.switchPos);
     Copy(o, t);
   }
-  if (type == 8 || type == 9) {                                                             // K8
+  if (type == 8 || type == 9) {  // K8
     o.i32(t.style);
     Copy(o, t);
   }
-  if (type == 6) o.str8(t.model.value_or(""));                                              // M
-  if (type == 11) {                                                                         // K11
+  if (type == 6) o.str8(t.model.value_or(""));  // M
+  if (type == 11) {                             // K11
     o.u32(0);
     Copy(o, t);
     o.u16(static_cast<uint32_t>(t.endCount - 2));

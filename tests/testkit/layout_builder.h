@@ -17,14 +17,27 @@ namespace nahtstein::test {
 
 class Bytes {
  public:
-  Bytes& u8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); return *this; }
+  Bytes& u8(uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
   Bytes& u16(uint32_t v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
   Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
   Bytes& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
   Bytes& f32(float v);
-  Bytes& str8(const std::string& s) { u8(s.size()); b.insert(b.end(), s.begin(), s.end()); return *this; }
-  Bytes& raw(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); return *this; }
-  Bytes& zeros(size_t n) { b.insert(b.end(), n, 0); return *this; }
+  Bytes& str8(const std::string& s) {
+    u8(s.size());
+    b.insert(b.end(), s.begin(), s.end());
+    return *this;
+  }
+  Bytes& raw(const std::vector<uint8_t>& v) {
+    b.insert(b.end(), v.begin(), v.end());
+    return *this;
+  }
+  Bytes& zeros(size_t n) {
+    b.insert(b.end(), n, 0);
+    return *this;
+  }
   Bytes& pos(const Pos3& p) { return i32(p.x).i32(p.y).i32(p.z); }
   Bytes& dir(const Punkt3& d) { return f32(d.x).f32(d.y).f32(d.z); }
   std::vector<uint8_t> b;
@@ -73,8 +86,7 @@ struct LayoutSpec {
 std::vector<uint8_t> BuildLayout(const LayoutSpec& spec);
 
 // Small record makers.
-GleisRec MakeTrack(uint16_t id, int32_t type, Pos3 start, Pos3 end, Punkt3 dir = {1, 0, 0},
-                   std::string name = "Gleis");
+GleisRec MakeTrack(uint16_t id, int32_t type, Pos3 start, Pos3 end, Punkt3 dir = {1, 0, 0}, std::string name = "Gleis");
 ImmoRec MakeImmo(uint16_t id, std::string name, Pos3 pos, Punkt3 dir = {1, 0, 0});
 // A start marker element "\\Bruecken\\_Marker01" or "..._Marker02" (which = 1 or 2) carrying
 // its model; a walk leaves marker 1 by its end 2 and marker 2 by its end 1.

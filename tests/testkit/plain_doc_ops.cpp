@@ -44,12 +44,16 @@ void PlainRemoveRoll(AnlageDoc& doc, uint16_t id) {
     }
   for (auto& v : doc.rolls) {
     if (v.frontId == id) {
-      if (v.frontSide == 1) v.frontId = ri, v.frontSide = rs;
-      else v.frontId = fi, v.frontSide = fs;
+      if (v.frontSide == 1)
+        v.frontId = ri, v.frontSide = rs;
+      else
+        v.frontId = fi, v.frontSide = fs;
     }
     if (v.rearId == id) {
-      if (v.rearSide == 1) v.rearId = ri, v.rearSide = rs;
-      else v.rearId = fi, v.rearSide = fs;
+      if (v.rearSide == 1)
+        v.rearId = ri, v.rearSide = rs;
+      else
+        v.rearId = fi, v.rearSide = fs;
     }
   }
 }
@@ -96,8 +100,7 @@ bool PlainMakeRollNamesUnique(AnlageDoc& doc, Messages& messages) {
     }
     std::string stem = rolls[j].name;
     const size_t us = stem.rfind('_');
-    if (us != std::string::npos && stem.find_first_not_of("0123456789", us + 1) == std::string::npos)
-      stem.resize(us);
+    if (us != std::string::npos && stem.find_first_not_of("0123456789", us + 1) == std::string::npos) stem.resize(us);
     bool done = false;
     for (int k = 2; k <= 999 && !done; ++k) {
       const std::string candidate = stem + "_" + std::to_string(k);
