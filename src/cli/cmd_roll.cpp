@@ -122,13 +122,13 @@ void RegisterRollmaterial(CLI::App& app, CliContext& ctx) {
     args->texts.emplace_back(o, texts[i].field);
   }
 
-  auto* fill = sub->add_option_group("Exakte Werte");
+  auto* fill = sub->add_option_group("Exakte Werte", "die Wertefelder füllen");
   fill->add_flag("--aus-anl-datei", args->ausAnlDatei,
                  "\"aus Anl-Datei\": Werte des Fahrzeugs --name aus der Anlage; ohne Operation nur anzeigen");
   fill->add_flag("--aus-rol-datei", args->ausRolDatei,
                  "\"aus Rol-Datei\": Werte aus der Rol-Datei; ohne Operation nur anzeigen");
   fill->require_option(0, 1);
-  auto* lists = sub->add_option_group("Listen");
+  auto* lists = sub->add_option_group("Listen", "eine Liste zeigen");
   lists->add_flag("--namen", args->namen, "die Liste \"Name:\" zeigen");
   lists->add_flag("--rol-dateien", args->rolDateien, "die Liste \"Rol-Datei:\" zeigen");
   lists->require_option(0, 1);
