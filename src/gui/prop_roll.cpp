@@ -212,6 +212,7 @@ void CPropRoll::ApplyEnabling() {
 bool CPropRoll::UpdateFields() {
   RollFields f = fields_;
   const auto take = [this](const QLineEdit* edit, std::string_view label, std::string& out) {
+    if (label.ends_with(':')) label.remove_suffix(1);
     std::optional<std::string> cp1252 =
         TypedText(edit, QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
     if (!cp1252) return false;
@@ -219,7 +220,7 @@ bool CPropRoll::UpdateFields() {
     return true;
   };
   if (!take(oldName_->lineEdit(), "Name:", f.oldName) || !take(oldRolFile_->lineEdit(), "Rol-Datei:", f.oldRolFile) ||
-      !take(newName_, "neu", f.newName) || !take(newRolFile_, "neu", f.newRolFile))
+      !take(newName_, "neu (Name)", f.newName) || !take(newRolFile_, "neu (Rol-Datei)", f.newRolFile))
     return false;
   for (size_t i = 0; i < values_.size(); ++i)
     if (!take(values_[i], kRollValueFields[i].label, f.*kRollValueFields[i].text)) return false;

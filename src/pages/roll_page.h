@@ -66,9 +66,13 @@ bool ApplyRollPage(const RollFields& fields, const std::string& layoutPath, Mess
 bool ExactValuesFromLayout(RollFields& fields, const std::string& layoutPath, Messages& messages);
 
 // "aus Rol-Datei": fills the seven value texts from the model file newRolFile (or
-// oldRolFile when that is empty) in the host's "Rollmaterial" folder; the texts stay.
-// False, with the fields unchanged, after a message. Reading model files is not
-// available yet: this says so and returns false.
+// oldRolFile when that is empty) in the host's "Rollmaterial" folder; the name and file
+// texts stay. Each value is written as a decimal text into its field of RollFields
+// (fmt::format("{}", v)): wheelbase, overhangFront, overhangRear and mass as the file's
+// data block holds them, brakeForce = RoundHalfAway(mass x brakeCoef x 10), driveForce =
+// RoundHalfAway(mass x driveCoef x 100), friction = RoundHalfAway(mass x frictionCoef x
+// 10). False, with the fields unchanged, after a message. Reading model files is not
+// available yet: for now this says so and returns false.
 bool FillFromRolFile(RollFields& fields, Messages& messages);
 
 // Which controls a mode enables: the old name, the new name, the old model file, the new

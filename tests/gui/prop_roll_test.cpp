@@ -166,6 +166,15 @@ TEST_F(RollPageTest, RefusalsWriteNothing) {
             std::vector<std::string>{"Das Feld „Masse“ braucht eine ganze Zahl von 0 bis 2147483647."});
 
   h_.messages.clear();
+  Type("masse", "75");
+  Type("newName", QStringLiteral("V 100→"));
+  Click(page_->applyButton());
+  ASSERT_EQ(h_.messages.Warnings().size(), 1u);
+  EXPECT_NE(h_.messages.Warnings()[0].find("„neu (Name)“"), std::string::npos) << h_.messages.Warnings()[0];
+
+  h_.messages.clear();
+  Type("masse", "-75");
+  Type("newName", "");
   Click(Find<QPushButton>("ausRolDatei"));
   EXPECT_EQ(h_.messages.Warnings(), std::vector<std::string>{std::string(kRolFileReaderMissing)});
   EXPECT_EQ(Find("masse")->text(), "-75");
