@@ -3,8 +3,8 @@
 // demo.anl holds every track type, switches with settings, a bridge element and a plain
 // track carrying a bridge model, a dead-end track with its buffer stop, the two marker
 // elements, a connector track, a coupled train, a vehicle with a ".dll" model and a data
-// sheet, and five cameras. demo2.anl is a small layout with a connector model, made to be
-// joined onto demo.anl.
+// sheet, a short train before a switch to turn, and five cameras. demo2.anl is a small
+// layout with a connector model, made to be joined onto demo.anl.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +139,46 @@ LayoutSpec Demo() {
   return s;
 }
 
+// A short train for turning ("Rollmaterial", "Rollmat. drehen"), south of the main line:
+// track 51 -> end 1 of switch 52 (set to its end 3) -> 53 straight on, 54 branching off.
+// "V 100" stands near the switch facing away from it with "Personenwagen" coupled at its
+// front; turned, it walks its wheelbase through the switch onto the branch.
+void AddTurningTrain(LayoutSpec& s) {
+  s.tracks.push_back(MakeTrack(51, 1, {0, -5000, 0}, {2000, -5000, 0}));
+  s.tracks.push_back(MakeTrack(52, 3, {2000, -5000, 0}, {2500, -5000, 0}, {1, 0, 0}, "Weiche"));
+  s.tracks.back().switchPos = 0;
+  s.tracks.push_back(MakeTrack(53, 1, {2500, -5000, 0}, {4500, -5000, 0}));
+  s.tracks.push_back(MakeTrack(54, 1, {2500, -5000, 0}, {4500, -4000, 0}));
+  const size_t first = s.tracks.size() - 4;
+  GleisRec* t = &s.tracks[first];
+  Connect(t[0], 2, t[1], 1);
+  Connect(t[1], 2, t[2], 1);
+  Connect(t[1], 3, t[3], 1);
+
+  RawRoll lok;
+  lok.id = 11;
+  lok.rolFile = "Diesel\\V100.rol";
+  lok.name = "V 100";
+  lok.wheelbase = 900, lok.overhangFront = 150, lok.totalLength = 1200;
+  lok.mass = 60;
+  lok.drivePerMass = 0.5f;
+  lok.brakePerMass = 0.125f;
+  lok.coupled = 1;
+  lok.frontId = 12, lok.frontSide = 2;
+  lok.trackId = 51, lok.trackPos = 1800, lok.placeFlag = 0;
+  RawRoll wagen;
+  wagen.id = 12;
+  wagen.rolFile = "Wagen\\Personenwagen.rol";
+  wagen.name = "Personenwagen";
+  wagen.wheelbase = 700, wagen.overhangFront = 100, wagen.totalLength = 900;
+  wagen.mass = 25;
+  wagen.coupled = 1;
+  wagen.rearId = 11, wagen.rearSide = 1;
+  wagen.trackId = 51, wagen.trackPos = 800, wagen.placeFlag = 0;
+  s.rolls.push_back(lok);
+  s.rolls.push_back(wagen);
+}
+
 LayoutSpec Demo2() {
   LayoutSpec s;
   s.tracks.push_back(MakeTrack(1, 1, {0, 0, 0}, {2000, 0, 0}, {0, 1, 0}));
@@ -198,7 +238,9 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = argv[1];
   try {
-    const auto demo = Settle(BuildLayout(Demo()), true);
+    LayoutSpec demoSpec = Demo();
+    AddTurningTrain(demoSpec);
+    const auto demo = Settle(BuildLayout(demoSpec), true);
     const auto demo2 = Settle(BuildLayout(Demo2()), false);
     Write(dir / "demo.anl", demo);
     Write(dir / "demo2.anl", demo2);

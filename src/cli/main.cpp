@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   AppState state;
   CliContext ctx{messages, state, {}};
   RegisterVerbinden(app, ctx);
+  RegisterRollmaterial(app, ctx);
   RegisterVerschieben(app, ctx);
   RegisterLoeschen(app, ctx);
   RegisterInfo(app, ctx);

@@ -5,6 +5,7 @@ nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_info.cpp
   cmd_join.cpp
   cmd_move.cpp
+  cmd_roll.cpp
   common.cpp
   marker_options.cpp
 )

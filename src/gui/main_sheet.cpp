@@ -10,6 +10,7 @@
 #include "gui/app_icon.h"
 #include "gui/prop_del.h"
 #include "gui/prop_move.h"
+#include "gui/prop_roll.h"
 #include "gui/prop_verb.h"
 
 namespace nahtstein {
@@ -24,8 +25,9 @@ CPropPage* Make(const PageContext& context) {
 // The tabs of the sheet in their fixed order. To add a page, include its header above
 // and replace the nullptr in its row with &Make<CPropXxx>; nothing else changes.
 constexpr PageSlot kSheetPages[] = {
-    {"Verbinden", &Make<CPropVerb>},   {"Rollmaterial", nullptr},    {"Immobilien", nullptr}, {"Konvertieren", nullptr},
-    {"Verschieben", &Make<CPropMove>}, {"Löschen", &Make<CPropDel>}, {"Bearbeiten", nullptr},
+    {"Verbinden", &Make<CPropVerb>}, {"Rollmaterial", &Make<CPropRoll>}, {"Immobilien", nullptr},
+    {"Konvertieren", nullptr},       {"Verschieben", &Make<CPropMove>},  {"Löschen", &Make<CPropDel>},
+    {"Bearbeiten", nullptr},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@ nahtstein_layer(NAME gui DEPS pages PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOURCES
   prop_del.cpp prop_del.h prop_del.qrc
   prop_move.cpp prop_move.h
   prop_page.cpp prop_page.h
+  prop_roll.cpp prop_roll.h
   prop_verb.cpp prop_verb.h
   qt_messages.cpp qt_messages.h
   start_up.cpp start_up.h

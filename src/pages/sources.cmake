@@ -4,4 +4,5 @@ nahtstein_layer(NAME pages DEPS operations SOURCES
   marker_dialog.cpp
   move_page.cpp
   page_cycle.cpp
+  roll_page.cpp
 )

@@ -15,6 +15,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "gui/marker_dlg.h"
+#include "gui/prop_roll.h"
 
 namespace nahtstein::test {
 namespace {
@@ -49,6 +50,16 @@ TEST(Screenshots, WriteSheetPagesAndAboutBox) {
   sheet.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
   Save(sheet, out / "main_sheet.png");
+  if (auto* roll = qobject_cast<CPropRoll*>(sheet.page(QStringLiteral("Rollmaterial")))) {
+    RollFields f;
+    f.mode = RollMode::kChangeOne;
+    f.oldName = "V 100";
+    f.newName = "V 100 Ost";
+    f.oldRolFile = f.newRolFile = "Diesel\\V100.rol";
+    f.wheelbase = "900", f.overhangFront = "150", f.overhangRear = "150", f.mass = "60", f.driveForce = "3000";
+    f.brakeForce = "75";
+    roll->SetFields(f);
+  }
   for (int i = 0; i < sheet.tabs()->count(); ++i) {
     sheet.tabs()->setCurrentIndex(i);
     Save(sheet, out / (FileStem(sheet.tabs()->tabText(i)).toStdString() + ".png"));

@@ -1,0 +1,129 @@
+#include "operations/roll_edit.h"
+
+#include <fmt/format.h>
+
+#include "document/anlage_doc.h"
+#include "document/record_remover.h"
+#include "document/removal.h"
+#include "operations/turn.h"
+#include "support/messages.h"
+#include "support/text.h"
+
+namespace nahtstein {
+
+std::string RollAlreadyThereMessage(std::string_view name) {
+  return fmt::format("Rollmaterial {} schon vorhanden!", Cp1252ToUtf8(name));
+}
+
+std::string RollNotFoundMessage(std::string_view name) {
+  return fmt::format("Rollmaterial {} nicht gefunden!", Cp1252ToUtf8(name));
+}
+
+bool CheckRollParams(const RollParams& p, Messages& messages) {
+  const RollMode m = p.mode;
+  if (m == RollMode::kNone) {
+    messages.Choice(kChooseOperation);
+    return false;
+  }
+  const bool changes = m == RollMode::kChangeOne || m == RollMode::kChangeAll;
+  if (changes && p.mass == 0) {
+    messages.Warn(kInvalidMass);
+    return false;
+  }
+  if ((m == RollMode::kChangeOne || m == RollMode::kDeleteOne) && p.oldName.empty()) {
+    messages.Warn(kInvalidRolName);
+    return false;
+  }
+  if ((m == RollMode::kChangeAll || m == RollMode::kDeleteAll) && p.oldRolFile.empty()) {
+    messages.Warn(kInvalidRolFile);
+    return false;
+  }
+  // A longer text would be cut when the layout is written.
+  if (m == RollMode::kChangeOne && p.newName.size() > kMaxRollText) {
+    messages.Warn(fmt::format("Der neue Name ist zu lang: {} Bytes, höchstens {}!", p.newName.size(), kMaxRollText));
+    return false;
+  }
+  if (changes && p.newRolFile.size() > kMaxRollText) {
+    messages.Warn(
+        fmt::format("Die neue Rol-Datei ist zu lang: {} Bytes, höchstens {}!", p.newRolFile.size(), kMaxRollText));
+    return false;
+  }
+  return true;
+}
+
+void ApplyRollValues(const RollParams& p, RollRec& r, RollDataSheets& sheets) {
+  if (!p.newRolFile.empty() && p.newRolFile != r.rolFile) {
+    r.rolFile = p.newRolFile;
+    // Sizes the block from the new model's data sheet, all zero; a negative length
+    // from a sheet gives no block.
+    LoadRollDataSheet(r, sheets);
+  }
+  r.mass = p.mass;
+  r.driveForce = static_cast<float>(p.driveForce);
+  r.brakeForce = static_cast<float>(p.brakeForce);
+  r.friction = static_cast<float>(p.friction);
+  r.wheelbase = static_cast<float>(p.wheelbase);
+  r.overhangFront = static_cast<float>(p.overhangFront);
+  r.overhangRear = static_cast<float>(p.overhangRear);
+  if (p.mode == RollMode::kChangeOne && !p.newName.empty()) r.name = p.newName;
+}
+
+bool ApplyRollOperation(AnlageDoc& doc, const RollParams& p, RollDataSheets& sheets, Messages& messages) {
+  if (p.mode == RollMode::kChangeOne && !p.newName.empty() && p.newName != p.oldName) {
+    for (const RollRec& r : doc.rolls) {
+      if (r.id != 0 && EqualsIgnoreAsciiCase(r.name, p.newName)) {
+        messages.Warn(RollAlreadyThereMessage(p.newName));
+        return false;
+      }
+    }
+  }
+  auto named = [&](const RollRec& r) { return r.id != 0 && EqualsIgnoreAsciiCase(r.name, p.oldName); };
+  auto ofFile = [&](const RollRec& r) { return r.id != 0 && EqualsIgnoreAsciiCase(r.rolFile, p.oldRolFile); };
+
+  bool found = false;
+  switch (p.mode) {
+    case RollMode::kNone:
+      return false;
+    case RollMode::kChangeOne:
+      for (RollRec& r : doc.rolls) {
+        if (!named(r)) continue;
+        ApplyRollValues(p, r, sheets);
+        found = true;
+        break;
+      }
+      break;
+    case RollMode::kDeleteOne:
+      for (RollRec& r : doc.rolls) {
+        if (!named(r)) continue;
+        RemoveRoll(doc, r.id);
+        found = true;
+        break;
+      }
+      break;
+    case RollMode::kChangeAll:
+      for (RollRec& r : doc.rolls)
+        if (ofFile(r)) ApplyRollValues(p, r, sheets);
+      return true;
+    case RollMode::kDeleteAll: {
+      // One removal after another, as repeated RemoveRoll calls would do, without a
+      // scan of all vehicles per removal.
+      RecordRemover remover(doc);
+      for (size_t i = 0; i < doc.rolls.size(); ++i)
+        if (ofFile(doc.rolls[i])) remover.RemoveRoll(doc.rolls[i].id);
+      return true;
+    }
+    case RollMode::kTurn: {
+      VehicleTurner turner(doc);
+      for (size_t i = 0; i < doc.rolls.size() && !found; ++i)
+        if (named(doc.rolls[i])) found = turner.Turn(i);
+      break;
+    }
+  }
+  if (!found) {
+    messages.Warn(RollNotFoundMessage(p.oldName));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace nahtstein
