@@ -2,5 +2,8 @@ nahtstein_layer(NAME operations DEPS document SOURCES
   delete.cpp
   join.cpp
   move.cpp
+  parallel.cpp
+  ramp.cpp
   strand.cpp
+  track_style.cpp
 )
