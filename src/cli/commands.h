@@ -43,5 +43,6 @@ void RegisterVerschieben(CLI::App& app, CliContext& ctx);
 void RegisterLoeschen(CLI::App& app, CliContext& ctx);
 void RegisterVerbinden(CLI::App& app, CliContext& ctx);
 void RegisterInfo(CLI::App& app, CliContext& ctx);
+void RegisterBearbeiten(CLI::App& app, CliContext& ctx);
 
 }  // namespace nahtstein::cli
