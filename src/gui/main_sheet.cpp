@@ -11,6 +11,7 @@
 #include "gui/prop_del.h"
 #include "gui/prop_move.h"
 #include "gui/prop_verb.h"
+#include "gui/prop_work.h"
 
 namespace nahtstein {
 
@@ -25,7 +26,7 @@ CPropPage* Make(const PageContext& context) {
 // and replace the nullptr in its row with &Make<CPropXxx>; nothing else changes.
 constexpr PageSlot kSheetPages[] = {
     {"Verbinden", &Make<CPropVerb>},   {"Rollmaterial", nullptr},    {"Immobilien", nullptr}, {"Konvertieren", nullptr},
-    {"Verschieben", &Make<CPropMove>}, {"Löschen", &Make<CPropDel>}, {"Bearbeiten", nullptr},
+    {"Verschieben", &Make<CPropMove>}, {"Löschen", &Make<CPropDel>}, {"Bearbeiten", &Make<CPropWork>},
 };
 
 }  // namespace
