@@ -141,6 +141,24 @@ TEST(ParallelStrand, WeichenLoeschenMakesCopiedSwitchesPlainTrack) {
   EXPECT_EQ(doc.tracks[1].endCount, 3);  // the source keeps its switch
 }
 
+TEST(ParallelStrand, UmkehrenStopsAtACopiedSwitchWhoseSettingLeadsNowhere) {
+  // 1 -> switch 2 -> 3 walked backwards from 3: the second pass enters the switch copy at
+  // its end 1 and leaves by its setting; towards the open end 3 it stops there.
+  for (uint16_t setting : {0, 1}) {
+    AnlageDoc doc = ChainDoc(3);
+    doc.tracks[1] = MakeTrack(2, kGleisWeiche, {1000, 0, 0}, {2000, 0, 0}, {1, 0, 0}, "Weiche");
+    doc.tracks[1].switchPos = setting;
+    Connect(doc.tracks[0], 2, doc.tracks[1], 1);
+    Connect(doc.tracks[1], 2, doc.tracks[2], 1);
+    RecordingMessages messages;
+    ASSERT_TRUE(ParallelStrand(doc, 450, true, false, {3, 2, -1}, messages));
+    const GleisRec& copyOf3 = doc.tracks[3];
+    const GleisRec& copyOf1 = doc.tracks[5];
+    EXPECT_EQ(copyOf1.startPos.x, 1000) << setting;  // reversed
+    EXPECT_EQ(copyOf3.startPos.x, setting ? 3000 : 2000) << setting;
+  }
+}
+
 TEST(ParallelStrand, FailuresAppendNothing) {
   AnlageDoc loop = ChainDoc(4, true);
   RecordingMessages messages;
