@@ -229,6 +229,16 @@ void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
 
 void WriteText(const fs::path& p, const std::string& text) { Write(p, std::vector<uint8_t>(text.begin(), text.end())); }
 
+// Track-style files for the Bearbeiten page's "nach:" list; gleis_beton.ini has no number
+// in its name and stays out of that list.
+void WriteEditDemoFiles(const fs::path& host) {
+  const std::pair<int, const char*> styles[] = {
+      {0, "Gleis"}, {1, "el. Gleis"}, {2, "Strasse"}, {8, "Wasserweg"}, {12, "Kanal"}};
+  for (const auto& [number, name] : styles)
+    WriteText(host / "Gleise" / ("Gleis" + std::to_string(number) + ".ini"),
+              std::string("[Gleis]\r\nName=") + name + "\r\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,6 +262,7 @@ int main(int argc, char** argv) {
     WriteText(host / "Prellbock" / "Prellbock1.mod", "");
     WriteText(host / "Modelle" / "Natur" / "Baum.mod", "");
     WriteText(host / "Modelle" / "Gebäude" / "Bahnhof.mod", "");
+    WriteEditDemoFiles(host);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_demo_layout: %s\n", e.what());
     return 1;

@@ -44,5 +44,6 @@ void RegisterLoeschen(CLI::App& app, CliContext& ctx);
 void RegisterVerbinden(CLI::App& app, CliContext& ctx);
 void RegisterInfo(CLI::App& app, CliContext& ctx);
 void RegisterRollmaterial(CLI::App& app, CliContext& ctx);
+void RegisterBearbeiten(CLI::App& app, CliContext& ctx);
 
 }  // namespace nahtstein::cli

@@ -12,6 +12,7 @@
 #include "gui/prop_move.h"
 #include "gui/prop_roll.h"
 #include "gui/prop_verb.h"
+#include "gui/prop_work.h"
 
 namespace nahtstein {
 
@@ -25,9 +26,15 @@ CPropPage* Make(const PageContext& context) {
 // The tabs of the sheet in their fixed order. To add a page, include its header above
 // and replace the nullptr in its row with &Make<CPropXxx>; nothing else changes.
 constexpr PageSlot kSheetPages[] = {
-    {"Verbinden", &Make<CPropVerb>}, {"Rollmaterial", &Make<CPropRoll>}, {"Immobilien", nullptr},
-    {"Konvertieren", nullptr},       {"Verschieben", &Make<CPropMove>},  {"Löschen", &Make<CPropDel>},
-    {"Bearbeiten", nullptr},
+    // clang-format off
+    {"Verbinden",    &Make<CPropVerb>},
+    {"Rollmaterial", &Make<CPropRoll>},
+    {"Immobilien",   nullptr},
+    {"Konvertieren", nullptr},
+    {"Verschieben",  &Make<CPropMove>},
+    {"Löschen",      &Make<CPropDel>},
+    {"Bearbeiten",   &Make<CPropWork>},
+    // clang-format on
 };
 
 }  // namespace

@@ -13,6 +13,7 @@ nahtstein_layer(NAME gui DEPS pages PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOURCES
   prop_page.cpp prop_page.h
   prop_roll.cpp prop_roll.h
   prop_verb.cpp prop_verb.h
+  prop_work.cpp prop_work.h
   qt_messages.cpp qt_messages.h
   start_up.cpp start_up.h
   nahtstein.qrc

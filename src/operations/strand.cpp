@@ -69,7 +69,8 @@ StrandCursor StepStrand(const AnlageDoc& doc, StrandCursor c) {
 bool WalkStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, const StrandVisit& visit,
                 StrandWalkOptions options) {
   ResolveLinks(doc);
-  StrandCursor c = FindStrandStart(doc, spec);
+  StrandCursor c = options.start ? *options.start : FindStrandStart(doc, spec);
+  if (!c.IsNull() && static_cast<size_t>(c.track) >= doc.tracks.size()) c = {};
   if (c.IsNull()) {
     messages.Warn(kMarkerNotFound);
     return false;
@@ -84,7 +85,7 @@ bool WalkStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, cons
     if (!options.strandEndBeforeVisit) isEnd = IsStrandEnd(doc.tracks[static_cast<size_t>(c.track)], spec);
     if (isEnd) return true;
     c = verdict.kind == StrandVerdict::kLeaveBy ? Beyond(doc, c.track, verdict.exitEnd) : StepStrand(doc, c);
-    if (counter > kMaxStrandSteps) {
+    if (counter > options.maxSteps) {
       messages.Warn(kTooManyTracks);
       return false;
     }

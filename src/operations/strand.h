@@ -103,15 +103,20 @@ struct StrandVerdict {
 // visit may append elements (indices stay valid).
 using StrandVisit = std::function<StrandVerdict(StrandCursor c)>;
 
+inline constexpr int kMaxStrandSteps = 5000;
+
 struct StrandWalkOptions {
   // Also end with success at a cursor whose entry end is 0 (a copy joined nowhere).
   bool stopAtEndZero = false;
   // Take IsStrandEnd before the visit rather than after it, for visits that change the
   // element's id (deletion zeroes it).
   bool strandEndBeforeVisit = false;
+  // Begin here instead of at FindStrandStart (a strand that an operation has just built);
+  // a null cursor fails like a missing start marker.
+  std::optional<StrandCursor> start;
+  // Steps before the walk counts as endless; the failure comes after maxSteps + 2 visits.
+  int maxSteps = kMaxStrandSteps;
 };
-
-inline constexpr int kMaxStrandSteps = 5000;
 
 // The common walk: resolve the links, find the start, then visit element after element.
 // Ends with success at a marker (not visited), after the strand's last element, or at an
