@@ -2,5 +2,6 @@ nahtstein_layer(NAME operations DEPS document SOURCES
   delete.cpp
   join.cpp
   move.cpp
+  rol_exact_values.cpp
   strand.cpp
 )
