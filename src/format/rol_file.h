@@ -52,6 +52,7 @@ struct CObPunkt {
   std::array<uint8_t, 3> bytes{};
   uint8_t byte = 0;
   std::array<uint32_t, 3> valuesB{};
+  friend bool operator==(const CObPunkt&, const CObPunkt&) = default;
 };
 
 // A format record, 48 bytes, kept as read.
@@ -59,6 +60,7 @@ struct CObFormat {
   std::array<uint32_t, 3> valuesA{};
   std::array<uint64_t, 3> valuesB{};
   std::array<uint32_t, 3> valuesC{};
+  friend bool operator==(const CObFormat&, const CObFormat&) = default;
 };
 
 inline constexpr size_t kCObPunktSize = 48;

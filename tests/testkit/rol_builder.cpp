@@ -81,7 +81,7 @@ BuiltRol BuildRol(const RolSpec& spec) {
     uint32_t number = 3;
     for (uint32_t i = 0; i < partCount; ++i) {
       const RolPartSpec& part = model.parts[i];
-      if (i == 0) mark(id + ".pointList");
+      mark(id + ".p" + std::to_string(i) + ".points");
       if (i == 0 && declaring)
         NewClass(out, "CObArray");
       else
@@ -108,7 +108,7 @@ BuiltRol BuildRol(const RolSpec& spec) {
     out.u16(partCount);
     for (uint32_t i = 0; i < partCount; ++i) {
       const RolPartSpec& part = model.parts[i];
-      if (i == 0) mark(id + ".indexList");
+      mark(id + ".p" + std::to_string(i) + ".index");
       out.u16(0x8001);
       if (i > 0) ++number;
       out.u16(static_cast<uint32_t>(part.entries.size()));
@@ -132,13 +132,12 @@ BuiltRol BuildRol(const RolSpec& spec) {
     bool wideOn = false;
     for (uint32_t i = 0; i < partCount; ++i) {
       const RolPartSpec& part = model.parts[i];
-      if (i == 0) mark(id + ".formatList");
+      mark(id + ".p" + std::to_string(i) + ".formats");
       out.u16(0x8001);
       out.u16(static_cast<uint32_t>(part.formats.size()));
       if (i == 0 && declaring) {
         NewClass(out, "CObFormat");
       } else {
-        if (i > 0) mark(id + ".p" + std::to_string(i) + ".formatTag");
         if (i > 0 && wideOn)
           WideReference(out);
         else

@@ -16,11 +16,11 @@ namespace nahtstein::test {
 
 // The face groups of one part, turned into index entries by FaceEntries.
 struct RolFaces {
-  std::vector<int32_t> points;  // one 1-vertex face each
-  std::vector<std::array<int32_t, 2>> lines;
-  std::vector<std::array<int32_t, 3>> triangles;
-  std::vector<std::array<int32_t, 4>> quads;
-  std::vector<std::vector<int32_t>> polygons;  // each at least one vertex
+  std::vector<int32_t> points = {};  // one 1-vertex face each
+  std::vector<std::array<int32_t, 2>> lines = {};
+  std::vector<std::array<int32_t, 3>> triangles = {};
+  std::vector<std::array<int32_t, 4>> quads = {};
+  std::vector<std::vector<int32_t>> polygons = {};  // each at least one vertex
 };
 
 // The entries of a valid face list: (0,1) R0 (1,1) R1 (4,1) R4 (7,1) R7 (9,1)
@@ -49,11 +49,12 @@ struct RolSpec {
 
 struct BuiltRol {
   std::vector<uint8_t> bytes;
-  // Offsets of named places, for tests that change one field. Per model m = 1..3:
-  // "m<m>" (header), "m<m>.pointList" (list tag of part 0), "m<m>.pointSep" (first
-  // separator between two points), "m<m>.indexCount" (the P before the index list),
-  // "m<m>.indexList", "m<m>.indexSep", "m<m>.formatCount", "m<m>.formatList",
-  // "m<m>.formatSep", "m<m>.p<i>.formatTag" (element tag of part i >= 1); and "data".
+  // Offsets of named places, for tests that change one field. Per model m = 1..3: "m<m>"
+  // (its header); per part i the list tags "m<m>.p<i>.points", "m<m>.p<i>.index" and
+  // "m<m>.p<i>.formats" (each followed by the count and the element tag); the P in front
+  // of the index and format lists, "m<m>.indexCount" and "m<m>.formatCount"; the first
+  // separator between two records of a part, "m<m>.pointSep", "m<m>.indexSep" and
+  // "m<m>.formatSep"; and "data", the data block.
   std::map<std::string, size_t> marks;
   // The tags the file uses (0 while no model has parts).
   uint16_t indexTag = 0, formatTag = 0;
