@@ -14,6 +14,7 @@ class Messages;
 // brake force and friction as totals (per-mass coefficient x mass x 100, 10 and 10).
 struct RolExactValues {
   int32_t wheelbase = 0, overhangFront = 0, overhangRear = 0, mass = 0, driveForce = 0, brakeForce = 0, friction = 0;
+  friend bool operator==(const RolExactValues&, const RolExactValues&) = default;
 };
 
 // Reads the file named by newRolFile, or by oldRolFile when newRolFile is empty (both
