@@ -47,7 +47,8 @@ inline constexpr size_t kMaxFacesPerPart = 32767;
 
 // Checks the entries of one part against the grammar, the face limit and the part's point
 // count, and fills out. On failure out is empty and one warning (without a file name) has
-// been shown. All structural checks run before any face is built.
+// been shown. All structural checks run before any face is built. A vertex outside the
+// part gives "Falscher Punkt: <vertex number>, <point count>!".
 bool DecodeFaceList(std::span<const CObIndex> entries, int32_t pointCount, FaceList& out, Messages& messages);
 
 }  // namespace nahtstein
