@@ -14,18 +14,29 @@ namespace {
 
 using test::RecordingMessages;
 
+void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");
+#else
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+#endif
+}
+
 // A host folder with Rollmaterial/Dampf/Lok.rol and an option naming it; the option and
 // UBEK_DIR are put back afterwards.
 class ExactValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* env = std::getenv("UBEK_DIR")) savedEnv_ = env;
-    unsetenv("UBEK_DIR");
+    SetEnv("UBEK_DIR", nullptr);
     std::filesystem::create_directories(host_ / "Rollmaterial" / "Dampf");
     SetHostInstallDirOption(host_.path().string());
   }
   void TearDown() override {
-    if (savedEnv_) setenv("UBEK_DIR", savedEnv_->c_str(), 1);
+    SetEnv("UBEK_DIR", savedEnv_ ? savedEnv_->c_str() : nullptr);
     SetHostInstallDirOption(std::nullopt);
   }
   void WriteLok(RolData data, bool extraByte = false) {
@@ -79,15 +90,15 @@ TEST_F(ExactValuesTest, TrailingByteWarnsAndStillGivesTheValues) {
 
 TEST_F(ExactValuesTest, FailuresGiveNoValues) {
   WriteLok(Data());
-  const std::string folder = (host_ / "Rollmaterial").string();
+  const auto folder = host_ / "Rollmaterial";
   struct Case {
     std::string newFile, oldFile, message;
   };
   const std::vector<Case> cases = {
-      {"Dampf\\Fehlt.rol", "Dampf\\Lok.rol", "Can't open " + folder + "/Dampf/Fehlt.rol!\n"},
+      {"Dampf\\Fehlt.rol", "Dampf\\Lok.rol", "Can't open " + (folder / "Dampf" / "Fehlt.rol").string() + "!\n"},
       // Both names empty: the path names the folder itself, which is no file.
-      {"", "", "Can't open " + folder + "!\n"},
-      {"Dampf", "", "Can't open " + folder + "/Dampf!\n"},
+      {"", "", "Can't open " + folder.string() + "!\n"},
+      {"Dampf", "", "Can't open " + (folder / "Dampf").string() + "!\n"},
   };
   for (const auto& c : cases) {
     RecordingMessages msgs;
