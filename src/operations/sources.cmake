@@ -4,6 +4,7 @@ nahtstein_layer(NAME operations DEPS document SOURCES
   move.cpp
   parallel.cpp
   ramp.cpp
+  rol_exact_values.cpp
   roll_edit.cpp
   strand.cpp
   track_style.cpp

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "document/anlage_doc.h"
+#include "operations/rol_exact_values.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
 #include "support/messages.h"
@@ -144,9 +145,17 @@ bool ExactValuesFromLayout(RollFields& fields, const std::string& layoutPath, Me
   return true;
 }
 
-bool FillFromRolFile(RollFields&, Messages& messages) {
-  messages.Warn(kRolFileReaderMissing);
-  return false;
+bool FillFromRolFile(RollFields& fields, Messages& messages) {
+  const auto values = ExactValuesFromRolFile(fields.newRolFile, fields.oldRolFile, messages);
+  if (!values) return false;
+  fields.wheelbase = fmt::format("{}", values->wheelbase);
+  fields.overhangFront = fmt::format("{}", values->overhangFront);
+  fields.overhangRear = fmt::format("{}", values->overhangRear);
+  fields.mass = fmt::format("{}", values->mass);
+  fields.driveForce = fmt::format("{}", values->driveForce);
+  fields.brakeForce = fmt::format("{}", values->brakeForce);
+  fields.friction = fmt::format("{}", values->friction);
+  return true;
 }
 
 RollEnabling RollControlsEnabled(RollMode mode) {

@@ -71,8 +71,7 @@ bool ExactValuesFromLayout(RollFields& fields, const std::string& layoutPath, Me
 // (fmt::format("{}", v)): wheelbase, overhangFront, overhangRear and mass as the file's
 // data block holds them, brakeForce = RoundHalfAway(mass x brakeCoef x 10), driveForce =
 // RoundHalfAway(mass x driveCoef x 100), friction = RoundHalfAway(mass x frictionCoef x
-// 10). False, with the fields unchanged, after a message. Reading model files is not
-// available yet: for now this says so and returns false.
+// 10). False, with the fields unchanged, after a message.
 bool FillFromRolFile(RollFields& fields, Messages& messages);
 
 // Which controls a mode enables: the old name, the new name, the old model file, the new
@@ -98,7 +97,5 @@ std::optional<std::vector<std::string>> FillNameList(const std::string& layoutPa
 std::optional<std::vector<std::string>> FillRolFileList(const std::string& layoutPath, Messages& messages);
 
 inline constexpr std::string_view kHostNotInstalled = "UBEK nicht richtig installiert!";
-inline constexpr std::string_view kRolFileReaderMissing =
-    "Werte aus einer Rol-Datei lesen ist in dieser Version noch nicht möglich.";
 
 }  // namespace nahtstein

@@ -175,9 +175,24 @@ TEST_F(RollPageTest, RefusalsWriteNothing) {
   h_.messages.clear();
   Type("masse", "-75");
   Type("newName", "");
+  // Without a file text the path names the Rollmaterial folder, which cannot be read.
   Click(Find<QPushButton>("ausRolDatei"));
-  EXPECT_EQ(h_.messages.Warnings(), std::vector<std::string>{std::string(kRolFileReaderMissing)});
+  ASSERT_EQ(h_.messages.Warnings().size(), 1u);
+  EXPECT_EQ(h_.messages.Warnings()[0].rfind("Can't open ", 0), 0u) << h_.messages.Warnings()[0];
   EXPECT_EQ(Find("masse")->text(), "-75");
+  EXPECT_EQ(ReadBytes(layout_), original_);
+}
+
+TEST_F(RollPageTest, ValuesFromTheRolFileFillTheValueFields) {
+  ClickRadio(Find<QRadioButton>("aendern"));
+  Type("newRolFile", "dampf\\br50.ROL");
+  Click(Find<QPushButton>("ausRolDatei"));
+  EXPECT_TRUE(h_.messages.all.empty());
+  const std::vector<std::pair<const char*, const char*>> expected = {
+      {"radstand", "1250"}, {"ueberhangVorne", "175"}, {"ueberhangHinten", "160"}, {"masse", "100"},
+      {"antrieb", "5000"},  {"bremskraft", "250"},     {"reibung", "20"}};
+  for (const auto& [name, text] : expected) EXPECT_EQ(Find(name)->text(), text) << name;
+  EXPECT_EQ(Find("newRolFile")->text(), "dampf\\br50.ROL");
   EXPECT_EQ(ReadBytes(layout_), original_);
 }
 

@@ -8,6 +8,7 @@
 #include "support/host_dir.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
+#include "testkit/run_cli.h"
 #include "testkit/same_bytes.h"
 #include "testkit/temp_dir.h"
 
@@ -222,14 +223,29 @@ TEST_F(RollPageFile, BrowsingStartsInTheHostsFolderAndKeepsOnlyTheFileName) {
   EXPECT_EQ(msgs_.Warnings(), W{"UBEK nicht richtig installiert!"});
 }
 
-TEST(RollPage, ValuesFromARolFileAreNotAvailableYet) {
+TEST(RollPage, ValuesFromTheRolFileOfTheNewFileTextElseTheOldOne) {
+  SetHostInstallDirOption(test::DemoHost().string());
+  ResetHostInstallDirCache();
   RollFields f;
-  f.newRolFile = "Lok.rol";
-  const RollFields before = f;
+  f.oldRolFile = "Dampf\\BR50.rol";
+  f.newRolFile = "";
+  f.oldName = "BR 50";
   RecordingMessages msgs;
+  ASSERT_TRUE(FillFromRolFile(f, msgs));
+  EXPECT_TRUE(msgs.all.empty());
+  EXPECT_EQ((W{f.wheelbase, f.overhangFront, f.overhangRear, f.mass, f.driveForce, f.brakeForce, f.friction}),
+            (W{"1250", "175", "160", "100", "5000", "250", "20"}));
+  EXPECT_EQ(f.oldName, "BR 50");
+
+  // The new file text wins; a file that is not there changes nothing.
+  f.newRolFile = "Dampf\\Fehlt.rol";
+  const RollFields before = f;
   EXPECT_FALSE(FillFromRolFile(f, msgs));
-  EXPECT_EQ(msgs.Warnings(), W{std::string(kRolFileReaderMissing)});
+  ASSERT_EQ(msgs.Warnings().size(), 1u);
+  EXPECT_EQ(msgs.Warnings()[0].rfind("Can't open ", 0), 0u) << msgs.Warnings()[0];
   EXPECT_EQ(f, before);
+  SetHostInstallDirOption(std::nullopt);
+  ResetHostInstallDirCache();
 }
 
 }  // namespace
