@@ -30,22 +30,20 @@ void MakeRoom(AnlageDoc& doc) {
   doc.LinkAttachedImmos();
 }
 
-// The new models fit: the list stays within 65535 live models (so ids are left for all of
-// them) and every name fits its field. Shows the reason and returns false otherwise.
-bool RoomFor(const AnlageDoc& doc, const std::vector<std::string>& names, Messages& messages) {
-  const size_t total = doc.CountLiveImmos() + names.size();
-  if (total > kMaxRecords) {
-    messages.Warn(fmt::format("Zu viele Immobilien: die Anlage hätte {} Immobilien, höchstens {} sind möglich!\n",
-                              total, kMaxRecords));
-    return false;
-  }
-  for (const std::string& name : names) {
-    if (name.size() > kMaxNameBytes) {
-      messages.Warn(fmt::format("Name zu lang: {}!\n", Cp1252ToUtf8(name)));
-      return false;
-    }
-  }
-  return true;
+// The layout stays within 65535 live placed models with `added` more, so ids are left for
+// all of them; shows the reason and returns false otherwise.
+bool RoomForImmos(const AnlageDoc& doc, size_t added, Messages& messages) {
+  const size_t total = doc.CountLiveImmos() + added;
+  if (total <= kMaxRecords) return true;
+  messages.Warn(fmt::format("Zu viele Immobilien: die Anlage hätte {} Immobilien, höchstens {} sind möglich!\n", total,
+                            kMaxRecords));
+  return false;
+}
+
+bool NameFits(const std::string& name, Messages& messages) {
+  if (name.size() <= kMaxNameBytes) return true;
+  messages.Warn(fmt::format("Name zu lang: {}!\n", Cp1252ToUtf8(name)));
+  return false;
 }
 
 void MakePlainTrack(GleisRec& t) {
@@ -103,11 +101,14 @@ bool TakesBufferStop(const AnlageDoc& doc, const GleisRec& t) {
   return t.endCount != 2 || t.links[1].otherId == 0;
 }
 
-void ModelElementToImmo(AnlageDoc& doc, size_t t, IdAllocator& ids) {
+namespace {
+
+// ModelElementToImmo with the new model's name already made.
+void ConvertToImmo(AnlageDoc& doc, size_t t, IdAllocator& ids, std::string name) {
   GleisRec& track = Track(doc, t);
   if (!MakesBridgeImmo(doc, track)) return;
   ImmoRec m;
-  m.name = BridgeImmoName(*track.model);
+  m.name = std::move(name);
   m.pos = TrackMidpoint(track);
   m.dir = track.startDir;
   m.length = ChordLength(track);
@@ -116,12 +117,21 @@ void ModelElementToImmo(AnlageDoc& doc, size_t t, IdAllocator& ids) {
   MakePlainTrack(doc.tracks[t]);
 }
 
+}  // namespace
+
+void ModelElementToImmo(AnlageDoc& doc, size_t t, IdAllocator& ids) {
+  if (Track(doc, t).model) ConvertToImmo(doc, t, ids, BridgeImmoName(*Track(doc, t).model));
+}
+
 void ModelElementToImmo(AnlageDoc& doc, size_t t) {
   IdAllocator ids(doc.immos);
   ModelElementToImmo(doc, t, ids);
 }
 
-void AddBufferStop(AnlageDoc& doc, size_t t, const std::string& name, IdAllocator& ids) {
+namespace {
+
+// AddBufferStop taking its name.
+void PlaceBufferStop(AnlageDoc& doc, size_t t, IdAllocator& ids, std::string name) {
   if (!TakesBufferStop(doc, Track(doc, t))) return;
   GleisRec& track = Track(doc, t);
   if (track.endCount == 2) {
@@ -134,13 +144,19 @@ void AddBufferStop(AnlageDoc& doc, size_t t, const std::string& name, IdAllocato
   }
   MakePlainTrack(track);
   ImmoRec m;
-  m.name = name;
+  m.name = std::move(name);
   m.pos = BufferStopPoint(track);
   m.dir = EndDirection(track);
   m.length = kBufferStopLength;
   m.width = kBufferStopWidth;
   AppendImmo(doc, ids, std::move(m));
   doc.tracks[t].attachedImmo = static_cast<int32_t>(doc.immos.size() - 1);
+}
+
+}  // namespace
+
+void AddBufferStop(AnlageDoc& doc, size_t t, const std::string& name, IdAllocator& ids) {
+  PlaceBufferStop(doc, t, ids, name);
 }
 
 void AddBufferStop(AnlageDoc& doc, size_t t, const std::string& name) {
@@ -176,10 +192,13 @@ bool ConvertModelsToImmos(AnlageDoc& doc, int mode, std::string_view modelTitle,
   }
   std::vector<std::string> names;
   names.reserve(todo.size());
-  for (size_t i : todo) names.push_back(BridgeImmoName(*doc.tracks[i].model));
-  if (!RoomFor(doc, names, messages)) return false;
+  for (size_t i : todo) {
+    names.push_back(BridgeImmoName(*doc.tracks[i].model));
+    if (!NameFits(names.back(), messages)) return false;
+  }
+  if (!RoomForImmos(doc, names.size(), messages)) return false;
   IdAllocator ids(doc.immos);
-  for (size_t i : todo) ModelElementToImmo(doc, i, ids);
+  for (size_t k = 0; k < todo.size(); ++k) ConvertToImmo(doc, todo[k], ids, std::move(names[k]));
   return true;
 }
 
@@ -214,10 +233,10 @@ bool AddBufferStops(AnlageDoc& doc, int mode, std::string_view title, const Mark
             doc, spec, messages, true, [](const GleisRec& t) { return t.endCount == 1; }, todo))
       return false;
   }
-  std::vector<std::string> names;
-  for (size_t i : todo)
-    if (TakesBufferStop(doc, doc.tracks[i])) names.push_back(name);
-  if (!RoomFor(doc, names, messages)) return false;
+  size_t added = 0;
+  for (size_t i : todo) added += TakesBufferStop(doc, doc.tracks[i]) ? 1 : 0;
+  if (added > 0 && !NameFits(name, messages)) return false;
+  if (!RoomForImmos(doc, added, messages)) return false;
   IdAllocator ids(doc.immos);
   for (size_t i : todo) AddBufferStop(doc, i, name, ids);
   return true;
@@ -247,14 +266,19 @@ bool ConvertBufferStopModels(AnlageDoc& doc, int mode, std::string_view title, c
   }
   // Levelling an element changes nothing that decides whether it or another one takes a
   // buffer stop, so the count can be made first.
-  std::vector<std::string> names;
-  for (size_t i : todo)
-    if (TakesBufferStop(doc, doc.tracks[i])) names.push_back(BufferStopImmoName(BaseName(*doc.tracks[i].model)));
-  if (!RoomFor(doc, names, messages)) return false;
+  std::vector<std::string> names(todo.size());  // empty where no stop is added
+  size_t added = 0;
+  for (size_t k = 0; k < todo.size(); ++k) {
+    if (!TakesBufferStop(doc, doc.tracks[todo[k]])) continue;
+    names[k] = BufferStopImmoName(BaseName(*doc.tracks[todo[k]].model));
+    if (!NameFits(names[k], messages)) return false;
+    ++added;
+  }
+  if (!RoomForImmos(doc, added, messages)) return false;
   IdAllocator ids(doc.immos);
-  for (size_t i : todo) {
-    SnapEndHeights(doc, i);
-    AddBufferStop(doc, i, BufferStopImmoName(BaseName(*doc.tracks[i].model)), ids);
+  for (size_t k = 0; k < todo.size(); ++k) {
+    SnapEndHeights(doc, todo[k]);
+    PlaceBufferStop(doc, todo[k], ids, std::move(names[k]));
   }
   return true;
 }
