@@ -25,8 +25,10 @@ CPropPage* Make(const PageContext& context) {
 // The tabs of the sheet in their fixed order. To add a page, include its header above
 // and replace the nullptr in its row with &Make<CPropXxx>; nothing else changes.
 constexpr PageSlot kSheetPages[] = {
-    {"Verbinden", &Make<CPropVerb>},   {"Rollmaterial", nullptr},    {"Immobilien", nullptr}, {"Konvertieren", &Make<CPropKonv>},
-    {"Verschieben", &Make<CPropMove>}, {"Löschen", &Make<CPropDel>}, {"Bearbeiten", nullptr},
+    {"Verbinden", &Make<CPropVerb>},   {"Rollmaterial", nullptr},
+    {"Immobilien", nullptr},           {"Konvertieren", &Make<CPropKonv>},
+    {"Verschieben", &Make<CPropMove>}, {"Löschen", &Make<CPropDel>},
+    {"Bearbeiten", nullptr},
 };
 
 }  // namespace
