@@ -59,8 +59,8 @@ int32_t ChordLength(const GleisRec& t) {
   return SaturatingTruncToInt32(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
+// Callers have made sure that an id is left.
 void AppendImmo(AnlageDoc& doc, IdAllocator& ids, ImmoRec m) {
-  // RoomFor has made sure that an id is left.
   m.id = ids.Take().value_or(0);
   doc.immos.push_back(std::move(m));
 }
@@ -106,7 +106,8 @@ namespace {
 // ModelElementToImmo with the new model's name already made.
 void ConvertToImmo(AnlageDoc& doc, size_t t, IdAllocator& ids, std::string name) {
   GleisRec& track = Track(doc, t);
-  if (!MakesBridgeImmo(doc, track)) return;
+  // Without a free id the element stays as it is rather than carry a model that is lost.
+  if (!MakesBridgeImmo(doc, track) || !ids.Peek()) return;
   ImmoRec m;
   m.name = std::move(name);
   m.pos = TrackMidpoint(track);
@@ -132,7 +133,7 @@ namespace {
 
 // AddBufferStop taking its name.
 void PlaceBufferStop(AnlageDoc& doc, size_t t, IdAllocator& ids, std::string name) {
-  if (!TakesBufferStop(doc, Track(doc, t))) return;
+  if (!TakesBufferStop(doc, Track(doc, t)) || !ids.Peek()) return;
   GleisRec& track = Track(doc, t);
   if (track.endCount == 2) {
     // A float times 550 is exact in double.

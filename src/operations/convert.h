@@ -42,13 +42,14 @@ std::string BridgeImmoName(std::string_view model);
 // "..\\Prellbock\\" and the buffer-stop title.
 std::string BufferStopImmoName(std::string_view title);
 
-// doc.tracks[t] would become plain track plus a placed model: type 6 with a model, no
+// t would become plain track plus a placed model: type 6 with a model, no
 // attached model, not a marker.
 bool MakesBridgeImmo(const AnlageDoc& doc, const GleisRec& t);
-// doc.tracks[t] would get a buffer stop: at most two ends, no attached model, and with two
+// t would get a buffer stop: at most two ends, no attached model, and with two
 // ends an open end 2.
 bool TakesBufferStop(const AnlageDoc& doc, const GleisRec& t);
 
+// The single-element forms do nothing when all 65535 ids are taken.
 // When MakesBridgeImmo holds: appends the placed model standing on the element (midpoint,
 // start direction, chord length in three dimensions, width 1000), then makes the element a
 // plain "Gleis". The model is not attached in memory; loading attaches it again.
