@@ -71,12 +71,24 @@ void RegisterKonvertieren(CLI::App& app, CliContext& ctx) {
                                  "Brücken in Gleise und Immobilien umwandeln, Prellböcke an Abstellgleise setzen");
   AddLayoutArgument(*sub, ctx);
   auto o = std::make_shared<KonvOptions>();
-  static const std::map<std::string, int> kNach = {
-      {"", kKonvEmptyItem}, {"immobilie", kKonvToImmo}, {"gleis", kKonvToTrack}, {"prellbock", kKonvBufferStopModels}};
   auto* nach = sub->add_option("--nach", o->nach,
                                "\"konvertieren nach\": \"Immobilie\", \"Gleis\" oder \"Prellbock\" (nur wenn "
-                               "UBEK Prellbock-Modelle hat)")
-                   ->transform(CLI::CheckedTransformer(kNach, CLI::ignore_case))
+                               "UBEK Prellbock-Modelle hat); leer: keine Umwandlung")
+                   ->transform(CLI::Validator(
+                       [](std::string& value) -> std::string {
+                         static const std::map<std::string, int> kNach = {{"", kKonvEmptyItem},
+                                                                          {"immobilie", kKonvToImmo},
+                                                                          {"gleis", kKonvToTrack},
+                                                                          {"prellbock", kKonvBufferStopModels}};
+                         const auto it = kNach.find(AsciiLowerCopy(value));
+                         if (it == kNach.end())
+                           return "\"" + value +
+                                  "\" steht in \"konvertieren nach\" nicht zur Wahl (immobilie, gleis, "
+                                  "prellbock)";
+                         value = std::to_string(it->second);
+                         return {};
+                       },
+                       ""))
                    ->option_text("immobilie|gleis|prellbock");
   auto* modell =
       sub->add_option("--modell", o->modell, "Gruppe \"GBO\": Modell (Titel ohne .mod); leer: alle")->option_text("T");
