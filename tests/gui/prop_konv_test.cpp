@@ -14,6 +14,7 @@
 #include "pages/convert_page.h"
 #include "support/host_dir.h"
 #include "testkit/layout_builder.h"
+#include "testkit/run_cli.h"
 
 namespace nahtstein::test {
 namespace {
@@ -146,6 +147,13 @@ TEST_F(KonvPageTest, ApplyWritesWhatThePageOperationWrites) {
   const auto written = ReadBytes(layout_);
   EXPECT_EQ(written, ByLibrary(p));
   EXPECT_NE(written, original_);
+  // The command with the same values writes the same bytes.
+  const auto viaCli = dir_ / "befehl.anl";
+  WriteBytes(viaCli, original_);
+  const CliResult r = RunCli({"--ubek-dir", host_.path().string(), "konvertieren", viaCli.string(), "--nach",
+                              "immobilie", "--modell", "bruecke1", "--prellbock", "Holz", "--marker-benutzen"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(viaCli), written);
 
   // "Prellbock" with a title that is no buffer-stop model: its message, nothing written.
   WriteBytes(layout_, original_);
