@@ -179,6 +179,23 @@ void AddTurningTrain(LayoutSpec& s) {
   s.rolls.push_back(wagen);
 }
 
+// For the Konvertieren page: a branch line south of the turning train with a dead-end track
+// without its buffer stop, a wooden bridge element and a buffer-stop element at the open
+// end: 40 (end track) | 41 | 42 (bridge) | 43 | 44 (buffer-stop element).
+void AddKonvertierenExamples(LayoutSpec& s) {
+  auto& T = s.tracks;
+  const size_t first = T.size();
+  T.push_back(MakeTrack(40, 2, {0, -9000, 0}, {-1500, -9000, 0}, {-1, 0, 0}, "Abstellgleis"));
+  T.push_back(MakeTrack(41, 1, {0, -9000, 0}, {2000, -9000, 0}));
+  T.push_back(MakeTrack(42, 6, {2000, -9000, 0}, {4000, -9000, 0}, {1, 0, 0}, "Bruecke"));
+  T.back().model = "\\Bruecken\\Holzbruecke.mod";
+  T.push_back(MakeTrack(43, 1, {4000, -9000, 0}, {6000, -9000, 0}));
+  T.push_back(MakeTrack(44, 6, {6000, -9000, 0}, {6400, -9000, 0}, {1, 0, 0}, "Prellbock"));
+  T.back().model = "\\Bruecken\\Prellbock2.mod";
+  Connect(T[first], 1, T[first + 1], 1);
+  for (size_t i = first + 1; i + 1 < T.size(); ++i) Connect(T[i], 2, T[i + 1], 1);
+}
+
 LayoutSpec Demo2() {
   LayoutSpec s;
   s.tracks.push_back(MakeTrack(1, 1, {0, 0, 0}, {2000, 0, 0}, {0, 1, 0}));
@@ -250,6 +267,7 @@ int main(int argc, char** argv) {
   try {
     LayoutSpec demoSpec = Demo();
     AddTurningTrain(demoSpec);
+    AddKonvertierenExamples(demoSpec);
     const auto demo = Settle(BuildLayout(demoSpec), true);
     const auto demo2 = Settle(BuildLayout(Demo2()), false);
     Write(dir / "demo.anl", demo);
@@ -260,6 +278,7 @@ int main(int argc, char** argv) {
               "Datenblatt ET 420\r\n\r\n[Ubek]\r\nZusLen=" + std::to_string(kEt420ExtraLength) + "\r\n");
     WriteText(host / "Gleise" / "gleis_beton.ini", "[Gleis]\r\nName=Betonschwellen\r\n");
     WriteText(host / "Prellbock" / "Prellbock1.mod", "");
+    for (const char* stop : {"Prellbock2.mod", "Holzprellbock.mod"}) WriteText(host / "Prellbock" / stop, "");
     WriteText(host / "Modelle" / "Natur" / "Baum.mod", "");
     WriteText(host / "Modelle" / "Gebäude" / "Bahnhof.mod", "");
     WriteEditDemoFiles(host);

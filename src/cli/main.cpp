@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   RegisterRollmaterial(app, ctx);
   RegisterVerschieben(app, ctx);
   RegisterLoeschen(app, ctx);
+  RegisterKonvertieren(app, ctx);
   RegisterInfo(app, ctx);
   RegisterBearbeiten(app, ctx);
 

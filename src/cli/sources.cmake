@@ -1,6 +1,7 @@
 # The command line: one command per page.
 find_package(CLI11 REQUIRED)
 nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
+  cmd_convert.cpp
   cmd_delete.cpp
   cmd_edit.cpp
   cmd_info.cpp

@@ -9,6 +9,7 @@
 #include "gui/about_dlg.h"
 #include "gui/app_icon.h"
 #include "gui/prop_del.h"
+#include "gui/prop_konv.h"
 #include "gui/prop_move.h"
 #include "gui/prop_roll.h"
 #include "gui/prop_verb.h"
@@ -30,7 +31,7 @@ constexpr PageSlot kSheetPages[] = {
     {"Verbinden",    &Make<CPropVerb>},
     {"Rollmaterial", &Make<CPropRoll>},
     {"Immobilien",   nullptr},
-    {"Konvertieren", nullptr},
+    {"Konvertieren", &Make<CPropKonv>},
     {"Verschieben",  &Make<CPropMove>},
     {"Löschen",      &Make<CPropDel>},
     {"Bearbeiten",   &Make<CPropWork>},

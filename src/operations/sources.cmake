@@ -1,4 +1,5 @@
 nahtstein_layer(NAME operations DEPS document SOURCES
+  convert.cpp
   delete.cpp
   join.cpp
   move.cpp

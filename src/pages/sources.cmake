@@ -1,4 +1,5 @@
 nahtstein_layer(NAME pages DEPS operations SOURCES
+  convert_page.cpp
   delete_page.cpp
   edit_page.cpp
   join_page.cpp

@@ -100,7 +100,7 @@ TEST_F(Cli, ReadOnlyLayoutIsRefused) {
 TEST_F(Cli, InfoShowsNamesInUtf8) {
   const auto r = RunCli({"info", layout.string(), "--ubek-dir", test::DemoHost().string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("Gleise: 20\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Gleise: 25\n"), std::string::npos);
   EXPECT_NE(r.out.find("Nahtstein: Gleis Nr. 15 \"_Nahtstein01\"\n"), std::string::npos);
   EXPECT_NE(r.out.find("Marker: Gleis Nr. 1 \"\\Bruecken\\_Marker01.mod\"\n"), std::string::npos);
 

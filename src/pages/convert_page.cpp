@@ -1,0 +1,123 @@
+#include "pages/convert_page.h"
+
+#include <algorithm>
+
+#include "document/anlage_doc.h"
+#include "document/ids.h"
+#include "geometry/track_shape.h"
+#include "operations/convert.h"
+#include "operations/strand.h"
+#include "pages/page_cycle.h"
+#include "support/host_dir.h"
+#include "support/messages.h"
+#include "support/numbers.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace nahtstein {
+
+std::optional<std::vector<std::string>> HostBufferStopTitles() {
+  const std::optional<std::string> host = HostInstallDir();
+  if (!host) return std::nullopt;
+  std::vector<std::string> titles;
+  for (const std::filesystem::path& file : ListHostFiles(*host, "Prellbock", "*.mod")) {
+    const std::u8string name = file.filename().u8string();
+    std::optional<std::string> cp1252 =
+        Utf8ToCp1252(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+    if (cp1252) titles.push_back(BaseName(*cp1252));
+  }
+  return titles;
+}
+
+bool FillBufferStopCatalog(BufferStopCatalog& catalog) {
+  if (catalog.Empty()) {
+    if (std::optional<std::vector<std::string>> titles = HostBufferStopTitles()) {
+      for (const std::string& title : *titles) {
+        catalog.titles.push_back(title);
+        catalog.models.Add(title);
+      }
+    }
+  }
+  return !catalog.Empty();
+}
+
+bool ApplyKonv(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec, AnlageDoc& doc,
+               Messages& messages) {
+  ResolveLinks(doc);
+  const int mode = params.useMarker ? kConvertStrand : kConvertLayout;
+  bool ok = true;
+  switch (params.conversion) {
+    case kKonvToImmo:
+      ok = ConvertModelsToImmos(doc, mode, params.modelName, spec, messages);
+      break;
+    case kKonvToTrack:
+      ok = ConvertModelsToTrack(doc, mode, params.modelName, spec, messages);
+      break;
+    case kKonvBufferStopModels:
+      ok = ConvertBufferStopModels(doc, mode, params.modelName, bufferStops.models, spec, messages);
+      break;
+    default:
+      break;
+  }
+  if (!ok) return false;
+  if (!params.bufferStopTitle.empty()) return AddBufferStops(doc, mode, params.bufferStopTitle, spec, messages);
+  return true;
+}
+
+bool ApplyKonvPage(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec,
+                   const std::string& layoutPath, Messages& messages) {
+  return RunPageOperation(layoutPath, messages,
+                          [&](AnlageDoc& doc) { return ApplyKonv(params, bufferStops, spec, doc, messages); });
+}
+
+void SortComboItems(std::vector<std::string>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+    const std::string la = AsciiLowerCopy(a), lb = AsciiLowerCopy(b);
+    return la != lb ? la < lb : a < b;
+  });
+}
+
+std::optional<std::vector<std::string>> LayoutModelTitles(const std::string& layoutPath, Messages& messages) {
+  AnlageDoc doc;
+  doc.Load(layoutPath, messages);
+  if (!doc.loadedOk) {
+    messages.Warn(LayoutNotOkMessage(layoutPath));
+    return std::nullopt;
+  }
+  StringSet seen;
+  std::vector<std::string> titles;
+  for (const GleisRec& t : doc.tracks) {
+    if (!t.model || seen.Contains(*t.model)) continue;
+    seen.Add(*t.model);
+    titles.push_back(BaseName(*t.model));
+  }
+  SortComboItems(titles);
+  return titles;
+}
+
+KonvTrackValues TrackValues(const AnlageDoc& doc, size_t track) {
+  const GleisRec& t = doc.tracks[track];
+  KonvTrackValues v;
+  v.lengthText = FormatFixed(TrackLength(t) * 0.01, 3);
+  v.kindIndex = t.endCount >= 1 && t.endCount <= static_cast<int>(kKonvKindItems.size()) ? t.endCount - 1 : -1;
+  return v;
+}
+
+KonvTrackLookup TrackValuesFromLayout(const std::string& layoutPath, std::string_view nrText, Messages& messages) {
+  KonvTrackLookup lookup;
+  AnlageDoc doc;
+  doc.Load(layoutPath, messages);
+  // A layout that stopped loading half-way would show values of a half-read element.
+  if (!doc.loadedOk) {
+    messages.Warn(LayoutNotOkMessage(layoutPath));
+    return lookup;
+  }
+  lookup.layoutOk = true;
+  // Ids are 1..65535; another number names no element rather than wrapping onto one.
+  const int32_t nr = ParseCInt(nrText);
+  if (nr < 1 || nr > 65535) return lookup;
+  if (std::optional<size_t> found = FindTrack(doc, static_cast<uint16_t>(nr))) lookup.values = TrackValues(doc, *found);
+  return lookup;
+}
+
+}  // namespace nahtstein
