@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   RegisterVerbinden(app, ctx);
   RegisterVerschieben(app, ctx);
   RegisterLoeschen(app, ctx);
+  RegisterImmobilien(app, ctx);
   RegisterInfo(app, ctx);
 
   try {

@@ -2,6 +2,7 @@
 find_package(CLI11 REQUIRED)
 nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_delete.cpp
+  cmd_immo.cpp
   cmd_info.cpp
   cmd_join.cpp
   cmd_move.cpp
