@@ -9,6 +9,7 @@
 #include "gui/about_dlg.h"
 #include "gui/app_icon.h"
 #include "gui/prop_del.h"
+#include "gui/prop_immo.h"
 #include "gui/prop_move.h"
 #include "gui/prop_verb.h"
 
@@ -24,7 +25,7 @@ CPropPage* Make(const PageContext& context) {
 // The tabs of the sheet in their fixed order. To add a page, include its header above
 // and replace the nullptr in its row with &Make<CPropXxx>; nothing else changes.
 constexpr PageSlot kSheetPages[] = {
-    {"Verbinden", &Make<CPropVerb>},   {"Rollmaterial", nullptr},    {"Immobilien", nullptr}, {"Konvertieren", nullptr},
+    {"Verbinden", &Make<CPropVerb>},   {"Rollmaterial", nullptr},    {"Immobilien", &Make<CPropImmo>}, {"Konvertieren", nullptr},
     {"Verschieben", &Make<CPropMove>}, {"Löschen", &Make<CPropDel>}, {"Bearbeiten", nullptr},
 };
 
