@@ -1,7 +1,9 @@
 #include "operations/immo_list.h"
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -32,12 +34,13 @@ double HeadingDegrees(const Punkt3& dir) {
 
 bool IsSeparator(char c) { return c == '\t' || c == ';'; }
 
-// "%.2f" with a decimal comma, in any locale.
+// "%.2f" with a decimal comma, in any locale. to_chars rounds exactly as printf does.
 void AppendNumber(std::string& out, double v) {
-  std::string text = FormatFixed(v, 2);
-  for (char& c : text)
-    if (c == '.') c = ',';
-  out += text;
+  char buf[400];  // room for the largest double written out in full
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  for (char* c = buf; c != r.ptr; ++c)
+    if (*c == '.') *c = ',';
+  out.append(buf, r.ptr);
 }
 
 bool NeedsQuotes(std::string_view name) {
@@ -128,8 +131,10 @@ char ImmoListSeparator(std::string_view path) {
   return EqualsIgnoreAsciiCase(ext, ".csv") ? ';' : '\t';
 }
 
-std::string FormatImmoLine(const ImmoRec& m, char sep) {
-  std::string line = fmt::format("{:03d}", m.id);
+namespace {
+
+void AppendImmoLine(std::string& line, const ImmoRec& m, char sep) {
+  fmt::format_to(std::back_inserter(line), "{:03d}", m.id);
   line += sep;
   AppendName(line, m.name);
   const double values[6] = {m.pos.x * 0.01,        m.pos.y * 0.01,  m.pos.z * 0.01 + 1,
@@ -139,6 +144,13 @@ std::string FormatImmoLine(const ImmoRec& m, char sep) {
     AppendNumber(line, v);
   }
   line += kLineEnd;
+}
+
+}  // namespace
+
+std::string FormatImmoLine(const ImmoRec& m, char sep) {
+  std::string line;
+  AppendImmoLine(line, m, sep);
   return line;
 }
 
@@ -151,7 +163,7 @@ std::string FormatImmoList(const AnlageDoc& doc, char sep) {
   }
   out += kLineEnd;
   for (const ImmoRec& m : doc.immos)
-    if (m.id != 0) out += FormatImmoLine(m, sep);
+    if (m.id != 0) AppendImmoLine(out, m, sep);
   return out;
 }
 
