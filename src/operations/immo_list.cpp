@@ -261,8 +261,9 @@ std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::strin
 
     static constexpr const char* kColumns[8] = {"Nr", "Name", "X", "Y", "Z", "Winkel", "Laenge", "Breite"};
     auto outOfRange = [&](int column) {
-      return lineError(fmt::format("{} \"{}\" ist keine Zahl, die eine Anlage speichern kann.\n", kColumns[column],
-                                   ShownName(fields[column], utf8)));
+      return lineError(fmt::format(
+          "der Wert \"{}\" in der Spalte {} kann nicht in einer Anlage gespeichert werden (zu groß oder keine Zahl).\n",
+          ShownName(fields[column], utf8), kColumns[column]));
     };
     const auto x = ToUnits(ReadNumber(fields[2]));
     if (!x) return outOfRange(2);

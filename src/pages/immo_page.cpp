@@ -25,7 +25,9 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr size_t kMaxNameBytes = 255;
 
 std::string OutOfRangeMessage(std::string_view label, const std::string& text) {
-  return fmt::format("{} \"{}\" ist keine Zahl, die eine Anlage speichern kann!\n", label, Cp1252ToUtf8(text));
+  return fmt::format(
+      "Der Wert \"{}\" bei \"{}\" kann nicht in einer Anlage gespeichert werden (zu groß oder keine Zahl)!\n",
+      Cp1252ToUtf8(text), label);
 }
 
 // text x 100 truncated toward zero, minus offset; none when beyond 32 bits or not a number.
@@ -72,7 +74,9 @@ std::optional<ImmoParams> ToImmoParams(const ImmoFields& f, Messages& messages) 
   p.y = *y;
   p.z = *z;
   p.angle = winkel * kRadiansPerDegree;
-  if (!NameFits(p.newName, messages)) return std::nullopt;
+  // Only changing and inserting store the new name.
+  if ((p.mode == ImmoMode::kChange || p.mode == ImmoMode::kInsert) && !NameFits(p.newName, messages))
+    return std::nullopt;
   return p;
 }
 

@@ -27,8 +27,8 @@ struct ImmoFields {
 // The page's number rules: texts read like atof in the C locale (an empty text is 0);
 // x and y x 100 truncated toward zero, z likewise and then 100 lower, the heading in
 // radians; X and Y count as given when both texts are not empty. Refuses, with a
-// warning, a value the layout's 32-bit fields cannot hold (1e30, inf, nan) and a name
-// longer than 255 bytes.
+// warning, a value the layout's 32-bit fields cannot hold (1e30, inf, nan) and, for a
+// change or an insert, a new name longer than 255 bytes.
 std::optional<ImmoParams> ToImmoParams(const ImmoFields& fields, Messages& messages);
 
 // "Übernehmen": without a mode and without "doppelte Löschen" the choice box asks for an

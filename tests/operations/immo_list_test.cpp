@@ -110,11 +110,12 @@ TEST(ImmoList, RefusesWhatALayoutCannotHold) {
       {"", "liste.csv ist keine Immobilienliste"},
       {"1;Haus;0;0;0;0;0;0\n2;Baum;0;0;0;0;0;0\n", "liste.csv ist keine Immobilienliste"},  // header missing
       {kCsvHeader + "1;" + longName + ";0;0;0;0;0;0\n", "Fehler in Zeile 2: der Name \"nnnnn"},
-      {kCsvHeader + "1;A;1e30;0;0;0;0;0\n", "Fehler in Zeile 2: X \"1e30\""},
-      {kCsvHeader + "1;A;0;inf;0;0;0;0\n", "Fehler in Zeile 2: Y \"inf\""},
-      {kCsvHeader + "1;A;0;0;-21474835,49;0;0;0\n", "Fehler in Zeile 2: Z \"-21474835,49\""},  // below the range by 1 m
-      {kCsvHeader + "1;A;0;0;0;nan;0;0\n", "Fehler in Zeile 2: Winkel \"nan\""},
-      {kCsvHeader + "1;A;0;0;0;0;0;1e300\n", "Fehler in Zeile 2: Breite \"1e300\""},
+      {kCsvHeader + "1;A;1e30;0;0;0;0;0\n", "Fehler in Zeile 2: der Wert \"1e30\" in der Spalte X "},
+      {kCsvHeader + "1;A;0;inf;0;0;0;0\n", "Fehler in Zeile 2: der Wert \"inf\" in der Spalte Y "},
+      {kCsvHeader + "1;A;0;0;-21474835,49;0;0;0\n",
+       "Fehler in Zeile 2: der Wert \"-21474835,49\" in der Spalte Z "},  // below the range by 1 m
+      {kCsvHeader + "1;A;0;0;0;nan;0;0\n", "Fehler in Zeile 2: der Wert \"nan\" in der Spalte Winkel "},
+      {kCsvHeader + "1;A;0;0;0;0;0;1e300\n", "Fehler in Zeile 2: der Wert \"1e300\" in der Spalte Breite "},
   };
   for (const auto& [text, start] : cases) EXPECT_EQ(FailureOf(text).substr(0, start.size()), start) << text;
   EXPECT_EQ(ParseOk(kCsvHeader + "1;" + std::string(255, 'n') + ";0;0;-21474835,48;0;0;0\n").immos[0].pos.z, INT32_MIN);

@@ -81,12 +81,17 @@ TEST(ImmoPageFields, NumberRulesAndRefusals) {
   };
   for (const auto& [field, text] : bad) {
     ImmoFields g;
+    g.mode = ImmoMode::kInsert;
     g.*field = text ? text : std::string(256, 'n');
     msgs.clear();
     EXPECT_FALSE(ToImmoParams(g, msgs)) << g.*field;
     ASSERT_EQ(msgs.Warnings().size(), 1u);
     if (text) EXPECT_NE(msgs.Warnings()[0].find(text), std::string::npos) << msgs.Warnings()[0];
   }
+  ImmoFields del;  // deleting never stores the new name
+  del.mode = ImmoMode::kDelete;
+  del.neu = std::string(256, 'n');
+  EXPECT_TRUE(ToImmoParams(del, msgs));
 }
 
 TEST_F(ImmoPage, WithoutOperationOrNamesNothingIsLoadedOrWritten) {
