@@ -86,7 +86,9 @@ TEST(ImmoPageFields, NumberRulesAndRefusals) {
     msgs.clear();
     EXPECT_FALSE(ToImmoParams(g, msgs)) << g.*field;
     ASSERT_EQ(msgs.Warnings().size(), 1u);
-    if (text) EXPECT_NE(msgs.Warnings()[0].find(text), std::string::npos) << msgs.Warnings()[0];
+    if (text) {
+      EXPECT_NE(msgs.Warnings()[0].find(text), std::string::npos) << msgs.Warnings()[0];
+    }
   }
   ImmoFields del;  // deleting never stores the new name
   del.mode = ImmoMode::kDelete;
