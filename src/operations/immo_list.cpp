@@ -300,6 +300,7 @@ std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::strin
     }
   }
   for (size_t i = 0; i < givenIds.size(); ++i) {
+    list.newId.push_back(!keeps[i]);
     if (keeps[i]) {
       list.immos[i].id = givenIds[i];
     } else {
@@ -316,6 +317,7 @@ void KeepUnchangedDirections(const AnlageDoc& doc, ImmoList& list) {
     if (doc.immos[i].id != 0 && byId[doc.immos[i].id] < 0) byId[doc.immos[i].id] = static_cast<int32_t>(i);
   for (size_t i = 0; i < list.immos.size(); ++i) {
     ImmoRec& m = list.immos[i];
+    if (list.newId[i]) continue;
     const int32_t old = byId[m.id];
     if (old < 0) continue;
     const Punkt3& dir = doc.immos[static_cast<size_t>(old)].dir;

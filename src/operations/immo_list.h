@@ -47,6 +47,7 @@ struct ImmoList {
   std::vector<ImmoRec> immos;   // in list order, each with its own id
   size_t renumbered = 0;        // rows whose Nr was missing, 0, out of range or repeated
   std::vector<float> headings;  // each row's Winkel as read, degrees
+  std::vector<bool> newId;      // the row's Nr was not used
 };
 
 // Reads a whole list file. On any fault shows its message ("Fehler in Zeile %d!", a
@@ -54,7 +55,7 @@ struct ImmoList {
 std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::string_view path, Messages& messages);
 
 // The list keeps headings to hundredths of a degree only. A row whose Winkel gives the
-// same two-decimal text as the heading of the model that has its id in doc takes that
+// same two-decimal text as the heading of the model that has its Nr as id in doc takes that
 // model's direction as it is, so that an unchanged list leaves the layout unchanged.
 void KeepUnchangedDirections(const AnlageDoc& doc, ImmoList& list);
 

@@ -180,7 +180,10 @@ TEST(ImmoList, UnchangedHeadingsKeepTheirExactDirection) {
   AnlageDoc d;
   d.immos = {test::MakeImmo(1, "A", {0, 0, 0}, {0.6f, 0.8f, 0.01f}),
              test::MakeImmo(2, "B", {0, 0, 0}, {0.6f, 0.8f, 0})};
-  ImmoList list = ParseOk(kCsvHeader + "1;A;1;0;0;53,13;0;0\n2;B;0;0;0;53,14;0;0\n3;C;0;0;0;53,13;0;0\n");
+  d.immos.push_back(test::MakeImmo(3, "C", {0, 0, 0}, {0.6f, 0.8f, 0}));
+  // Row 4 takes id 3 as a new Nr: it is not the model that had id 3.
+  ImmoList list =
+      ParseOk(kCsvHeader + "1;A;1;0;0;53,13;0;0\n2;B;0;0;0;53,14;0;0\n4;C;0;0;0;53,13;0;0\n0;D;0;0;0;53,13;0;0\n");
   const ImmoList plain = list;
   KeepUnchangedDirections(d, list);
   EXPECT_EQ(list.immos[0].dir, d.immos[0].dir);      // same heading text: the stored bits stay
