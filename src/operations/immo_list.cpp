@@ -17,12 +17,6 @@ namespace nahtstein {
 
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view kLineEnd = "\r\n";
-#else
-constexpr std::string_view kLineEnd = "\n";
-#endif
-
 constexpr std::string_view kHeaderFields[8] = {"Nr", "Name", "X", "Y", "Z", "Winkel", "Laenge", "Breite"};
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -143,7 +137,7 @@ void AppendImmoLine(std::string& line, const ImmoRec& m, char sep) {
     line += sep;
     AppendNumber(line, v);
   }
-  line += kLineEnd;
+  line += kImmoListLineEnd;
 }
 
 }  // namespace
@@ -161,7 +155,7 @@ std::string FormatImmoList(const AnlageDoc& doc, char sep) {
     if (i > 0) out += sep;
     out += kHeaderFields[i];
   }
-  out += kLineEnd;
+  out += kImmoListLineEnd;
   for (const ImmoRec& m : doc.immos)
     if (m.id != 0) AppendImmoLine(out, m, sep);
   return out;

@@ -30,6 +30,13 @@ namespace nahtstein {
 class AnlageDoc;
 class Messages;
 
+// Lines end as text files do on the platform.
+#ifdef _WIN32
+inline constexpr std::string_view kImmoListLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kImmoListLineEnd = "\n";
+#endif
+
 // ';' for a file name ending in ".csv" (any case), '\t' otherwise.
 char ImmoListSeparator(std::string_view path);
 

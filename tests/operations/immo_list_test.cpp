@@ -14,6 +14,18 @@ namespace {
 
 const std::string kCsvHeader = "Nr;Name;X;Y;Z;Winkel;Laenge;Breite\n";
 
+// Expected export text with the platform's line ends.
+std::string Lines(std::string text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += kImmoListLineEnd;
+    else
+      out += c;
+  }
+  return out;
+}
+
 ImmoRec Haus() {
   ImmoRec m = test::MakeImmo(7, "Haus", {567, -5, -100}, {0, -1, 0});
   m.length = 1000;
@@ -43,15 +55,15 @@ ImmoList ParseOk(const std::string& text) {
 TEST(ImmoList, ExportLineByteForByteInAnyLocale) {
   for (const char* locale : {"C", "de_DE.UTF-8"}) {
     ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
-    EXPECT_EQ(FormatImmoLine(Haus(), ';'), "007;Haus;5,67;-0,05;0,00;-90,00;10,00;2,50\n") << locale;
-    EXPECT_EQ(FormatImmoLine(Haus(), '\t'), "007\tHaus\t5,67\t-0,05\t0,00\t-90,00\t10,00\t2,50\n") << locale;
+    EXPECT_EQ(FormatImmoLine(Haus(), ';'), Lines("007;Haus;5,67;-0,05;0,00;-90,00;10,00;2,50\n")) << locale;
+    EXPECT_EQ(FormatImmoLine(Haus(), '\t'), Lines("007\tHaus\t5,67\t-0,05\t0,00\t-90,00\t10,00\t2,50\n")) << locale;
   }
   std::setlocale(LC_ALL, "C");
 
   AnlageDoc d;
   d.immos = {Haus(), test::MakeImmo(0, "weg", {0, 0, 0}), test::MakeImmo(12345, "B", {-1, 0, 100})};
   EXPECT_EQ(FormatImmoList(d, ';'),
-            kCsvHeader + "007;Haus;5,67;-0,05;0,00;-90,00;10,00;2,50\n12345;B;-0,01;0,00;2,00;0,00;5,00;3,00\n");
+            Lines(kCsvHeader + "007;Haus;5,67;-0,05;0,00;-90,00;10,00;2,50\n12345;B;-0,01;0,00;2,00;0,00;5,00;3,00\n"));
 }
 
 TEST(ImmoList, SeparatorFollowsTheExtension) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "document/anlage_doc.h"
+#include "operations/immo_list.h"
 #include "support/host_dir.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
@@ -223,8 +224,9 @@ TEST_F(ImmoPage, ExportWritesTheListAndLeavesTheLayout) {
   EXPECT_EQ(proposedSeen, (dir / "anlage.txt").string());
   EXPECT_EQ(msgs.all, (std::vector<Recorded>{{Recorded::kInfo, "Immobilienliste wurde erstellt."}}));
   const auto text = test::ReadBytes(csv);
-  EXPECT_EQ(std::string(text.begin(), text.end()).substr(0, 81),
-            "Nr;Name;X;Y;Z;Winkel;Laenge;Breite\n001;Haus;0,00;0,00;0,00;-90,00;12,34;2,50\n002;");
+  const std::string start = "Nr;Name;X;Y;Z;Winkel;Laenge;Breite" + std::string(kImmoListLineEnd) +
+                            "001;Haus;0,00;0,00;0,00;-90,00;12,34;2,50" + std::string(kImmoListLineEnd) + "002;";
+  EXPECT_EQ(std::string(text.begin(), text.end()).substr(0, start.size()), start);
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 
   // Cancelled: nothing at all. Unwritable: a message and no partial file.
