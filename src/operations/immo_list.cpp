@@ -101,8 +101,8 @@ double ReadNumber(std::string token) {
 std::optional<int32_t> ToUnits(double metres, int32_t offset = 0) {
   if (!std::isfinite(metres)) return std::nullopt;
   const double units = metres * 100.0;
-  if (units >= 2147483647.5 || units <= -2147483648.5) return std::nullopt;
-  const int64_t v = int64_t{RoundHalfAway(units)} - offset;
+  // Halves away from zero, in double so that the offset may bring a value back in range.
+  const double v = std::trunc(units > 0 ? units + 0.5 : units - 0.5) - offset;
   if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
   return static_cast<int32_t>(v);
 }

@@ -33,8 +33,8 @@ std::string OutOfRangeMessage(std::string_view label, const std::string& text) {
 // text x 100 truncated toward zero, minus offset; none when beyond 32 bits or not a number.
 std::optional<int32_t> TextToUnits(const std::string& text, int32_t offset = 0) {
   const double units = ParseCDouble(text) * 100.0;
-  if (!std::isfinite(units) || units >= 2147483648.0 || units <= -2147483649.0) return std::nullopt;
-  const int64_t v = int64_t{SaturatingTruncToInt32(units)} - offset;
+  if (!std::isfinite(units)) return std::nullopt;
+  const double v = std::trunc(units) - offset;
   if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
   return static_cast<int32_t>(v);
 }

@@ -98,6 +98,19 @@ TEST(ImmoList, ImportsTheExampleLineAndBothDecimalMarks) {
   EXPECT_EQ(list.renumbered, 0u);
 }
 
+TEST(ImmoList, FarCoordinatesComeBackExactly) {
+  // A 32-bit float holds 1000000.01 only as 1000000; positions far out must not move.
+  AnlageDoc d;
+  d.immos = {test::MakeImmo(1, "Fern", {100000001, -2147483647, 2147483647})};  // shown z beyond 32 bits
+  d.immos[0].length = 2147483647;
+  d.immos[0].width = -2147483647 - 1;
+  const ImmoList list = ParseOk(FormatImmoList(d, ';'));
+  ASSERT_EQ(list.immos.size(), 1u);
+  EXPECT_EQ(list.immos[0].pos, d.immos[0].pos);
+  EXPECT_EQ(list.immos[0].length, d.immos[0].length);
+  EXPECT_EQ(list.immos[0].width, d.immos[0].width);
+}
+
 TEST(ImmoList, HeaderOnlyGivesNoModels) {
   EXPECT_TRUE(ParseOk(kCsvHeader).immos.empty());
   EXPECT_TRUE(ParseOk("Nr\tName\tX\tY\tZ\tWinkel\tLaenge\tBreite").immos.empty());  // saved without a last line end
