@@ -192,7 +192,9 @@ bool SplitImmoRecord(std::string_view text, size_t& pos, std::vector<std::string
         field += text[i++];
       }
     }
-    while (i < n && !IsSeparator(text[i]) && !atLineEnd(i)) field += text[i++];
+    const size_t start = i;
+    while (i < n && !IsSeparator(text[i]) && !atLineEnd(i)) ++i;
+    field.append(text, start, i - start);
     fields.push_back(std::move(field));
   }
   pos = i;
