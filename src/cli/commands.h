@@ -42,6 +42,7 @@ void AddLayoutArgument(CLI::App& sub, CliContext& ctx);
 void RegisterVerschieben(CLI::App& app, CliContext& ctx);
 void RegisterLoeschen(CLI::App& app, CliContext& ctx);
 void RegisterKonvertieren(CLI::App& app, CliContext& ctx);
+void RegisterImmobilien(CLI::App& app, CliContext& ctx);
 void RegisterVerbinden(CLI::App& app, CliContext& ctx);
 void RegisterInfo(CLI::App& app, CliContext& ctx);
 void RegisterRollmaterial(CLI::App& app, CliContext& ctx);

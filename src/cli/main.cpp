@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   RegisterVerschieben(app, ctx);
   RegisterLoeschen(app, ctx);
   RegisterKonvertieren(app, ctx);
+  RegisterImmobilien(app, ctx);
   RegisterInfo(app, ctx);
   RegisterBearbeiten(app, ctx);
 

@@ -4,6 +4,7 @@ nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_convert.cpp
   cmd_delete.cpp
   cmd_edit.cpp
+  cmd_immo.cpp
   cmd_info.cpp
   cmd_join.cpp
   cmd_move.cpp

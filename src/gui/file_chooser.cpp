@@ -6,11 +6,21 @@
 
 namespace nahtstein {
 
-std::optional<std::string> QtFileChooser::ChooseFileToOpen(QWidget* parent, const OpenFileRequest& request) {
+namespace {
+
+std::optional<std::string> RunFileDialog(QWidget* parent, const OpenFileRequest& request, bool save) {
   QFileDialog dialog(parent);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(request.defaultSuffix);
+  if (save) {
+    // A name typed without extension takes the one of the chosen filter, e.g. "*.csv".
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
+      const int star = filter.indexOf(QStringLiteral("*."));
+      const int end = filter.indexOf(QLatin1Char(')'), star);
+      dialog.setDefaultSuffix(star < 0 || end < 0 ? request.defaultSuffix : filter.mid(star + 2, end - star - 2));
+    });
+  }
   dialog.setNameFilters(request.nameFilters);
 
   const QString initial = QFile::decodeName(QByteArray::fromStdString(request.initialPath));
@@ -30,6 +40,16 @@ std::optional<std::string> QtFileChooser::ChooseFileToOpen(QWidget* parent, cons
   const QString chosen = dialog.selectedFiles().constFirst();
   if (chosen.isEmpty()) return std::nullopt;
   return QFile::encodeName(chosen).toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> QtFileChooser::ChooseFileToOpen(QWidget* parent, const OpenFileRequest& request) {
+  return RunFileDialog(parent, request, false);
+}
+
+std::optional<std::string> QtFileChooser::ChooseFileToSave(QWidget* parent, const SaveFileRequest& request) {
+  return RunFileDialog(parent, request, true);
 }
 
 }  // namespace nahtstein

@@ -1,5 +1,5 @@
-// Choosing a file to open ("Durchsuchen"). Pages ask through this interface so that
-// tests can script the answers.
+// Choosing a file to open ("Durchsuchen") or to save to. Pages ask through this interface
+// so that tests can script the answers.
 #pragma once
 
 #include <optional>
@@ -21,18 +21,24 @@ struct OpenFileRequest {
   QStringList nameFilters;
 };
 
+// The same fields for a save dialog; an initialPath naming a file proposes that name.
+using SaveFileRequest = OpenFileRequest;
+
 class FileChooser {
  public:
   virtual ~FileChooser() = default;
   // The chosen file as a native path; none when the dialog was cancelled or confirmed
   // without a name.
   virtual std::optional<std::string> ChooseFileToOpen(QWidget* parent, const OpenFileRequest& request) = 0;
+  // The same for a file to write; the dialog asks before an existing file is replaced.
+  virtual std::optional<std::string> ChooseFileToSave(QWidget* parent, const SaveFileRequest& request) = 0;
 };
 
 // The toolkit's open-file dialog.
 class QtFileChooser final : public FileChooser {
  public:
   std::optional<std::string> ChooseFileToOpen(QWidget* parent, const OpenFileRequest& request) override;
+  std::optional<std::string> ChooseFileToSave(QWidget* parent, const SaveFileRequest& request) override;
 };
 
 }  // namespace nahtstein

@@ -9,6 +9,7 @@
 #include "gui/about_dlg.h"
 #include "gui/app_icon.h"
 #include "gui/prop_del.h"
+#include "gui/prop_immo.h"
 #include "gui/prop_konv.h"
 #include "gui/prop_move.h"
 #include "gui/prop_roll.h"
@@ -30,7 +31,7 @@ constexpr PageSlot kSheetPages[] = {
     // clang-format off
     {"Verbinden",    &Make<CPropVerb>},
     {"Rollmaterial", &Make<CPropRoll>},
-    {"Immobilien",   nullptr},
+    {"Immobilien",   &Make<CPropImmo>},
     {"Konvertieren", &Make<CPropKonv>},
     {"Verschieben",  &Make<CPropMove>},
     {"Löschen",      &Make<CPropDel>},

@@ -9,6 +9,7 @@ nahtstein_layer(NAME gui DEPS pages PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOURCES
   main_sheet.cpp main_sheet.h
   marker_dlg.cpp marker_dlg.h
   prop_del.cpp prop_del.h prop_del.qrc
+  prop_immo.cpp prop_immo.h
   prop_konv.cpp prop_konv.h
   prop_move.cpp prop_move.h
   prop_page.cpp prop_page.h

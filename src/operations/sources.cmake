@@ -1,6 +1,8 @@
 nahtstein_layer(NAME operations DEPS document SOURCES
   convert.cpp
   delete.cpp
+  immo_edit.cpp
+  immo_list.cpp
   join.cpp
   move.cpp
   parallel.cpp

@@ -43,8 +43,15 @@ class ScriptedFileChooser final : public FileChooser {
     return answer;
   }
 
+  // Save dialogs take their answers from the same script.
+  std::optional<std::string> ChooseFileToSave(QWidget* parent, const SaveFileRequest& request) override {
+    ++saveDialogs;
+    return ChooseFileToOpen(parent, request);
+  }
+
   std::deque<std::optional<std::string>> answers;  // none: the user cancels
   std::vector<OpenFileRequest> requests;
+  int saveDialogs = 0;
 };
 
 // Everything a sheet needs, with the program's end counted instead of performed.

@@ -1,0 +1,205 @@
+#include "pages/immo_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "document/anlage_doc.h"
+#include "operations/immo_list.h"
+#include "pages/page_cycle.h"
+#include "support/file_io.h"
+#include "support/host_dir.h"
+#include "support/messages.h"
+#include "support/numbers.h"
+#include "support/text.h"
+
+namespace nahtstein {
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr size_t kMaxNameBytes = 255;
+
+std::string OutOfRangeMessage(std::string_view label, const std::string& text) {
+  return fmt::format(
+      "Der Wert \"{}\" bei \"{}\" kann nicht in einer Anlage gespeichert werden (zu groß oder keine Zahl)!\n",
+      Cp1252ToUtf8(text), label);
+}
+
+// text x 100 truncated toward zero, minus offset; none when beyond 32 bits or not a number.
+std::optional<int32_t> TextToUnits(const std::string& text, int32_t offset = 0) {
+  const double units = ParseCDouble(text) * 100.0;
+  if (!std::isfinite(units)) return std::nullopt;
+  const double v = std::trunc(units) - offset;
+  if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
+bool NameFits(const std::string& name, Messages& messages) {
+  if (name.size() <= kMaxNameBytes) return true;
+  messages.Warn(fmt::format("Der Name \"{}...\" ist länger als 255 Zeichen und passt nicht in eine Anlage!\n",
+                            Cp1252ToUtf8(name.substr(0, 40))));
+  return false;
+}
+
+bool LoadLayout(AnlageDoc& doc, const std::string& path, Messages& messages) {
+  doc.Load(path, messages);
+  if (doc.loadedOk) return true;
+  messages.Warn(LayoutNotOkMessage(path));
+  return false;
+}
+
+}  // namespace
+
+std::optional<ImmoParams> ToImmoParams(const ImmoFields& f, Messages& messages) {
+  ImmoParams p;
+  p.immoName = f.immobilie;
+  p.newName = f.neu;
+  p.mode = f.mode;
+  p.removeDuplicates = f.doppelteLoeschen;
+  p.haveXY = !f.x.empty() && !f.y.empty();
+  const auto x = TextToUnits(f.x);
+  if (!x) return messages.Warn(OutOfRangeMessage("X:", f.x)), std::nullopt;
+  const auto y = TextToUnits(f.y);
+  if (!y) return messages.Warn(OutOfRangeMessage("Y:", f.y)), std::nullopt;
+  const auto z = TextToUnits(f.z, kImmoShownHeightOffset);
+  if (!z) return messages.Warn(OutOfRangeMessage("Z:", f.z)), std::nullopt;
+  const double winkel = ParseCDouble(f.winkel);
+  if (!std::isfinite(winkel)) return messages.Warn(OutOfRangeMessage("Winkel:", f.winkel)), std::nullopt;
+  p.x = *x;
+  p.y = *y;
+  p.z = *z;
+  p.angle = winkel * kRadiansPerDegree;
+  // Only changing and inserting store the new name.
+  if ((p.mode == ImmoMode::kChange || p.mode == ImmoMode::kInsert) && !NameFits(p.newName, messages))
+    return std::nullopt;
+  return p;
+}
+
+bool ApplyImmoPage(const ImmoFields& fields, const std::string& layoutPath, Messages& messages) {
+  if (fields.mode == ImmoMode::kNone && !fields.doppelteLoeschen) {
+    messages.Choice("Bitte Operation auswählen!");
+    return false;
+  }
+  if ((fields.mode == ImmoMode::kChange || fields.mode == ImmoMode::kDelete) && fields.immobilie.empty()) {
+    messages.Warn(fields.mode == ImmoMode::kChange
+                      ? "Welche Immobilie soll geändert werden? Bitte ihren Namen bei \"Immobilie:\" angeben!\n"
+                      : "Welche Immobilie soll gelöscht werden? Bitte ihren Namen bei \"Immobilie:\" angeben!\n");
+    return false;
+  }
+  if (fields.mode == ImmoMode::kInsert && fields.neu.empty()) {
+    messages.Warn("Welche Immobilie soll eingefügt werden? Bitte ihren Namen bei \"Neu:\" angeben!\n");
+    return false;
+  }
+  const auto params = ToImmoParams(fields, messages);
+  if (!params) return false;
+  return RunPageOperation(layoutPath, messages, [&](AnlageDoc& doc) { return EditImmos(doc, *params, messages); });
+}
+
+ExactImmoResult FetchExactImmoPage(ImmoFields& fields, const std::string& layoutPath, Messages& messages) {
+  AnlageDoc doc;
+  if (!LoadLayout(doc, layoutPath, messages)) return ExactImmoResult::kFailed;
+  const auto x = TextToUnits(fields.x);
+  if (!x) return messages.Warn(OutOfRangeMessage("X:", fields.x)), ExactImmoResult::kFailed;
+  const auto y = TextToUnits(fields.y);
+  if (!y) return messages.Warn(OutOfRangeMessage("Y:", fields.y)), ExactImmoResult::kFailed;
+  const auto i = FetchExactImmo(doc, fields.immobilie, *x, *y);
+  if (!i) return ExactImmoResult::kNoMatch;
+  const ImmoRec& m = doc.immos[*i];
+  fields.nr = fmt::format("{}", m.id);
+  fields.x = FormatFixed(m.pos.x * 0.01, 2);
+  fields.y = FormatFixed(m.pos.y * 0.01, 2);
+  fields.z = FormatFixed(m.pos.z * 0.01 + 1, 2);
+  fields.winkel =
+      FormatFixed(std::atan2(static_cast<double>(m.dir.y), static_cast<double>(m.dir.x)) * kDegreesPerRadian, 2);
+  fields.laenge = FormatFixed(m.length * 0.01, 2);
+  fields.breite = FormatFixed(m.width * 0.01, 2);
+  if (fields.immobilie.empty()) fields.immobilie = m.name;
+  return ExactImmoResult::kFilled;
+}
+
+std::optional<std::vector<std::string>> ListImmoNames(const std::string& layoutPath, Messages& messages) {
+  AnlageDoc doc;
+  if (!LoadLayout(doc, layoutPath, messages)) return std::nullopt;
+  std::vector<std::string> names;
+  std::unordered_set<std::string_view, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> seen;
+  for (const ImmoRec& m : doc.immos)
+    if (m.id != 0 && seen.insert(m.name).second) names.push_back(m.name);
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return AsciiLowerCopy(a) < AsciiLowerCopy(b); });
+  return names;
+}
+
+std::optional<std::string> ModelChooserStart(Messages& messages) {
+  const auto host = HostInstallDir();
+  if (!host) {
+    messages.Warn("UBEK nicht richtig installiert!");
+    return std::nullopt;
+  }
+  if (const auto folder = ResolveHostFile(*host, "Modelle")) return (*folder / "*.mod").string();
+  return *host;
+}
+
+std::string ModelNameFromFile(const std::string& nativePath) {
+  return std::filesystem::path(nativePath).stem().string();
+}
+
+std::string ProposedListPath(const std::string& layoutPath) {
+  return std::filesystem::path(layoutPath).replace_extension(".txt").string();
+}
+
+bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages) {
+  AnlageDoc doc;
+  if (!LoadLayout(doc, layoutPath, messages)) return false;
+  const auto path = choose(ProposedListPath(layoutPath));
+  if (!path || path->empty()) return false;
+  const std::string text = FormatImmoList(doc, ImmoListSeparator(*path));
+  switch (WriteWholeFile(*path, std::vector<uint8_t>(text.begin(), text.end()))) {
+    case FileError::kNone:
+      messages.Info("Immobilienliste wurde erstellt.");
+      return true;
+    case FileError::kCantOpen:
+      messages.Warn(fmt::format("{} kann nicht geöffnet werden!", *path));
+      return false;
+    case FileError::kDiskFull:
+      messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Die Liste wurde nicht gespeichert.\n", *path));
+      return false;
+    case FileError::kWriteFailed:
+      break;
+  }
+  messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Liste wurde nicht gespeichert.\n", *path));
+  return false;
+}
+
+bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages) {
+  AnlageDoc doc;
+  if (!LoadLayout(doc, layoutPath, messages)) return false;
+  const auto path = choose(ProposedListPath(layoutPath));
+  if (!path || path->empty()) return false;
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(*path, bytes) != FileError::kNone) {
+    messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
+    return false;
+  }
+  auto list = ParseImmoList(bytes, *path, messages);
+  if (!list) return false;
+  KeepUnchangedDirections(doc, *list);
+  // Bridge and buffer-stop models go with the rest; the list brings them back.
+  for (auto& t : doc.tracks) t.attachedImmo = kNoIndex;
+  doc.immos = std::move(list->immos);
+  doc.LinkAttachedImmos();
+  if (!doc.Save(layoutPath, messages)) return false;
+  std::string text = "Immobilienliste wurde eingelesen.";
+  if (list->renumbered == 1)
+    text += "\n1 Zeile hatte keine eindeutige Nr. und hat eine neue erhalten.";
+  else if (list->renumbered > 1)
+    text += fmt::format("\n{} Zeilen hatten keine eindeutige Nr. und haben eine neue erhalten.", list->renumbered);
+  messages.Info(text);
+  return true;
+}
+
+}  // namespace nahtstein
