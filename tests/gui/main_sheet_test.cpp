@@ -87,13 +87,7 @@ TEST_F(MainSheetTest, ShowsTheBuiltPagesInTheFixedTabOrder) {
   auto sheet = Open();
   EXPECT_EQ(sheet->windowTitle(), QStringLiteral("UBEK Anlagen Nahtstein"));
   EXPECT_FALSE(sheet->windowIcon().isNull());
-  const QStringList tabs = TabTexts(*sheet);
-  EXPECT_TRUE(tabs.contains("Verschieben"));
-  qsizetype at = 0;
-  for (const QString& tab : tabs) {
-    at = fixed.indexOf(tab, at);
-    ASSERT_NE(at, -1) << tab.toStdString() << " out of order";
-  }
+  EXPECT_EQ(TabTexts(*sheet), fixed);
   EXPECT_EQ(sheet->tabs()->currentIndex(), 0);
 
   // Tables may leave pages out; the others keep their order.

@@ -61,7 +61,7 @@ class ImmoPageGuiTest : public ::testing::Test {
 
 TEST_F(ImmoPageGuiTest, IsTheThirdTabAndStartsWithoutOperation) {
   EXPECT_EQ(std::string(SheetPages()[2].caption), "Immobilien");
-  EXPECT_EQ(sheet_->tabs()->indexOf(page_), sheet_->tabs()->indexOf(sheet_->page(QStringLiteral("Verbinden"))) + 1);
+  EXPECT_EQ(sheet_->tabs()->indexOf(page_), 2);
   for (const char* name : {"aendern", "einfuegen", "loeschen"}) {
     ASSERT_NE(Radio(name), nullptr) << name;
     EXPECT_FALSE(Radio(name)->isChecked()) << name;

@@ -93,10 +93,7 @@ class KonvPageTest : public ::testing::Test {
 };
 
 TEST_F(KonvPageTest, FourthTabWithItsControls) {
-  const QTabWidget* tabs = sheet_->tabs();
-  EXPECT_EQ(tabs->tabText(tabs->indexOf(page_)), QStringLiteral("Konvertieren"));
-  EXPECT_LT(tabs->indexOf(sheet_->page(QStringLiteral("Rollmaterial"))), tabs->indexOf(page_));
-  EXPECT_GT(tabs->indexOf(sheet_->page(QStringLiteral("Verschieben"))), tabs->indexOf(page_));
+  EXPECT_EQ(sheet_->tabs()->indexOf(page_), 3);
   EXPECT_EQ(Items(page_->conversionList()), (QStringList{"", "Immobilie", "Gleis", "Prellbock"}));
   EXPECT_EQ(page_->conversionList()->currentIndex(), -1);
   EXPECT_TRUE(page_->bufferStopCombo()->isEnabled());
