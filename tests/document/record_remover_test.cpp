@@ -123,21 +123,7 @@ TEST(RecordRemover, RemoveTracksMatchesRemoveTrackInOrder) {
 
 TEST(RecordRemover, RemovingAllOfAFullLayoutIsFast) {
   // Every element carries a model and a vehicle; the vehicles form one long train.
-  AnlageDoc doc = test::ChainDoc(65535);
-  for (size_t i = 0; i < doc.tracks.size(); ++i) {
-    ImmoRec m;
-    m.id = doc.tracks[i].id;
-    doc.immos.push_back(m);
-    doc.tracks[i].attachedImmo = static_cast<int32_t>(i);
-    RollRec r;
-    r.id = doc.tracks[i].id;
-    r.trackId = r.id;
-    r.frontId = static_cast<uint16_t>(r.id - 1);
-    r.frontSide = 2;
-    r.rearId = static_cast<uint16_t>(r.id == 65535 ? 0 : r.id + 1);
-    r.rearSide = 1;
-    doc.rolls.push_back(r);
-  }
+  AnlageDoc doc = test::FullLayout();
   std::vector<uint16_t> ids;
   for (const GleisRec& t : doc.tracks) ids.push_back(t.id);
   const auto t0 = std::chrono::steady_clock::now();
