@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/anlage_doc.h"
-#include "document/record_remover.h"
+#include "document/record_remover.h"  // RemoveTracks
 #include "document/removal.h"
 #include "operations/strand_fixtures.h"
 
@@ -78,9 +78,11 @@ BENCHMARK(BM_RemoveImmoSingle)->Unit(benchmark::kMicrosecond);
 void BM_RemoveTracksBatchFull(benchmark::State& state) {
   std::vector<uint16_t> ids;
   for (const GleisRec& t : Full().tracks) ids.push_back(t.id);
+  // Copied into one document, so that neither the copy nor freeing it is timed.
+  AnlageDoc doc;
   for (auto _ : state) {
     state.PauseTiming();
-    AnlageDoc doc = Full();
+    doc = Full();
     state.ResumeTiming();
     RemoveTracks(doc, ids);
     state.PauseTiming();
@@ -93,25 +95,6 @@ void BM_RemoveTracksBatchFull(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RemoveTracksBatchFull)->Unit(benchmark::kMillisecond);
-
-// A few removals through one remover on the full layout: what a small deletion in a large
-// layout costs.
-void BM_RemoverFewOnFull(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    AnlageDoc doc = Full();
-    state.ResumeTiming();
-    {
-      RecordRemover remover(doc);
-      for (uint16_t id : {100, 30000, 65000}) remover.RemoveTrack(id);
-    }
-    if (doc.tracks[99].id != 0 || doc.rolls[29999].id != 0 || doc.immos[64999].id != 0) {
-      state.SkipWithError("not removed");
-      break;
-    }
-  }
-}
-BENCHMARK(BM_RemoverFewOnFull)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,7 +8,6 @@ namespace nahtstein {
 
 namespace {
 
-constexpr uint32_t kNone = UINT32_MAX;
 constexpr uint32_t kEndSlots = 32;  // > kMaxEnds, for packing (track, end) into one number
 
 }  // namespace
@@ -16,51 +15,52 @@ constexpr uint32_t kEndSlots = 32;  // > kMaxEnds, for packing (track, end) into
 // ---------------------------------------------------------------------------------------
 // Ids to slots, and groups by slot
 
-void RecordRemover::IdSlots::Build(std::vector<uint16_t> ids) {
-  table_.clear();
+void RecordRemover::IdSlots::Build(std::initializer_list<std::span<const uint16_t>> ids) {
   sorted_.clear();
-  count_ = 0;
-  if (ids.empty()) return;
-  const uint16_t maxId = *std::max_element(ids.begin(), ids.end());
-  if (size_t{maxId} + 1 <= 4 * ids.size() + 1024) {
-    table_.assign(size_t{maxId} + 1, kNone);
-    for (uint16_t id : ids)
-      if (table_[id] == kNone) table_[id] = count_++;
-    return;
+  size_t n = 0;
+  uint16_t maxId = 0;
+  for (auto list : ids) {
+    n += list.size();
+    for (uint16_t id : list) maxId = std::max(maxId, id);
   }
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  sorted_ = std::move(ids);
+  count_ = uint32_t{maxId} + 1;
+  if (count_ <= 4 * n + 1024) return;
+  sorted_.reserve(n);
+  for (auto list : ids) sorted_.insert(sorted_.end(), list.begin(), list.end());
+  std::sort(sorted_.begin(), sorted_.end());
+  sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
   count_ = static_cast<uint32_t>(sorted_.size());
 }
 
-uint32_t RecordRemover::IdSlots::operator()(uint16_t id) const {
-  if (!table_.empty()) return id < table_.size() ? table_[id] : kNone;
+uint32_t RecordRemover::IdSlots::Rank(uint16_t id) const {
   const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), id);
   return it != sorted_.end() && *it == id ? static_cast<uint32_t>(it - sorted_.begin()) : kNone;
 }
 
-template <class KeyOf>
-RecordRemover::Groups RecordRemover::Group(const IdSlots& slots, size_t count, KeyOf keyOf) {
-  // Counting sort by slot; keyOf(i, emit) calls emit(id, item) for each item of record i,
-  // with ids that slots knows.
+RecordRemover::Groups RecordRemover::Group(const IdSlots& slots, std::span<const uint16_t> keys,
+                                           std::span<const uint32_t> items) {
+  // Counting sort by slot: start[k] counts up to the end of group k, then, filled from the
+  // back, comes down to its beginning.
   Groups g;
   g.start.assign(size_t{slots.size()} + 1, 0);
-  for (size_t i = 0; i < count; ++i) keyOf(i, [&](uint16_t id, uint32_t) { ++g.start[size_t{slots(id)} + 1]; });
-  for (size_t k = 0; k < slots.size(); ++k) g.start[k + 1] += g.start[k];
+  for (uint16_t key : keys)
+    if (key != 0) ++g.start[slots(key)];
+  for (size_t k = 1; k <= slots.size(); ++k) g.start[k] += g.start[k - 1];
   g.items.resize(g.start[slots.size()]);
-  std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
-  for (size_t i = 0; i < count; ++i) keyOf(i, [&](uint16_t id, uint32_t item) { g.items[fill[slots(id)]++] = item; });
+  for (size_t i = keys.size(); i-- > 0;)
+    if (keys[i] != 0) g.items[--g.start[slots(keys[i])]] = items.empty() ? static_cast<uint32_t>(i) : items[i];
   return g;
 }
 
 // ---------------------------------------------------------------------------------------
-// Indexes
+// Indexes: each build reads the records once into short lists of keys and groups those.
 
-RecordRemover::RecordRemover(AnlageDoc& doc, RemoverIndexing indexing)
-    : doc_(doc), indexAt_(indexing == RemoverIndexing::kFromFirstRemoval ? 1 : 2) {}
+RecordRemover::RecordRemover(AnlageDoc& doc, RemovalBatch batch)
+    : doc_(doc), keepDeletedCouplings_(batch == RemovalBatch::kFew), indexAt_(batch == RemovalBatch::kFew ? 2 : 1) {}
 
-RecordRemover::~RecordRemover() { WriteBackCouplings(); }
+RecordRemover::~RecordRemover() {
+  for (const Ghost& g : ghosts_) WriteEnd(g.end, ghosts_[FindGhost(g.parent)].value);
+}
 
 bool RecordRemover::IndexTracks() {
   if (!tracksIndexed_ && ++trackRemovals_ >= indexAt_) {
@@ -87,93 +87,65 @@ bool RecordRemover::IndexRolls() {
 }
 
 void RecordRemover::BuildTrackIndex() {
-  const auto& tracks = doc_.tracks;
-  const auto& rolls = doc_.rolls;
-  std::vector<uint16_t> ids;
-  ids.reserve(tracks.size() * 3 + rolls.size());
-  for (const GleisRec& t : tracks) {
-    if (t.id != 0) ids.push_back(t.id);
+  std::vector<uint16_t> trackIds, linkIds, standsOn;
+  std::vector<uint32_t> linkEnds;
+  trackIds.reserve(doc_.tracks.size());
+  linkIds.reserve(doc_.tracks.size() * 2);
+  linkEnds.reserve(doc_.tracks.size() * 2);
+  for (size_t i = 0; i < doc_.tracks.size(); ++i) {
+    const GleisRec& t = doc_.tracks[i];
+    trackIds.push_back(t.id);
     const int ends = LinkedEndCount(t);
-    for (int k = 0; k < ends; ++k)
-      if (t.links[k].otherId != 0) ids.push_back(t.links[k].otherId);
+    for (int k = 0; k < ends; ++k) {
+      if (t.links[k].otherId == 0) continue;
+      linkIds.push_back(t.links[k].otherId);
+      linkEnds.push_back(static_cast<uint32_t>(i * kEndSlots + static_cast<size_t>(k)));
+    }
   }
-  for (const RollRec& r : rolls)
-    if (r.trackId != 0) ids.push_back(r.trackId);
-  trackSlots_.Build(std::move(ids));
-
-  tracksById_ = Group(trackSlots_, tracks.size(), [&](size_t i, auto emit) {
-    if (tracks[i].id != 0) emit(tracks[i].id, static_cast<uint32_t>(i));
-  });
-  linksTo_ = Group(trackSlots_, tracks.size(), [&](size_t i, auto emit) {
-    const GleisRec& t = tracks[i];
-    const int ends = LinkedEndCount(t);
-    for (int k = 0; k < ends; ++k)
-      if (t.links[k].otherId != 0) emit(t.links[k].otherId, static_cast<uint32_t>(i * kEndSlots + k));
-  });
-  rollsOnTrack_ = Group(trackSlots_, rolls.size(), [&](size_t i, auto emit) {
-    if (rolls[i].trackId != 0) emit(rolls[i].trackId, static_cast<uint32_t>(i));
-  });
+  standsOn.reserve(doc_.rolls.size());
+  for (const RollRec& r : doc_.rolls) standsOn.push_back(r.trackId);
+  trackSlots_.Build({trackIds, linkIds, standsOn});
+  tracksById_ = Group(trackSlots_, trackIds);
+  linksTo_ = Group(trackSlots_, linkIds, linkEnds);
+  rollsOnTrack_ = Group(trackSlots_, standsOn);
   trackIdDone_.assign(trackSlots_.size(), false);
 }
 
 void RecordRemover::BuildImmoIndex() {
-  const auto& tracks = doc_.tracks;
-  const auto& immos = doc_.immos;
-  auto attachedId = [&](const GleisRec& t) -> uint16_t {
-    return HasAttachedImmo(doc_, t) ? immos[static_cast<size_t>(t.attachedImmo)].id : uint16_t{0};
-  };
-  std::vector<uint16_t> ids;
-  ids.reserve(immos.size());
-  for (const ImmoRec& m : immos)
-    if (m.id != 0) ids.push_back(m.id);
-  for (const GleisRec& t : tracks)
-    if (attachedId(t) != 0) ids.push_back(attachedId(t));
-  immoSlots_.Build(std::move(ids));
-
-  immosById_ = Group(immoSlots_, immos.size(), [&](size_t i, auto emit) {
-    if (immos[i].id != 0) emit(immos[i].id, static_cast<uint32_t>(i));
-  });
-  attachedByImmoId_ = Group(immoSlots_, tracks.size(), [&](size_t i, auto emit) {
-    if (const uint16_t id = attachedId(tracks[i]); id != 0) emit(id, static_cast<uint32_t>(i));
-  });
+  std::vector<uint16_t> immoIds, attachedIds;
+  immoIds.reserve(doc_.immos.size());
+  for (const ImmoRec& m : doc_.immos) immoIds.push_back(m.id);
+  attachedIds.reserve(doc_.tracks.size());
+  for (const GleisRec& t : doc_.tracks)
+    attachedIds.push_back(HasAttachedImmo(doc_, t) ? immoIds[static_cast<size_t>(t.attachedImmo)] : uint16_t{0});
+  immoSlots_.Build({immoIds, attachedIds});
+  immosById_ = Group(immoSlots_, immoIds);
+  attachedByImmoId_ = Group(immoSlots_, attachedIds);
   immoHead_.assign(immosById_.start.begin(), immosById_.start.end() - 1);
   immoDetached_.assign(immoSlots_.size(), false);
 }
 
 void RecordRemover::BuildRollIndex() {
-  const auto& rolls = doc_.rolls;
-  std::vector<uint16_t> ids;
-  ids.reserve(rolls.size() * 3);
-  for (const RollRec& r : rolls)
-    for (uint16_t id : {r.id, r.frontId, r.rearId})
-      if (id != 0) ids.push_back(id);
-  rollSlots_.Build(std::move(ids));
-
-  rollsById_ = Group(rollSlots_, rolls.size(), [&](size_t i, auto emit) {
-    if (rolls[i].id != 0) emit(rolls[i].id, static_cast<uint32_t>(i));
-  });
+  const size_t n = doc_.rolls.size();
+  std::vector<uint16_t> rollIds(n), endIds(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const RollRec& r = doc_.rolls[i];
+    rollIds[i] = r.id;
+    endIds[2 * i] = r.frontId;
+    endIds[2 * i + 1] = r.rearId;
+  }
+  rollSlots_.Build({rollIds, endIds});
+  rollsById_ = Group(rollSlots_, rollIds);
   rollHead_.assign(rollsById_.start.begin(), rollsById_.start.end() - 1);
 
-  // An end coupled to nothing (id 0) never changes and belongs to no class.
-  const size_t endCount = rolls.size() * 2;
-  parent_.assign(endCount, kNone);
-  liveNext_.assign(endCount, kNone);
-  classValue_.assign(endCount, Coupling{});
-  classNext_.assign(endCount, kNone);
-  liveHead_.assign(endCount, kNone);
-  classHead_.assign(rollSlots_.size(), kNone);
-  for (uint32_t e = 0; e < endCount; ++e) {
-    const RollRec& r = rolls[e / 2];
-    const Coupling value = e % 2 == 0 ? Coupling{r.frontId, r.frontSide} : Coupling{r.rearId, r.rearSide};
-    if (value.id == 0) continue;
-    parent_[e] = e;
-    classValue_[e] = value;
-    const uint32_t root = AddToClassList(e);
-    if (r.id != 0) {
-      liveNext_[e] = liveHead_[root];
-      liveHead_[root] = e;
-    }
-  }
+  namingHead_.assign(rollSlots_.size(), kNone);
+  namingNext_.assign(2 * n, kNone);
+  if (keepDeletedCouplings_) ghostHead_.assign(rollSlots_.size(), kNone);
+  for (size_t e = 2 * n; e-- > 0;)
+    if (endIds[e] != 0 && rollIds[e / 2] != 0) PushNaming(static_cast<uint32_t>(e), endIds[e]);
+  if (keepDeletedCouplings_)
+    for (uint32_t i = 0; i < n; ++i)
+      if (rollIds[i] == 0) AddGhosts(i);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -211,8 +183,10 @@ int64_t RecordRemover::FirstRollWithId(uint16_t id) {
 
 void RecordRemover::DetachImmoId(uint16_t id) {
   if (!immosIndexed_) {
+    const std::span<const ImmoRec> immos = doc_.immos;
     for (GleisRec& t : doc_.tracks)
-      if (HasAttachedImmo(doc_, t) && doc_.immos[static_cast<size_t>(t.attachedImmo)].id == id)
+      if (t.attachedImmo >= 0 && static_cast<size_t>(t.attachedImmo) < immos.size() &&
+          immos[static_cast<size_t>(t.attachedImmo)].id == id)
         t.attachedImmo = kNoIndex;
     return;
   }
@@ -224,30 +198,11 @@ void RecordRemover::DetachImmoId(uint16_t id) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Coupling classes
+// Couplings
 
-uint32_t RecordRemover::Find(uint32_t end) {
-  while (parent_[end] != end) {
-    parent_[end] = parent_[parent_[end]];
-    end = parent_[end];
-  }
-  return end;
-}
-
-// Puts a class root into the list of the id its value names, or merges it into the class
-// that already holds the same value there; returns the root of the class it is now in.
-uint32_t RecordRemover::AddToClassList(uint32_t root) {
-  const Coupling value = classValue_[root];
-  const uint32_t slot = value.id == 0 ? kNone : rollSlots_(value.id);
-  if (slot == kNone) return root;  // coupled to nothing: never changes again
-  for (uint32_t other = classHead_[slot]; other != kNone; other = classNext_[other]) {
-    if (classValue_[other].side != value.side) continue;
-    parent_[root] = other;
-    return other;
-  }
-  classNext_[root] = classHead_[slot];
-  classHead_[slot] = root;
-  return root;
+RecordRemover::Coupling RecordRemover::EndValue(uint32_t end) const {
+  const RollRec& r = doc_.rolls[end / 2];
+  return end % 2 == 0 ? Coupling{r.frontId, r.frontSide} : Coupling{r.rearId, r.rearSide};
 }
 
 void RecordRemover::WriteEnd(uint32_t end, Coupling value) {
@@ -261,14 +216,55 @@ void RecordRemover::WriteEnd(uint32_t end, Coupling value) {
   }
 }
 
+void RecordRemover::PushNaming(uint32_t end, uint16_t id) {
+  const uint32_t slot = id == 0 ? kNone : rollSlots_(id);
+  if (slot == kNone) return;  // coupled to nothing: never changes again
+  namingNext_[end] = namingHead_[slot];
+  namingHead_[slot] = end;
+}
+
+void RecordRemover::AddGhosts(uint32_t roll) {
+  for (uint32_t end : {2 * roll, 2 * roll + 1}) {
+    const Coupling value = EndValue(end);
+    if (value.id == 0) continue;
+    const auto node = static_cast<uint32_t>(ghosts_.size());
+    ghosts_.push_back({node, kNone, end, value});
+    JoinGhostList(node);
+  }
+}
+
+uint32_t RecordRemover::FindGhost(uint32_t node) {
+  while (ghosts_[node].parent != node) {
+    ghosts_[node].parent = ghosts_[ghosts_[node].parent].parent;
+    node = ghosts_[node].parent;
+  }
+  return node;
+}
+
+// Puts a class root into the list of the id its value names, or merges it into the class
+// that already holds the same value there.
+void RecordRemover::JoinGhostList(uint32_t node) {
+  const Coupling value = ghosts_[node].value;
+  const uint32_t slot = value.id == 0 ? kNone : rollSlots_(value.id);
+  if (slot == kNone) return;
+  for (uint32_t other = ghostHead_[slot]; other != kNone; other = ghosts_[other].classNext) {
+    if (ghosts_[other].value.side == value.side) {
+      ghosts_[node].parent = other;
+      return;
+    }
+  }
+  ghosts_[node].classNext = ghostHead_[slot];
+  ghostHead_[slot] = node;
+}
+
 void RecordRemover::Recouple(uint16_t id, Coupling front, Coupling rear) {
   // Coupled to the removed vehicle's side 1: now coupled to what was at its side 2.
   auto to = [&](uint8_t side) { return side == 1 ? rear : front; };
   if (!rollsIndexed_) {
     auto recouple = [&](uint16_t& otherId, uint8_t& otherSide) {
-      const Coupling c = to(otherSide);
-      otherId = c.id;
-      otherSide = c.side;
+      const Coupling value = to(otherSide);
+      otherId = value.id;
+      otherSide = value.side;
     };
     for (RollRec& v : doc_.rolls) {
       if (v.frontId == id) recouple(v.frontId, v.frontSide);
@@ -278,34 +274,27 @@ void RecordRemover::Recouple(uint16_t id, Coupling front, Coupling rear) {
   }
   const uint32_t slot = rollSlots_(id);
   if (slot == kNone) return;
-  uint32_t root = classHead_[slot];
-  classHead_[slot] = kNone;
-  while (root != kNone) {
-    const uint32_t nextRoot = classNext_[root];
-    classNext_[root] = kNone;
-    const Coupling value = to(classValue_[root].side);
-    classValue_[root] = value;
-    uint32_t end = liveHead_[root];
-    liveHead_[root] = kNone;
-    const uint32_t merged = AddToClassList(root);
-    while (end != kNone) {
-      const uint32_t nextEnd = liveNext_[end];
-      // A vehicle deleted since drops out of the list; its end keeps following the class.
-      if (doc_.rolls[end / 2].id != 0) {
-        WriteEnd(end, value);
-        liveNext_[end] = liveHead_[merged];
-        liveHead_[merged] = end;
-      }
-      end = nextEnd;
+  uint32_t end = namingHead_[slot];
+  namingHead_[slot] = kNone;
+  while (end != kNone) {
+    const uint32_t next = namingNext_[end];
+    if (doc_.rolls[end / 2].id != 0) {
+      const Coupling value = to(EndValue(end).side);
+      WriteEnd(end, value);
+      PushNaming(end, value.id);
     }
-    root = nextRoot;
+    end = next;
   }
-}
-
-void RecordRemover::WriteBackCouplings() {
-  if (!rollsIndexed_) return;
-  for (uint32_t e = 0; e < parent_.size(); ++e)
-    if (parent_[e] != kNone && doc_.rolls[e / 2].id == 0) WriteEnd(e, classValue_[Find(e)]);
+  if (!keepDeletedCouplings_) return;
+  uint32_t node = ghostHead_[slot];
+  ghostHead_[slot] = kNone;
+  while (node != kNone) {
+    const uint32_t next = ghosts_[node].classNext;
+    ghosts_[node].classNext = kNone;
+    ghosts_[node].value = to(ghosts_[node].value.side);
+    JoinGhostList(node);
+    node = next;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -325,18 +314,18 @@ void RecordRemover::RemoveRoll(uint16_t id) {
   Coupling front, rear;
   const int64_t first = FirstRollWithId(id);
   if (first >= 0) {
-    // A live vehicle's couplings are always up to date in the document.
-    RollRec& r = doc_.rolls[static_cast<size_t>(first)];
-    front = {r.frontId, r.frontSide};
-    rear = {r.rearId, r.rearSide};
-    r.id = 0;
+    const auto i = static_cast<uint32_t>(first);
+    front = EndValue(2 * i);
+    rear = EndValue(2 * i + 1);
+    doc_.rolls[i].id = 0;
+    if (rollsIndexed_ && keepDeletedCouplings_) AddGhosts(i);
   }
   Recouple(id, front, rear);
 }
 
 void RecordRemover::RemoveTrack(uint16_t id) {
   if (id == 0) return;
-  auto removeStanding = [&](RollRec& v) {
+  auto removeStanding = [&](const RollRec& v) {
     if (v.id != 0) RemoveRoll(v.id);
   };
   // An element is deleted with the model it carries; an attachment to a model that is
@@ -347,8 +336,8 @@ void RecordRemover::RemoveTrack(uint16_t id) {
   };
 
   if (!IndexTracks()) {
-    for (size_t v = 0; v < doc_.rolls.size(); ++v)
-      if (doc_.rolls[v].trackId == id) removeStanding(doc_.rolls[v]);
+    for (const RollRec& v : doc_.rolls)
+      if (v.trackId == id) removeStanding(v);
     for (GleisRec& t : doc_.tracks) {
       const int ends = LinkedEndCount(t);
       for (int k = 0; k < ends; ++k)
@@ -368,7 +357,7 @@ void RecordRemover::RemoveTrack(uint16_t id) {
 }
 
 void RemoveTracks(AnlageDoc& doc, std::span<const uint16_t> ids) {
-  RecordRemover remover(doc, RemoverIndexing::kFromFirstRemoval);
+  RecordRemover remover(doc, RemovalBatch::kMany);
   for (uint16_t id : ids) remover.RemoveTrack(id);
 }
 

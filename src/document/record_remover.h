@@ -6,18 +6,19 @@
 //   current id), every end linked to the id is opened, and each element with the id is
 //   deleted together with the model it carries.
 // - A vehicle: the first vehicle with the id is deleted, and every vehicle coupled to it
-//   (deleted ones included) is coupled to what was behind it: to its side 2 neighbour when
-//   coupled to its side 1, to its side 1 neighbour otherwise.
+//   is coupled to what was behind it: to its side 2 neighbour when coupled to its side 1,
+//   to its side 1 neighbour otherwise.
 //
 // Id 0 names deleted records: removing it does nothing.
 //
-// The remover first answers "who refers to this id" by scanning the lists, as one removal
-// needs; from the second removal of a kind on, it indexes the references of that kind once
-// (linear in the document's records) and then touches only what each removal changes. So
-// deleting thousands of records costs about as much as scanning the document a few times.
+// The remover answers "who refers to this id" by scanning the lists as long as that is
+// cheapest, and otherwise indexes the references of a kind once (linear in the document's
+// records, tables sized by the ids in use) and then touches only what each removal changes.
+// So deleting thousands of records costs about as much as scanning the document a few times.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -25,16 +26,20 @@ namespace nahtstein {
 
 class AnlageDoc;
 
-// When the remover indexes a kind of record: from its second removal on (one removal is
-// cheapest as plain scans), or from the first (for a batch known to remove many).
-enum class RemoverIndexing { kFromSecondRemoval, kFromFirstRemoval };
+// What the remover is used for:
+// - kFew: a record or a few. Each kind is scanned on its first removal and indexed from
+//   its second on. Deleted vehicles are recoupled like live ones, exactly as a sequence
+//   of single removals leaves them.
+// - kMany: a batch. Each kind is indexed on its first removal. The couplings of a deleted
+//   vehicle stay as they were when it was deleted: nothing reads them again (saving drops
+//   deleted records), and carrying them along would make removing a long train quadratic.
+enum class RemovalBatch { kFew, kMany };
 
 class RecordRemover {
  public:
   // While the remover is in use, doc's records may change only through it, apart from the
-  // links' derived `other` indices (ResolveLinks may run). The vehicles' couplings are
-  // written back when the remover ends.
-  explicit RecordRemover(AnlageDoc& doc, RemoverIndexing indexing = RemoverIndexing::kFromSecondRemoval);
+  // links' derived `other` indices (ResolveLinks may run).
+  explicit RecordRemover(AnlageDoc& doc, RemovalBatch batch = RemovalBatch::kFew);
   ~RecordRemover();
   RecordRemover(const RecordRemover&) = delete;
   RecordRemover& operator=(const RecordRemover&) = delete;
@@ -44,18 +49,23 @@ class RecordRemover {
   void RemoveRoll(uint16_t id);
 
  private:
-  // Dense numbers (slots) for the ids a document uses: by a table when the ids are dense,
-  // by a sorted list otherwise, so that memory follows the number of records.
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // Dense numbers (slots) for the ids a document uses: the id itself when the ids are
+  // dense, the rank in a sorted list otherwise, so that memory follows the number of records.
   class IdSlots {
    public:
-    static constexpr uint32_t kNone = UINT32_MAX;
-    void Build(std::vector<uint16_t> ids);
-    uint32_t operator()(uint16_t id) const;
+    // ids: lists of the ids in use, any order, repeats and 0 allowed.
+    void Build(std::initializer_list<std::span<const uint16_t>> ids);
+    uint32_t operator()(uint16_t id) const {
+      if (sorted_.empty()) return id < count_ ? id : kNone;
+      return Rank(id);
+    }
     uint32_t size() const { return count_; }
 
    private:
-    std::vector<uint32_t> table_;  // by id, when dense
-    std::vector<uint16_t> sorted_;
+    uint32_t Rank(uint16_t id) const;
+    std::vector<uint16_t> sorted_;  // when sparse
     uint32_t count_ = 0;
   };
 
@@ -64,20 +74,20 @@ class RecordRemover {
     std::vector<uint32_t> start;  // slots + 1 offsets into items
     std::vector<uint32_t> items;
     std::span<const uint32_t> operator[](uint32_t slot) const {
-      if (slot == IdSlots::kNone) return {};
+      if (slot == kNone) return {};
       return {items.data() + start[slot], items.data() + start[slot + 1]};
     }
   };
-  template <class KeyOf>
-  static Groups Group(const IdSlots& slots, size_t count, KeyOf keyOf);
+  // Item i (or items[i] when given) under keys[i]; key 0 is left out.
+  static Groups Group(const IdSlots& slots, std::span<const uint16_t> keys, std::span<const uint32_t> items = {});
 
-  // The value of a coupling: the id of the vehicle it names and which side of it.
+  // The value of a coupling end: the id of the vehicle it names and which side of it.
   struct Coupling {
     uint16_t id = 0;
     uint8_t side = 0;
   };
 
-  // Counts a removal of a kind and builds that kind's index on its second one.
+  // Counts a removal of a kind; true once that kind is indexed.
   bool IndexTracks();
   bool IndexImmos();
   bool IndexRolls();
@@ -89,18 +99,20 @@ class RecordRemover {
   int64_t FirstRollWithId(uint16_t id);
   void DetachImmoId(uint16_t id);
 
-  // Couplings, once indexed: every coupling end of a vehicle (2 i its front, 2 i + 1 its
-  // rear) belongs to a class of ends with one value. Removing a vehicle relabels the
-  // classes naming it and merges classes that come to hold the same value. The ends of
-  // live vehicles are written at once; those of deleted ones, which nothing reads, when
-  // the remover ends, so that a long train costs no more than a short one per removal.
-  uint32_t Find(uint32_t end);
-  void Recouple(uint16_t id, Coupling front, Coupling rear);
-  uint32_t AddToClassList(uint32_t root);
+  // Coupling end 2 i is vehicle i's front, 2 i + 1 its rear.
+  Coupling EndValue(uint32_t end) const;
   void WriteEnd(uint32_t end, Coupling value);
-  void WriteBackCouplings();
+  void Recouple(uint16_t id, Coupling front, Coupling rear);
+  void PushNaming(uint32_t end, uint16_t id);
+  // A deleted vehicle's ends, once indexed with kFew, belong to classes of ends with one
+  // value: a removal relabels the classes naming it and merges those that come to hold
+  // the same value, and the ends are written when the remover ends.
+  void AddGhosts(uint32_t roll);
+  uint32_t FindGhost(uint32_t node);
+  void JoinGhostList(uint32_t node);
 
   AnlageDoc& doc_;
+  bool keepDeletedCouplings_;
   int indexAt_;  // the removal of a kind that builds its index
   int trackRemovals_ = 0, immoRemovals_ = 0, rollRemovals_ = 0;
   bool tracksIndexed_ = false, immosIndexed_ = false, rollsIndexed_ = false;
@@ -120,15 +132,22 @@ class RecordRemover {
   IdSlots rollSlots_;  // vehicle ids and the ids coupled to
   Groups rollsById_;
   std::vector<uint32_t> rollHead_;
-  std::vector<uint32_t> parent_;      // per coupling end: union-find parent; kNone: coupled to nothing
-  std::vector<uint32_t> liveNext_;    // per coupling end: next end of a live vehicle in its class
-  std::vector<Coupling> classValue_;  // per class root
-  std::vector<uint32_t> classNext_;   // per class root: next root naming the same id
-  std::vector<uint32_t> liveHead_;    // per class root: first end of a live vehicle (some may have died since)
-  std::vector<uint32_t> classHead_;   // per roll slot: first class root naming that id
+  // The ends of live vehicles naming each id: singly linked lists that a removal empties
+  // and refills; ends of vehicles deleted since drop out when met.
+  std::vector<uint32_t> namingHead_;  // per slot
+  std::vector<uint32_t> namingNext_;  // per end
+
+  struct Ghost {
+    uint32_t parent;             // union-find
+    uint32_t classNext = kNone;  // next class root naming the same id
+    uint32_t end;                // the coupling end it stands for
+    Coupling value;              // of a class root
+  };
+  std::vector<Ghost> ghosts_;
+  std::vector<uint32_t> ghostHead_;  // per slot: first class root naming that id
 };
 
-// RemoveTrack of each id in order.
+// RemoveTrack of each id in order, as a batch.
 void RemoveTracks(AnlageDoc& doc, std::span<const uint16_t> ids);
 
 }  // namespace nahtstein
