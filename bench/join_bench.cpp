@@ -141,7 +141,7 @@ void BM_JoinDirectRemovingDuplicates(benchmark::State& state) {
     b = files.b;
     state.ResumeTiming();
     const size_t n = a.immos.size();
-    JoinLayouts(a, b, true, quiet);
+    JoinLayouts(a, b, JoinMode::kDirect, quiet);
     RemoveDuplicateImmosAfter(a, n);
     benchmark::DoNotOptimize(a.immos.data());
   }
@@ -153,7 +153,7 @@ void BM_PlainJoinDirectRemovingDuplicates(benchmark::State& state) {
     // Both ways must give the same layout, or the comparison means nothing.
     AnlageDoc fast = files.a, plain = files.a, b = files.b;
     SilentMessages quiet;
-    JoinLayouts(fast, b, true, quiet);
+    JoinLayouts(fast, b, JoinMode::kDirect, quiet);
     RemoveDuplicateImmosAfter(fast, files.a.immos.size());
     PlainJoinDirectRemovingDuplicates(plain, files.b);
     if (fast.Serialize() != plain.Serialize()) state.SkipWithError("plain and indexed join differ");

@@ -1,164 +1,363 @@
 #include "document/record_remover.h"
 
+#include <algorithm>
+
 #include "document/anlage_doc.h"
 
 namespace nahtstein {
 
 namespace {
 
-constexpr size_t kIdCount = 65536;
 constexpr uint32_t kEndSlots = 32;  // > kMaxEnds, for packing (track, end) into one number
 
 }  // namespace
 
-template <class KeyOf>
-RecordRemover::Groups RecordRemover::Group(size_t count, KeyOf keyOf) {
-  // Counting sort by key; keyOf(i, emit) calls emit(key, item) for each item of record i.
+// ---------------------------------------------------------------------------------------
+// Ids to slots, and groups by slot
+
+void RecordRemover::IdSlots::Build(std::initializer_list<std::span<const uint16_t>> ids) {
+  sorted_.clear();
+  size_t n = 0;
+  uint16_t maxId = 0;
+  for (auto list : ids) {
+    n += list.size();
+    for (uint16_t id : list) maxId = std::max(maxId, id);
+  }
+  count_ = uint32_t{maxId} + 1;
+  if (count_ <= 4 * n + 1024) return;
+  sorted_.reserve(n);
+  for (auto list : ids) sorted_.insert(sorted_.end(), list.begin(), list.end());
+  std::sort(sorted_.begin(), sorted_.end());
+  sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
+  count_ = static_cast<uint32_t>(sorted_.size());
+}
+
+uint32_t RecordRemover::IdSlots::Rank(uint16_t id) const {
+  const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), id);
+  return it != sorted_.end() && *it == id ? static_cast<uint32_t>(it - sorted_.begin()) : kNone;
+}
+
+RecordRemover::Groups RecordRemover::Group(const IdSlots& slots, std::span<const uint16_t> keys,
+                                           std::span<const uint32_t> items) {
+  // Counting sort by slot: start[k] counts up to the end of group k, then, filled from the
+  // back, comes down to its beginning.
   Groups g;
-  g.start.assign(kIdCount + 1, 0);
-  for (size_t i = 0; i < count; ++i) keyOf(i, [&](uint16_t key, uint32_t) { ++g.start[key + 1]; });
-  for (size_t k = 0; k < kIdCount; ++k) g.start[k + 1] += g.start[k];
-  g.items.resize(g.start[kIdCount]);
-  std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
-  for (size_t i = 0; i < count; ++i) keyOf(i, [&](uint16_t key, uint32_t item) { g.items[fill[key]++] = item; });
+  g.start.assign(size_t{slots.size()} + 1, 0);
+  for (uint16_t key : keys)
+    if (key != 0) ++g.start[slots(key)];
+  for (size_t k = 1; k <= slots.size(); ++k) g.start[k] += g.start[k - 1];
+  g.items.resize(g.start[slots.size()]);
+  for (size_t i = keys.size(); i-- > 0;)
+    if (keys[i] != 0) g.items[--g.start[slots(keys[i])]] = items.empty() ? static_cast<uint32_t>(i) : items[i];
   return g;
 }
 
-RecordRemover::RecordRemover(AnlageDoc& doc) : doc_(doc) {
-  const auto& tracks = doc.tracks;
-  const auto& immos = doc.immos;
-  const auto& rolls = doc.rolls;
-  tracksById_ = Group(tracks.size(), [&](size_t i, auto emit) {
-    if (tracks[i].id != 0) emit(tracks[i].id, static_cast<uint32_t>(i));
-  });
-  linksTo_ = Group(tracks.size(), [&](size_t i, auto emit) {
-    const GleisRec& t = tracks[i];
-    const int ends = LinkedEndCount(t);
-    for (int k = 0; k < ends; ++k)
-      if (t.links[k].otherId != 0) emit(t.links[k].otherId, static_cast<uint32_t>(i * kEndSlots + k));
-  });
-  immosById_ = Group(immos.size(), [&](size_t i, auto emit) {
-    if (immos[i].id != 0) emit(immos[i].id, static_cast<uint32_t>(i));
-  });
-  attachedByImmoId_ = Group(tracks.size(), [&](size_t i, auto emit) {
-    if (HasAttachedImmo(doc, tracks[i]))
-      emit(immos[static_cast<size_t>(tracks[i].attachedImmo)].id, static_cast<uint32_t>(i));
-  });
-  rollsById_ = Group(rolls.size(), [&](size_t i, auto emit) {
-    if (rolls[i].id != 0) emit(rolls[i].id, static_cast<uint32_t>(i));
-  });
-  rollsOnTrack_ = Group(rolls.size(), [&](size_t i, auto emit) { emit(rolls[i].trackId, static_cast<uint32_t>(i)); });
-  immoHead_.assign(immosById_.start.begin(), immosById_.start.end() - 1);
-  rollHead_.assign(rollsById_.start.begin(), rollsById_.start.end() - 1);
-  trackIdDone_.assign(kIdCount, false);
-  immoDetached_.assign(kIdCount, false);
+// ---------------------------------------------------------------------------------------
+// Indexes: each build reads the records once into short lists of keys and groups those.
 
-  frontHead_.assign(kIdCount, -1);
-  rearHead_.assign(kIdCount, -1);
-  frontNext_.assign(rolls.size(), -1);
-  rearNext_.assign(rolls.size(), -1);
-  for (size_t i = rolls.size(); i-- > 0;) {
-    frontNext_[i] = frontHead_[rolls[i].frontId];
-    frontHead_[rolls[i].frontId] = static_cast<int32_t>(i);
-    rearNext_[i] = rearHead_[rolls[i].rearId];
-    rearHead_[rolls[i].rearId] = static_cast<int32_t>(i);
-  }
+RecordRemover::RecordRemover(AnlageDoc& doc, RemovalBatch batch)
+    : doc_(doc), keepDeletedCouplings_(batch == RemovalBatch::kFew), indexAt_(batch == RemovalBatch::kFew ? 2 : 1) {}
+
+RecordRemover::~RecordRemover() {
+  for (const Ghost& g : ghosts_) WriteEnd(g.end, ghosts_[FindGhost(g.parent)].value);
 }
 
+bool RecordRemover::IndexTracks() {
+  if (!tracksIndexed_ && ++trackRemovals_ >= indexAt_) {
+    BuildTrackIndex();
+    tracksIndexed_ = true;
+  }
+  return tracksIndexed_;
+}
+
+bool RecordRemover::IndexImmos() {
+  if (!immosIndexed_ && ++immoRemovals_ >= indexAt_) {
+    BuildImmoIndex();
+    immosIndexed_ = true;
+  }
+  return immosIndexed_;
+}
+
+bool RecordRemover::IndexRolls() {
+  if (!rollsIndexed_ && ++rollRemovals_ >= indexAt_) {
+    BuildRollIndex();
+    rollsIndexed_ = true;
+  }
+  return rollsIndexed_;
+}
+
+void RecordRemover::BuildTrackIndex() {
+  std::vector<uint16_t> trackIds, linkIds, standsOn;
+  std::vector<uint32_t> linkEnds;
+  trackIds.reserve(doc_.tracks.size());
+  linkIds.reserve(doc_.tracks.size() * 2);
+  linkEnds.reserve(doc_.tracks.size() * 2);
+  for (size_t i = 0; i < doc_.tracks.size(); ++i) {
+    const GleisRec& t = doc_.tracks[i];
+    trackIds.push_back(t.id);
+    const int ends = LinkedEndCount(t);
+    for (int k = 0; k < ends; ++k) {
+      if (t.links[k].otherId == 0) continue;
+      linkIds.push_back(t.links[k].otherId);
+      linkEnds.push_back(static_cast<uint32_t>(i * kEndSlots + static_cast<size_t>(k)));
+    }
+  }
+  standsOn.reserve(doc_.rolls.size());
+  for (const RollRec& r : doc_.rolls) standsOn.push_back(r.trackId);
+  trackSlots_.Build({trackIds, linkIds, standsOn});
+  tracksById_ = Group(trackSlots_, trackIds);
+  linksTo_ = Group(trackSlots_, linkIds, linkEnds);
+  rollsOnTrack_ = Group(trackSlots_, standsOn);
+  trackIdDone_.assign(trackSlots_.size(), false);
+}
+
+void RecordRemover::BuildImmoIndex() {
+  std::vector<uint16_t> immoIds, attachedIds;
+  immoIds.reserve(doc_.immos.size());
+  for (const ImmoRec& m : doc_.immos) immoIds.push_back(m.id);
+  attachedIds.reserve(doc_.tracks.size());
+  for (const GleisRec& t : doc_.tracks)
+    attachedIds.push_back(HasAttachedImmo(doc_, t) ? immoIds[static_cast<size_t>(t.attachedImmo)] : uint16_t{0});
+  immoSlots_.Build({immoIds, attachedIds});
+  immosById_ = Group(immoSlots_, immoIds);
+  attachedByImmoId_ = Group(immoSlots_, attachedIds);
+  immoHead_.assign(immosById_.start.begin(), immosById_.start.end() - 1);
+  immoDetached_.assign(immoSlots_.size(), false);
+}
+
+void RecordRemover::BuildRollIndex() {
+  const size_t n = doc_.rolls.size();
+  std::vector<uint16_t> rollIds(n), endIds(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const RollRec& r = doc_.rolls[i];
+    rollIds[i] = r.id;
+    endIds[2 * i] = r.frontId;
+    endIds[2 * i + 1] = r.rearId;
+  }
+  rollSlots_.Build({rollIds, endIds});
+  rollsById_ = Group(rollSlots_, rollIds);
+  rollHead_.assign(rollsById_.start.begin(), rollsById_.start.end() - 1);
+
+  namingHead_.assign(rollSlots_.size(), kNone);
+  namingNext_.assign(2 * n, kNone);
+  if (keepDeletedCouplings_) ghostHead_.assign(rollSlots_.size(), kNone);
+  for (size_t e = 2 * n; e-- > 0;)
+    if (endIds[e] != 0 && rollIds[e / 2] != 0) PushNaming(static_cast<uint32_t>(e), endIds[e]);
+  if (keepDeletedCouplings_)
+    for (uint32_t i = 0; i < n; ++i)
+      if (rollIds[i] == 0) AddGhosts(i);
+}
+
+// ---------------------------------------------------------------------------------------
+// Look-ups: scans until the kind is indexed
+
 int64_t RecordRemover::FirstImmoWithId(uint16_t id) {
-  uint32_t& pos = immoHead_[id];
-  const uint32_t stop = immosById_.start[id + 1u];
+  if (!immosIndexed_) {
+    for (size_t i = 0; i < doc_.immos.size(); ++i)
+      if (doc_.immos[i].id == id) return static_cast<int64_t>(i);
+    return -1;
+  }
+  const uint32_t slot = immoSlots_(id);
+  if (slot == kNone) return -1;
+  // Ids only ever change to 0, so the first entry that still has the id is the first
+  // model in list order with it.
+  uint32_t& pos = immoHead_[slot];
+  const uint32_t stop = immosById_.start[slot + 1];
   while (pos < stop && doc_.immos[immosById_.items[pos]].id != id) ++pos;
   return pos < stop ? int64_t{immosById_.items[pos]} : -1;
 }
 
 int64_t RecordRemover::FirstRollWithId(uint16_t id) {
-  uint32_t& pos = rollHead_[id];
-  const uint32_t stop = rollsById_.start[id + 1u];
+  if (!rollsIndexed_) {
+    for (size_t i = 0; i < doc_.rolls.size(); ++i)
+      if (doc_.rolls[i].id == id) return static_cast<int64_t>(i);
+    return -1;
+  }
+  const uint32_t slot = rollSlots_(id);
+  if (slot == kNone) return -1;
+  uint32_t& pos = rollHead_[slot];
+  const uint32_t stop = rollsById_.start[slot + 1];
   while (pos < stop && doc_.rolls[rollsById_.items[pos]].id != id) ++pos;
   return pos < stop ? int64_t{rollsById_.items[pos]} : -1;
 }
 
+void RecordRemover::DetachImmoId(uint16_t id) {
+  if (!immosIndexed_) {
+    const std::span<const ImmoRec> immos = doc_.immos;
+    for (GleisRec& t : doc_.tracks)
+      if (t.attachedImmo >= 0 && static_cast<size_t>(t.attachedImmo) < immos.size() &&
+          immos[static_cast<size_t>(t.attachedImmo)].id == id)
+        t.attachedImmo = kNoIndex;
+    return;
+  }
+  // Once detached, no element can carry a model of the id again.
+  const uint32_t slot = immoSlots_(id);
+  if (slot == kNone || immoDetached_[slot]) return;
+  immoDetached_[slot] = true;
+  for (uint32_t t : attachedByImmoId_[slot]) doc_.tracks[t].attachedImmo = kNoIndex;
+}
+
+// ---------------------------------------------------------------------------------------
+// Couplings
+
+RecordRemover::Coupling RecordRemover::EndValue(uint32_t end) const {
+  const RollRec& r = doc_.rolls[end / 2];
+  return end % 2 == 0 ? Coupling{r.frontId, r.frontSide} : Coupling{r.rearId, r.rearSide};
+}
+
+void RecordRemover::WriteEnd(uint32_t end, Coupling value) {
+  RollRec& r = doc_.rolls[end / 2];
+  if (end % 2 == 0) {
+    r.frontId = value.id;
+    r.frontSide = value.side;
+  } else {
+    r.rearId = value.id;
+    r.rearSide = value.side;
+  }
+}
+
+void RecordRemover::PushNaming(uint32_t end, uint16_t id) {
+  const uint32_t slot = id == 0 ? kNone : rollSlots_(id);
+  if (slot == kNone) return;  // coupled to nothing: never changes again
+  namingNext_[end] = namingHead_[slot];
+  namingHead_[slot] = end;
+}
+
+void RecordRemover::AddGhosts(uint32_t roll) {
+  for (uint32_t end : {2 * roll, 2 * roll + 1}) {
+    const Coupling value = EndValue(end);
+    if (value.id == 0) continue;
+    const auto node = static_cast<uint32_t>(ghosts_.size());
+    ghosts_.push_back({node, kNone, end, value});
+    JoinGhostList(node);
+  }
+}
+
+uint32_t RecordRemover::FindGhost(uint32_t node) {
+  while (ghosts_[node].parent != node) {
+    ghosts_[node].parent = ghosts_[ghosts_[node].parent].parent;
+    node = ghosts_[node].parent;
+  }
+  return node;
+}
+
+// Puts a class root into the list of the id its value names, or merges it into the class
+// that already holds the same value there.
+void RecordRemover::JoinGhostList(uint32_t node) {
+  const Coupling value = ghosts_[node].value;
+  const uint32_t slot = value.id == 0 ? kNone : rollSlots_(value.id);
+  if (slot == kNone) return;
+  for (uint32_t other = ghostHead_[slot]; other != kNone; other = ghosts_[other].classNext) {
+    if (ghosts_[other].value.side == value.side) {
+      ghosts_[node].parent = other;
+      return;
+    }
+  }
+  ghosts_[node].classNext = ghostHead_[slot];
+  ghostHead_[slot] = node;
+}
+
+void RecordRemover::Recouple(uint16_t id, Coupling front, Coupling rear) {
+  // Coupled to the removed vehicle's side 1: now coupled to what was at its side 2.
+  auto to = [&](uint8_t side) { return side == 1 ? rear : front; };
+  if (!rollsIndexed_) {
+    auto recouple = [&](uint16_t& otherId, uint8_t& otherSide) {
+      const Coupling value = to(otherSide);
+      otherId = value.id;
+      otherSide = value.side;
+    };
+    for (RollRec& v : doc_.rolls) {
+      if (v.frontId == id) recouple(v.frontId, v.frontSide);
+      if (v.rearId == id) recouple(v.rearId, v.rearSide);
+    }
+    return;
+  }
+  const uint32_t slot = rollSlots_(id);
+  if (slot == kNone) return;
+  uint32_t end = namingHead_[slot];
+  namingHead_[slot] = kNone;
+  while (end != kNone) {
+    const uint32_t next = namingNext_[end];
+    if (doc_.rolls[end / 2].id != 0) {
+      const Coupling value = to(EndValue(end).side);
+      WriteEnd(end, value);
+      PushNaming(end, value.id);
+    }
+    end = next;
+  }
+  if (!keepDeletedCouplings_) return;
+  uint32_t node = ghostHead_[slot];
+  ghostHead_[slot] = kNone;
+  while (node != kNone) {
+    const uint32_t next = ghosts_[node].classNext;
+    ghosts_[node].classNext = kNone;
+    ghosts_[node].value = to(ghosts_[node].value.side);
+    JoinGhostList(node);
+    node = next;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The rules
+
 void RecordRemover::RemoveImmo(uint16_t id) {
   if (id == 0) return;
-  if (!immoDetached_[id]) {
-    immoDetached_[id] = true;
-    for (uint32_t t : attachedByImmoId_[id]) doc_.tracks[t].attachedImmo = kNoIndex;
-  }
+  IndexImmos();
+  DetachImmoId(id);
   const int64_t first = FirstImmoWithId(id);
   if (first >= 0) doc_.immos[static_cast<size_t>(first)].id = 0;
 }
 
-void RecordRemover::RemoveTrack(uint16_t id) {
-  if (id == 0) return;
-  for (uint32_t v : rollsOnTrack_[id]) {
-    const uint16_t vehicleId = doc_.rolls[v].id;
-    if (vehicleId != 0) RemoveRoll(vehicleId);
-  }
-  if (trackIdDone_[id]) return;
-  trackIdDone_[id] = true;
-  for (uint32_t packed : linksTo_[id]) {
-    GleisLink& l = doc_.tracks[packed / kEndSlots].links[packed % kEndSlots];
-    l.otherId = 0;
-    l.otherEnd = 0;
-    l.other = kNoIndex;
-  }
-  for (uint32_t i : tracksById_[id]) {
-    GleisRec& t = doc_.tracks[i];
-    // An attachment to a model that is already deleted is left as it is.
-    if (HasAttachedImmo(doc_, t)) RemoveImmo(doc_.immos[static_cast<size_t>(t.attachedImmo)].id);
-    t.id = 0;
-  }
-}
-
-void RecordRemover::MoveCouplings(std::vector<int32_t>& head, std::vector<int32_t>& next, uint16_t id, bool front,
-                                  uint16_t frontId, uint8_t frontSide, uint16_t rearId, uint8_t rearSide) {
-  int32_t v = head[id];
-  head[id] = -1;
-  while (v >= 0) {
-    const int32_t following = next[static_cast<size_t>(v)];
-    RollRec& r = doc_.rolls[static_cast<size_t>(v)];
-    if (r.id == 0) {
-      // A deleted vehicle drops out: nothing reads its couplings any more, and carrying
-      // them along would make removing a long train quadratic.
-      v = following;
-      continue;
-    }
-    uint16_t& otherId = front ? r.frontId : r.rearId;
-    uint8_t& otherSide = front ? r.frontSide : r.rearSide;
-    // Coupled to the removed vehicle's side 1: now coupled to what was at its side 2.
-    if (otherSide == 1) {
-      otherId = rearId;
-      otherSide = rearSide;
-    } else {
-      otherId = frontId;
-      otherSide = frontSide;
-    }
-    next[static_cast<size_t>(v)] = head[otherId];
-    head[otherId] = v;
-    v = following;
-  }
-}
-
 void RecordRemover::RemoveRoll(uint16_t id) {
   if (id == 0) return;
-  uint16_t frontId = 0, rearId = 0;
-  uint8_t frontSide = 0, rearSide = 0;
+  IndexRolls();
+  Coupling front, rear;
   const int64_t first = FirstRollWithId(id);
   if (first >= 0) {
-    RollRec& r = doc_.rolls[static_cast<size_t>(first)];
-    frontId = r.frontId;
-    frontSide = r.frontSide;
-    rearId = r.rearId;
-    rearSide = r.rearSide;
-    r.id = 0;
+    const auto i = static_cast<uint32_t>(first);
+    front = EndValue(2 * i);
+    rear = EndValue(2 * i + 1);
+    doc_.rolls[i].id = 0;
+    if (rollsIndexed_ && keepDeletedCouplings_) AddGhosts(i);
   }
-  MoveCouplings(frontHead_, frontNext_, id, true, frontId, frontSide, rearId, rearSide);
-  MoveCouplings(rearHead_, rearNext_, id, false, frontId, frontSide, rearId, rearSide);
+  Recouple(id, front, rear);
+}
+
+void RecordRemover::RemoveTrack(uint16_t id) {
+  if (id == 0) return;
+  auto removeStanding = [&](const RollRec& v) {
+    if (v.id != 0) RemoveRoll(v.id);
+  };
+  // An element is deleted with the model it carries; an attachment to a model that is
+  // already deleted is left as it is.
+  auto removeElement = [&](GleisRec& t) {
+    if (HasAttachedImmo(doc_, t)) RemoveImmo(doc_.immos[static_cast<size_t>(t.attachedImmo)].id);
+    t.id = 0;
+  };
+
+  if (!IndexTracks()) {
+    for (const RollRec& v : doc_.rolls)
+      if (v.trackId == id) removeStanding(v);
+    for (GleisRec& t : doc_.tracks) {
+      const int ends = LinkedEndCount(t);
+      for (int k = 0; k < ends; ++k)
+        if (t.links[k].otherId == id) t.links[k] = GleisLink{};
+      if (t.id == id) removeElement(t);
+    }
+    return;
+  }
+  const uint32_t slot = trackSlots_(id);
+  if (slot == kNone) return;
+  for (uint32_t v : rollsOnTrack_[slot]) removeStanding(doc_.rolls[v]);
+  // Once done, no element or link can name the id again.
+  if (trackIdDone_[slot]) return;
+  trackIdDone_[slot] = true;
+  for (uint32_t packed : linksTo_[slot]) doc_.tracks[packed / kEndSlots].links[packed % kEndSlots] = GleisLink{};
+  for (uint32_t i : tracksById_[slot]) removeElement(doc_.tracks[i]);
 }
 
 void RemoveTracks(AnlageDoc& doc, std::span<const uint16_t> ids) {
-  RecordRemover remover(doc);
+  RecordRemover remover(doc, RemovalBatch::kMany);
   for (uint16_t id : ids) remover.RemoveTrack(id);
 }
 

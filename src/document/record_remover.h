@@ -1,13 +1,24 @@
-// Deleting many records of one document: the same result as calling RemoveImmo,
-// RemoveTrack and RemoveRoll one after another, without their full scan per call.
+// The removal rules of the document, for one record (removal.h) and for many:
 //
-// The plain removals scan every element, model and vehicle for references to the
-// deleted record, so deleting thousands of records one by one is quadratic in the list
-// lengths. The remover indexes the references once (linear) and then touches only what
-// each removal changes.
+// - A model: every element carrying a model of that id lets go of it, and the first model
+//   with the id is deleted.
+// - An element: the vehicles standing on it are removed (in list order, each through its
+//   current id), every end linked to the id is opened, and each element with the id is
+//   deleted together with the model it carries.
+// - A vehicle: the first vehicle with the id is deleted, and every vehicle coupled to it
+//   is coupled to what was behind it: to its side 2 neighbour when coupled to its side 1,
+//   to its side 1 neighbour otherwise.
+//
+// Id 0 names deleted records: removing it does nothing.
+//
+// The remover answers "who refers to this id" by scanning the lists as long as that is
+// cheapest, and otherwise indexes the references of a kind once (linear in the document's
+// records, tables sized by the ids in use) and then touches only what each removal changes.
+// So deleting thousands of records costs about as much as scanning the document a few times.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -15,59 +26,128 @@ namespace nahtstein {
 
 class AnlageDoc;
 
+// What the remover is used for:
+// - kFew: a record or a few. Each kind is scanned on its first removal and indexed from
+//   its second on. Deleted vehicles are recoupled like live ones, exactly as a sequence
+//   of single removals leaves them.
+// - kMany: a batch. Each kind is indexed on its first removal. The couplings of a deleted
+//   vehicle stay as they were when it was deleted: nothing reads them again (saving drops
+//   deleted records), and carrying them along would make removing a long train quadratic.
+enum class RemovalBatch { kFew, kMany };
+
 class RecordRemover {
  public:
-  // Indexes doc. While the remover is in use, doc's records may change only through it,
-  // apart from the links' derived `other` indices (ResolveLinks may run).
-  explicit RecordRemover(AnlageDoc& doc);
+  // While the remover is in use, doc's records may change only through it, apart from the
+  // links' derived `other` indices (ResolveLinks may run).
+  explicit RecordRemover(AnlageDoc& doc, RemovalBatch batch = RemovalBatch::kFew);
+  ~RecordRemover();
+  RecordRemover(const RecordRemover&) = delete;
+  RecordRemover& operator=(const RecordRemover&) = delete;
 
   void RemoveImmo(uint16_t id);
-  // Also removes the vehicles standing on the element and its attached model, and opens
-  // the ends of every element linked to it.
   void RemoveTrack(uint16_t id);
-  // Also closes the gap in the vehicle's train.
   void RemoveRoll(uint16_t id);
 
-  // Id 0 names deleted records, so removing "id 0" does nothing, as with the plain
-  // removals: a deleted vehicle standing on a removed element, or a deleted model still
-  // attached to it, is not removed again. One difference: the couplings of vehicles that
-  // are already deleted are not rewired (the plain removal keeps rewiring them, although
-  // nothing reads them again).
-
  private:
-  // Items grouped by a 16-bit key, each group in ascending item order.
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // Dense numbers (slots) for the ids a document uses: the id itself when the ids are
+  // dense, the rank in a sorted list otherwise, so that memory follows the number of records.
+  class IdSlots {
+   public:
+    // ids: lists of the ids in use, any order, repeats and 0 allowed.
+    void Build(std::initializer_list<std::span<const uint16_t>> ids);
+    uint32_t operator()(uint16_t id) const {
+      if (sorted_.empty()) return id < count_ ? id : kNone;
+      return Rank(id);
+    }
+    uint32_t size() const { return count_; }
+
+   private:
+    uint32_t Rank(uint16_t id) const;
+    std::vector<uint16_t> sorted_;  // when sparse
+    uint32_t count_ = 0;
+  };
+
+  // Items grouped by slot, each group in ascending item order.
   struct Groups {
-    std::vector<uint32_t> start;  // 65537 offsets into items
+    std::vector<uint32_t> start;  // slots + 1 offsets into items
     std::vector<uint32_t> items;
-    std::span<const uint32_t> operator[](uint16_t key) const {
-      return {items.data() + start[key], items.data() + start[key + 1]};
+    std::span<const uint32_t> operator[](uint32_t slot) const {
+      if (slot == kNone) return {};
+      return {items.data() + start[slot], items.data() + start[slot + 1]};
     }
   };
-  template <class KeyOf>
-  static Groups Group(size_t count, KeyOf keyOf);
+  // Item i (or items[i] when given) under keys[i]; key 0 is left out.
+  static Groups Group(const IdSlots& slots, std::span<const uint16_t> keys, std::span<const uint32_t> items = {});
+
+  // The value of a coupling end: the id of the vehicle it names and which side of it.
+  struct Coupling {
+    uint16_t id = 0;
+    uint8_t side = 0;
+  };
+
+  // Counts a removal of a kind; true once that kind is indexed.
+  bool IndexTracks();
+  bool IndexImmos();
+  bool IndexRolls();
+  void BuildTrackIndex();
+  void BuildImmoIndex();
+  void BuildRollIndex();
 
   int64_t FirstImmoWithId(uint16_t id);
   int64_t FirstRollWithId(uint16_t id);
-  void MoveCouplings(std::vector<int32_t>& head, std::vector<int32_t>& next, uint16_t id, bool front, uint16_t frontId,
-                     uint8_t frontSide, uint16_t rearId, uint8_t rearSide);
+  void DetachImmoId(uint16_t id);
+
+  // Coupling end 2 i is vehicle i's front, 2 i + 1 its rear.
+  Coupling EndValue(uint32_t end) const;
+  void WriteEnd(uint32_t end, Coupling value);
+  void Recouple(uint16_t id, Coupling front, Coupling rear);
+  void PushNaming(uint32_t end, uint16_t id);
+  // A deleted vehicle's ends, once indexed with kFew, belong to classes of ends with one
+  // value: a removal relabels the classes naming it and merges those that come to hold
+  // the same value, and the ends are written when the remover ends.
+  void AddGhosts(uint32_t roll);
+  uint32_t FindGhost(uint32_t node);
+  void JoinGhostList(uint32_t node);
 
   AnlageDoc& doc_;
+  bool keepDeletedCouplings_;
+  int indexAt_;  // the removal of a kind that builds its index
+  int trackRemovals_ = 0, immoRemovals_ = 0, rollRemovals_ = 0;
+  bool tracksIndexed_ = false, immosIndexed_ = false, rollsIndexed_ = false;
+
+  IdSlots trackSlots_;  // element ids, ids linked to, ids vehicles stand on
   Groups tracksById_;
   Groups linksTo_;  // track index * 32 + end index, by the link's otherId
-  Groups immosById_;
-  Groups attachedByImmoId_;  // track indices by the id of their attached model
-  Groups rollsById_;
   Groups rollsOnTrack_;
-  std::vector<uint32_t> immoHead_;  // per id: position in immosById_ of the first that may still have it
-  std::vector<uint32_t> rollHead_;
   std::vector<bool> trackIdDone_;  // every element with the id and every link to it is cleared
+
+  IdSlots immoSlots_;
+  Groups immosById_;
+  Groups attachedByImmoId_;         // track indices by the id of their attached model
+  std::vector<uint32_t> immoHead_;  // per slot: position in immosById_ of the first that may still have it
   std::vector<bool> immoDetached_;
-  // Vehicles by the id they are coupled to at side 1 (front) and side 2 (rear): singly
-  // linked lists that a removal empties and refills.
-  std::vector<int32_t> frontHead_, frontNext_, rearHead_, rearNext_;
+
+  IdSlots rollSlots_;  // vehicle ids and the ids coupled to
+  Groups rollsById_;
+  std::vector<uint32_t> rollHead_;
+  // The ends of live vehicles naming each id: singly linked lists that a removal empties
+  // and refills; ends of vehicles deleted since drop out when met.
+  std::vector<uint32_t> namingHead_;  // per slot
+  std::vector<uint32_t> namingNext_;  // per end
+
+  struct Ghost {
+    uint32_t parent;             // union-find
+    uint32_t classNext = kNone;  // next class root naming the same id
+    uint32_t end;                // the coupling end it stands for
+    Coupling value;              // of a class root
+  };
+  std::vector<Ghost> ghosts_;
+  std::vector<uint32_t> ghostHead_;  // per slot: first class root naming that id
 };
 
-// RemoveTrack of each id in order.
+// RemoveTrack of each id in order, as a batch.
 void RemoveTracks(AnlageDoc& doc, std::span<const uint16_t> ids);
 
 }  // namespace nahtstein

@@ -1,4 +1,4 @@
-// Deleting one record with everything that refers to it.
+// Deleting one record with everything that refers to it (the rules: record_remover.h).
 #pragma once
 
 #include <cstdint>

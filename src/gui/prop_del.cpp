@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "gui/marker_dlg.h"
+#include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
-#include "support/text.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitDeletePageResources() { Q_INIT_RESOURCE(prop_del); }
@@ -23,20 +23,13 @@ namespace nahtstein {
 
 namespace {
 
-QLineEdit* NewEdit(const char* name, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setMinimumWidth(80);
-  return edit;
-}
+constexpr int kBoxEditWidth = 80;
 
 QCheckBox* NewBox(const QString& text, const char* name, QWidget* parent) {
   auto* box = new QCheckBox(text, parent);
   box->setObjectName(QString::fromLatin1(name));
   return box;
 }
-
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
 // The small picture of a deletion mode, drawn from its SVG at the screen's pixel ratio.
 QLabel* ModePicture(const QString& resource, const char* name, QWidget* parent) {
@@ -69,12 +62,12 @@ CPropDel::CPropDel(const PageContext& context, QWidget* parent) : CPropPage(cont
   for (QCheckBox* box : {immobilien_, gleise_, rollmaterial_}) kinds->addWidget(box);
   kinds->addStretch(1);
 
-  xmin_ = NewEdit("xmin", this);
-  ymin_ = NewEdit("ymin", this);
-  zmin_ = NewEdit("zmin", this);
-  xmax_ = NewEdit("xmax", this);
-  ymax_ = NewEdit("ymax", this);
-  zmax_ = NewEdit("zmax", this);
+  xmin_ = NewEdit("xmin", kBoxEditWidth, this);
+  ymin_ = NewEdit("ymin", kBoxEditWidth, this);
+  zmin_ = NewEdit("zmin", kBoxEditWidth, this);
+  xmax_ = NewEdit("xmax", kBoxEditWidth, this);
+  ymax_ = NewEdit("ymax", kBoxEditWidth, this);
+  zmax_ = NewEdit("zmax", kBoxEditWidth, this);
   auto* box = new QGridLayout;
   const struct {
     const char* label;

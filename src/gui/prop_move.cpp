@@ -7,21 +7,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
-#include "support/text.h"
 
 namespace nahtstein {
 
 namespace {
 
-QLineEdit* NewEdit(const char* name, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setMinimumWidth(110);
-  return edit;
-}
-
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+constexpr int kOffsetEditWidth = 110;
 
 }  // namespace
 
@@ -37,16 +30,16 @@ CPropMove::CPropMove(const PageContext& context, QWidget* parent) : CPropPage(co
   for (QCheckBox* box : {gleise_, immobilien_, kameras_}) what->addWidget(box);
   what->addStretch(1);
 
-  x_ = NewEdit("x", this);
-  y_ = NewEdit("y", this);
-  z_ = NewEdit("z", this);
+  x_ = NewEdit("x", kOffsetEditWidth, this);
+  y_ = NewEdit("y", kOffsetEditWidth, this);
+  z_ = NewEdit("z", kOffsetEditWidth, this);
   auto* shift = new QGroupBox(QStringLiteral("Verschieben um"), this);
   auto* shiftForm = new QFormLayout(shift);
   shiftForm->addRow(QStringLiteral("X:"), x_);
   shiftForm->addRow(QStringLiteral("Y:"), y_);
   shiftForm->addRow(QStringLiteral("Z:"), z_);
 
-  zSet_ = NewEdit("zSet", this);
+  zSet_ = NewEdit("zSet", kOffsetEditWidth, this);
   auto* height = new QGroupBox(QStringLiteral("Z-Wert setzen auf"), this);
   auto* heightForm = new QFormLayout(height);
   heightForm->addRow(QStringLiteral("Z:"), zSet_);

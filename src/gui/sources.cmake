@@ -8,6 +8,7 @@ nahtstein_layer(NAME gui DEPS pages PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOURCES
   file_chooser.cpp file_chooser.h
   main_sheet.cpp main_sheet.h
   marker_dlg.cpp marker_dlg.h
+  page_widgets.cpp page_widgets.h
   prop_del.cpp prop_del.h prop_del.qrc
   prop_immo.cpp prop_immo.h
   prop_konv.cpp prop_konv.h

@@ -39,14 +39,14 @@ bool DeleteMarkedStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messag
 }
 
 bool DeleteMarkedStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages) {
-  RecordRemover remover(doc);
+  RecordRemover remover(doc, RemovalBatch::kMany);
   return DeleteMarkedStrand(doc, spec, messages, remover);
 }
 
 bool DeleteArea(AnlageDoc& doc, const DeleteParams& params, const MarkerSpec& spec, Messages& messages) {
   if (!params.deleteImmos && !params.deleteTracks && !params.deleteRolls && !params.deleteStrand) return true;
   const DeleteBox& box = params.box;
-  RecordRemover remover(doc);
+  RecordRemover remover(doc, RemovalBatch::kMany);
 
   // Records are visited in list order and removed through their current id; one that is
   // already deleted (id 0) is skipped.

@@ -27,28 +27,33 @@ int32_t WrapSub(int32_t a, int32_t b) { return WrapAdd(a, static_cast<int32_t>(0
 
 }  // namespace
 
-std::optional<Connector> FindConnector(AnlageDoc& doc) {
+std::optional<Connector> FindConnector(const AnlageDoc& doc) {
   for (size_t i = 0; i < doc.immos.size(); ++i) {
-    ImmoRec& m = doc.immos[i];
-    if (m.id == 0 || !EqualsIgnoreAsciiCase(m.name, kConnectorModel)) continue;
-    // Removed as this record rather than by id, so that a repeated id cannot take another
-    // model instead.
-    for (auto& t : doc.tracks)
-      if (t.attachedImmo == static_cast<int32_t>(i)) t.attachedImmo = kNoIndex;
-    m.id = 0;
-    return Connector{m.pos, m.dir};
+    const ImmoRec& m = doc.immos[i];
+    if (m.id != 0 && EqualsIgnoreAsciiCase(m.name, kConnectorModel))
+      return Connector{m.pos, m.dir, Connector::Kind::kModel, i};
   }
-  for (const auto& t : doc.tracks) {
+  for (size_t i = 0; i < doc.tracks.size(); ++i) {
+    const GleisRec& t = doc.tracks[i];
     if (t.id == 0) continue;
     const bool forward = EqualsIgnoreAsciiCase(t.name, kConnectorTrack);
     if (!forward && !EqualsIgnoreAsciiCase(t.name, kConnectorTrackReversed)) continue;
     const Pos3 mid = TrackMidpoint(t);
-    Connector c{{mid.x, mid.y, kTrackConnectorZ}, t.startDir};
+    Connector c{{mid.x, mid.y, kTrackConnectorZ}, t.startDir, Connector::Kind::kTrack, i};
     if (!forward) c.dir = {-c.dir.x, -c.dir.y, -c.dir.z};
-    RemoveTrack(doc, t.id);
     return c;
   }
   return std::nullopt;
+}
+
+void RemoveConnector(AnlageDoc& doc, const Connector& connector) {
+  if (connector.kind == Connector::Kind::kTrack) {
+    RemoveTrack(doc, doc.tracks[connector.index].id);
+    return;
+  }
+  for (auto& t : doc.tracks)
+    if (t.attachedImmo == static_cast<int32_t>(connector.index)) t.attachedImmo = kNoIndex;
+  doc.immos[connector.index].id = 0;
 }
 
 namespace {
@@ -79,18 +84,20 @@ bool AppendLive(std::vector<Rec>& to, const std::vector<Rec>& from, IdMap* map) 
 
 }  // namespace
 
-bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, bool direct, Messages& messages) {
-  if (!direct) {
+bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, JoinMode mode, Messages& messages) {
+  if (mode == JoinMode::kAtConnectors) {
     const auto c1 = FindConnector(a);
     if (!c1) {
       messages.Warn("1: Nahtstein nicht gefunden!\n");
       return false;
     }
+    RemoveConnector(a, *c1);
     const auto c2 = FindConnector(b);
     if (!c2) {
       messages.Warn("2: Nahtstein nicht gefunden!\n");
       return false;
     }
+    RemoveConnector(b, *c2);
     const float angle = static_cast<float>(std::atan2(double{c1->dir.y}, double{c1->dir.x}) -
                                            std::atan2(double{c2->dir.y}, double{c2->dir.x}));
     const Pos3& p1 = c1->pos;

@@ -4,6 +4,9 @@
 //
 // A connector is a placed model "_Nahtstein0" or a track element "_Nahtstein01" or
 // "_Nahtstein02" (names ignoring ASCII case); it only marks the seam and is removed.
+//
+//   const auto c = FindConnector(doc);  // only looks
+//   if (c) RemoveConnector(doc, *c);    // takes the record out
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,15 @@ inline constexpr std::string_view kConnectorTrackReversed = "_Nahtstein02";
 struct Connector {
   Pos3 pos;    // a placed model's stored position; for a track element its midpoint at z -100
   Punkt3 dir;  // heading
+  // The record that marks the seam: a placed model or a track element, by list index.
+  enum class Kind { kModel, kTrack } kind = Kind::kModel;
+  size_t index = 0;
+};
+
+// How JoinLayouts places the second layout.
+enum class JoinMode {
+  kAtConnectors,  // turned and shifted onto the first layout's connector; both connectors go
+  kDirect,        // appended at its stored coordinates; connectors stay as ordinary content
 };
 
 // Old id to new id of the appended records. The first pair added for an old id wins; 0 and
@@ -42,16 +54,18 @@ class IdMap {
   std::vector<uint16_t> newIds_;
 };
 
-// Finds the first connector (a placed model before any track element) and removes it
-// from the layout, a track connector with the vehicles on it and its attached model.
-// None, and the layout unchanged, when there is no connector.
-std::optional<Connector> FindConnector(AnlageDoc& doc);
+// The first connector (a placed model before any track element), or none.
+std::optional<Connector> FindConnector(const AnlageDoc& doc);
+// Removes the connector FindConnector found in doc (unchanged since): a placed model as
+// that record, so that a repeated id cannot take another model instead; a track element
+// with the vehicles on it and its attached model.
+void RemoveConnector(AnlageDoc& doc, const Connector& connector);
 
-// Appends b's live records to a. Unless direct, b is first aligned at the connectors of
-// both layouts, which are removed. Fails with "1: Nahtstein nicht gefunden!\n" or
+// Appends b's live records to a. With kAtConnectors, b is first aligned at the connectors
+// of both layouts, which are removed. Fails with "1: Nahtstein nicht gefunden!\n" or
 // "2: Nahtstein nicht gefunden!\n", or when the result would hold more than 65535 records
 // of a kind; nothing is appended then (a may have lost its connector, so a caller must
 // not write it). b is changed and only fit for release afterwards.
-bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, bool direct, Messages& messages);
+bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, JoinMode mode, Messages& messages);
 
 }  // namespace nahtstein

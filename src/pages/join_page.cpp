@@ -19,7 +19,7 @@ bool JoinLayoutFiles(const JoinFields& fields, Messages& messages) {
       return false;
     }
     const size_t ownImmos = a.immos.size();
-    if (!JoinLayouts(a, b, fields.direkt, messages)) return false;
+    if (!JoinLayouts(a, b, fields.direkt ? JoinMode::kDirect : JoinMode::kAtConnectors, messages)) return false;
     if (fields.doppelteImmobilienLoeschen) RemoveDuplicateImmosAfter(a, ownImmos);
     return true;
   });

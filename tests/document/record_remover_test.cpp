@@ -121,23 +121,57 @@ TEST(RecordRemover, RemoveTracksMatchesRemoveTrackInOrder) {
   }
 }
 
+// Ids spread over the whole 16-bit range (the remover's sorted id tables), each batch kind,
+// and, for a few removals, the couplings of deleted vehicles too once the remover ends.
+TEST(RecordRemover, SpreadIdsAndBothBatchKinds) {
+  constexpr uint16_t kSpread = 1499;  // 40 * 1499 < 65536
+  auto spread = [](uint16_t& id) { id = static_cast<uint16_t>(id * kSpread); };
+  std::mt19937 rng(4711);
+  for (int round = 0; round < 600; ++round) {
+    AnlageDoc start = RandomDoc(rng);
+    for (auto& t : start.tracks) {
+      spread(t.id);
+      for (auto& l : t.links) spread(l.otherId);
+    }
+    for (auto& m : start.immos) spread(m.id);
+    for (auto& r : start.rolls) {
+      spread(r.id);
+      spread(r.trackId);
+      spread(r.frontId);
+      spread(r.rearId);
+    }
+    std::vector<std::pair<int, uint16_t>> steps;
+    for (int s = std::uniform_int_distribution<int>(1, 25)(rng); s > 0; --s)
+      steps.emplace_back(std::uniform_int_distribution<int>(0, 2)(rng),
+                         static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 40)(rng) * kSpread));
+    AnlageDoc plain = start;
+    for (auto [kind, id] : steps) (kind == 0 ? RemoveImmo : kind == 1 ? RemoveTrack : RemoveRoll)(plain, id);
+    for (RemovalBatch batch : {RemovalBatch::kFew, RemovalBatch::kMany}) {
+      AnlageDoc fast = start;
+      {
+        RecordRemover remover(fast, batch);
+        for (auto [kind, id] : steps) {
+          if (kind == 0) remover.RemoveImmo(id);
+          if (kind == 1) remover.RemoveTrack(id);
+          if (kind == 2) remover.RemoveRoll(id);
+        }
+      }
+      const std::string where = "round " + std::to_string(round) + (batch == RemovalBatch::kFew ? " few" : " many");
+      ExpectSameRemovalState(plain, fast, where);
+      if (batch == RemovalBatch::kFew)
+        for (size_t i = 0; i < plain.rolls.size(); ++i)
+          EXPECT_TRUE(
+              plain.rolls[i].frontId == fast.rolls[i].frontId && plain.rolls[i].rearId == fast.rolls[i].rearId &&
+              plain.rolls[i].frontSide == fast.rolls[i].frontSide && plain.rolls[i].rearSide == fast.rolls[i].rearSide)
+              << where << " roll " << i;
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
 TEST(RecordRemover, RemovingAllOfAFullLayoutIsFast) {
   // Every element carries a model and a vehicle; the vehicles form one long train.
-  AnlageDoc doc = test::ChainDoc(65535);
-  for (size_t i = 0; i < doc.tracks.size(); ++i) {
-    ImmoRec m;
-    m.id = doc.tracks[i].id;
-    doc.immos.push_back(m);
-    doc.tracks[i].attachedImmo = static_cast<int32_t>(i);
-    RollRec r;
-    r.id = doc.tracks[i].id;
-    r.trackId = r.id;
-    r.frontId = static_cast<uint16_t>(r.id - 1);
-    r.frontSide = 2;
-    r.rearId = static_cast<uint16_t>(r.id == 65535 ? 0 : r.id + 1);
-    r.rearSide = 1;
-    doc.rolls.push_back(r);
-  }
+  AnlageDoc doc = test::FullLayout();
   std::vector<uint16_t> ids;
   for (const GleisRec& t : doc.tracks) ids.push_back(t.id);
   const auto t0 = std::chrono::steady_clock::now();

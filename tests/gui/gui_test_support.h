@@ -1,5 +1,6 @@
 // Shared by the GUI tests: a scripted file chooser, a sheet context that records
-// messages and program ends, a layout file to work on, and clicking helpers.
+// messages and program ends, a layout file to work on, clicking helpers, and the fixture of
+// the page tests (PageTest).
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
 #include "gui/file_chooser.h"
+#include "gui/main_sheet.h"
 #include "gui/prop_page.h"
 #include "pages/page_cycle.h"
 #include "testkit/recording_messages.h"
@@ -133,5 +137,55 @@ inline void WhenModalOpens(std::function<void(QWidget*)> handle) {
   });
   timer->start(10);
 }
+
+// The fixture of the page tests: a main sheet in a harness, a layout file of its own in a
+// temporary folder, and the page under test found by its tab caption.
+//
+//   class MovePageTest : public PageTest<CPropMove> {
+//     void SetUp() override { UseLayout(SampleLayoutBytes()); ShowPage(QStringLiteral("Verschieben")); }
+//   };
+template <class Page>
+class PageTest : public ::testing::Test {
+ protected:
+  // Writes bytes to layout_ (kept in original_) and makes it the current layout.
+  void UseLayout(const std::vector<uint8_t>& bytes) {
+    original_ = bytes;
+    WriteBytes(layout_, original_);
+    h_.state.currentLayoutPath = layout_.string();
+  }
+  // Opens the sheet on the harness.
+  void OpenSheet() {
+    sheet_ = std::make_unique<CMainSheet>(h_.context());
+    sheet_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
+  }
+  // Sets page_ to the page under caption, leaving the tabs as they are.
+  void FindPage(const QString& caption) {
+    ASSERT_NE(sheet_, nullptr);
+    page_ = qobject_cast<Page*>(sheet_->page(caption));
+    ASSERT_NE(page_, nullptr) << caption.toStdString();
+  }
+  // Opens the sheet and brings the page under caption to the front.
+  void ShowPage(const QString& caption) {
+    ASSERT_NO_FATAL_FAILURE(OpenSheet());
+    ASSERT_NO_FATAL_FAILURE(FindPage(caption));
+    sheet_->tabs()->setCurrentWidget(page_);
+  }
+
+  // The page's controls by object name.
+  QCheckBox* Box(const char* name) const { return page_->template findChild<QCheckBox*>(QString::fromLatin1(name)); }
+  QLineEdit* Edit(const char* name) const { return page_->template findChild<QLineEdit*>(QString::fromLatin1(name)); }
+  QPushButton* Button(const char* name) const {
+    return page_->template findChild<QPushButton*>(QString::fromLatin1(name));
+  }
+  void Type(const char* name, const QString& text) const { TypeText(Edit(name), text); }
+
+  TempDir dir_;
+  std::filesystem::path layout_ = dir_ / "anlage.anl";
+  std::vector<uint8_t> original_;
+  SheetHarness h_;
+  std::unique_ptr<CMainSheet> sheet_;
+  Page* page_ = nullptr;
+};
 
 }  // namespace nahtstein::test

@@ -17,16 +17,9 @@
 namespace nahtstein::test {
 namespace {
 
-class MarkerDlgTest : public ::testing::Test {
+class MarkerDlgTest : public PageTest<CPropDel> {
  protected:
-  void Open() {
-    sheet_ = std::make_unique<CMainSheet>(h_.context());
-    sheet_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
-    page_ = qobject_cast<CPropDel*>(sheet_->page(QStringLiteral("Löschen")));
-    ASSERT_NE(page_, nullptr);
-    sheet_->tabs()->setCurrentWidget(page_);
-  }
+  void Open() { ShowPage(QStringLiteral("Löschen")); }
   // Presses "Marker def." on the Löschen page.
   CMarkerDlg* Press() {
     Click(page_->markerButton());
@@ -45,10 +38,6 @@ class MarkerDlgTest : public ::testing::Test {
     QTest::keyClick(edit, Qt::Key_Backspace);
     TypeText(edit, text);
   }
-
-  SheetHarness h_;
-  std::unique_ptr<CMainSheet> sheet_;
-  CPropDel* page_ = nullptr;
 };
 
 TEST_F(MarkerDlgTest, FirstPressCreatesItFromTheSpecAndLaterPressesShowTheSameOne) {

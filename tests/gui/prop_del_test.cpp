@@ -37,23 +37,12 @@ std::vector<uint8_t> Layout() {
   return BuildLayout(s);
 }
 
-class DeletePageTest : public ::testing::Test {
+class DeletePageTest : public PageTest<CPropDel> {
  protected:
   void SetUp() override {
-    original_ = Layout();
-    WriteBytes(layout_, original_);
-    h_.state.currentLayoutPath = layout_.string();
-    sheet_ = std::make_unique<CMainSheet>(h_.context());
-    sheet_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
-    page_ = qobject_cast<CPropDel*>(sheet_->page(QStringLiteral("Löschen")));
-    ASSERT_NE(page_, nullptr);
-    sheet_->tabs()->setCurrentWidget(page_);
+    UseLayout(Layout());
+    ShowPage(QStringLiteral("Löschen"));
   }
-
-  QCheckBox* Box(const char* name) const { return page_->findChild<QCheckBox*>(QString::fromLatin1(name)); }
-  QLineEdit* Edit(const char* name) const { return page_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-  void Type(const char* name, const QString& text) const { TypeText(Edit(name), text); }
 
   std::vector<uint8_t> DeletedByLibrary(const DeleteFields& fields, const MarkerSpec& spec) {
     const std::filesystem::path copy = dir_ / "copy.anl";
@@ -70,13 +59,6 @@ class DeletePageTest : public ::testing::Test {
     for (const GleisRec& t : doc.tracks) ids.push_back(t.id);
     return ids;
   }
-
-  TempDir dir_;
-  std::filesystem::path layout_ = dir_ / "anlage.anl";
-  std::vector<uint8_t> original_;
-  SheetHarness h_;
-  std::unique_ptr<CMainSheet> sheet_;
-  CPropDel* page_ = nullptr;
 };
 
 TEST_F(DeletePageTest, ControlsStartEmptyAndFollowTheirTabOrder) {

@@ -19,23 +19,12 @@ namespace {
 
 auto Tie(const MoveFields& f) { return std::tie(f.gleise, f.immobilien, f.kameras, f.x, f.y, f.z, f.zSet); }
 
-class MovePageTest : public ::testing::Test {
+class MovePageTest : public PageTest<CPropMove> {
  protected:
   void SetUp() override {
-    original_ = SampleLayoutBytes();
-    WriteBytes(layout_, original_);
-    h_.state.currentLayoutPath = layout_.string();
-    sheet_ = std::make_unique<CMainSheet>(h_.context());
-    sheet_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
-    page_ = qobject_cast<CPropMove*>(sheet_->page(QStringLiteral("Verschieben")));
-    ASSERT_NE(page_, nullptr);
-    sheet_->tabs()->setCurrentWidget(page_);
+    UseLayout(SampleLayoutBytes());
+    ShowPage(QStringLiteral("Verschieben"));
   }
-
-  QCheckBox* Box(const char* name) const { return page_->findChild<QCheckBox*>(QString::fromLatin1(name)); }
-  QLineEdit* Edit(const char* name) const { return page_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-  void Type(const char* name, const QString& text) const { TypeText(Edit(name), text); }
 
   // The layout as the library moves it from the original bytes, times applications.
   std::vector<uint8_t> MovedByLibrary(const MoveFields& fields, int times) {
@@ -45,13 +34,6 @@ class MovePageTest : public ::testing::Test {
     for (int i = 0; i < times; ++i) EXPECT_TRUE(ApplyMovePage(fields, copy.string(), quiet));
     return ReadBytes(copy);
   }
-
-  TempDir dir_;
-  std::filesystem::path layout_ = dir_ / "anlage.anl";
-  std::vector<uint8_t> original_;
-  SheetHarness h_;
-  std::unique_ptr<CMainSheet> sheet_;
-  CPropMove* page_ = nullptr;
 };
 
 TEST_F(MovePageTest, StartsEmptyAndWalksItsControlsInOrder) {

@@ -42,29 +42,18 @@ std::vector<uint8_t> SecondLayout() {
   return BuildLayout(s);
 }
 
-class JoinPageGuiTest : public ::testing::Test {
+class JoinPageGuiTest : public PageTest<CPropVerb> {
  protected:
   void SetUp() override {
     WriteBytes(path1_, FirstLayout());
     WriteBytes(path2_, SecondLayout());
     h_.state.currentLayoutPath = path1_.string();
-    sheet_ = std::make_unique<CMainSheet>(h_.context());
-    sheet_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
-    page_ = qobject_cast<CPropVerb*>(sheet_->page(QStringLiteral("Verbinden")));
-    ASSERT_NE(page_, nullptr);
+    OpenSheet();
+    FindPage(QStringLiteral("Verbinden"));  // the sheet's first tab, not brought to the front
   }
 
-  QLineEdit* Edit(const char* name) const { return page_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-  QCheckBox* Box(const char* name) const { return page_->findChild<QCheckBox*>(QString::fromLatin1(name)); }
-  QPushButton* Button(const char* name) const { return page_->findChild<QPushButton*>(QString::fromLatin1(name)); }
-
-  TempDir dir_;
   fs::path path1_ = dir_ / "eins.anl";
   fs::path path2_ = dir_ / "zwei.anl";
-  SheetHarness h_;
-  std::unique_ptr<CMainSheet> sheet_;
-  CPropVerb* page_ = nullptr;
 };
 
 TEST_F(JoinPageGuiTest, IsTheFirstTabAndWalksItsControlsInOrder) {

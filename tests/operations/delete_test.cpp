@@ -194,15 +194,8 @@ TEST(DeleteArea, NothingTickedChangesNothing) {
 
 // Marker 1, then 2, 3, 4, a stopping marker 5, then 6; 7 is elsewhere.
 AnlageDoc MarkedStrand() {
-  AnlageDoc doc;
-  doc.tracks.push_back(MarkerTrack(1));
-  for (uint16_t id = 2; id <= 4; ++id) doc.tracks.push_back(test::StraightAt(id, id));
-  doc.tracks.push_back(MarkerTrack(5, "\\Bruecken\\_Marker02.mod"));
-  doc.tracks.push_back(test::StraightAt(6, 6));
+  AnlageDoc doc = test::StrandBetween(3, kMarker01Model, "\\Bruecken\\_Marker02.mod");
   doc.tracks.push_back(test::StraightAt(7, 20));
-  auto& t = doc.tracks;
-  Connect(t[0], 2, t[1], 1);
-  for (size_t i = 1; i < 5; ++i) Connect(t[i], 2, t[i + 1], 1);
   return doc;
 }
 

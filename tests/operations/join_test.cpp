@@ -72,6 +72,7 @@ TEST(FindConnectorTest, PlacedModelWinsAndOnlyTheRightKindsOfNamesCount) {
   ASSERT_TRUE(conn);
   EXPECT_EQ(conn->pos, (Pos3{7, 8, 150}));
   EXPECT_EQ(conn->dir, (Punkt3{0, 1, 0}));
+  RemoveConnector(doc, *conn);
   EXPECT_EQ(doc.immos[1].id, 0);
   EXPECT_EQ(doc.immos[2].id, 3);  // a second connector stays as ordinary content
   EXPECT_EQ(doc.tracks[0].id, 1);
@@ -79,6 +80,7 @@ TEST(FindConnectorTest, PlacedModelWinsAndOnlyTheRightKindsOfNamesCount) {
   doc.immos[2].id = 0;
   conn = FindConnector(doc);  // now the track element named in capitals
   ASSERT_TRUE(conn);
+  RemoveConnector(doc, *conn);
   EXPECT_EQ(doc.tracks[0].id, 0);
   EXPECT_EQ(doc.tracks[1].id, 2);
   EXPECT_FALSE(FindConnector(doc));  // neither "_Nahtstein0" track nor "_Nahtstein01" model
@@ -92,7 +94,9 @@ TEST(FindConnectorTest, TrackConnectorTakesItsVehiclesAndOpensItsNeighbours) {
   doc.tracks = {before, seam};
   doc.rolls = {Roll(1, "Lok", 2), Roll(2, "Wagen", 1)};
   doc.rolls[1].frontId = 1, doc.rolls[1].frontSide = 2;
-  ASSERT_TRUE(FindConnector(doc));
+  const auto conn = FindConnector(doc);
+  ASSERT_TRUE(conn);
+  RemoveConnector(doc, *conn);
   EXPECT_EQ(doc.rolls[0].id, 0);
   EXPECT_EQ(doc.rolls[1].frontId, 0);
   EXPECT_EQ(doc.tracks[0].links[1], GleisLink{});
@@ -108,7 +112,7 @@ TEST(JoinLayoutsTest, SecondLayoutTurnsAboutItsConnectorOntoTheFirst) {
               MakeTrack(2, 1, {100, 0, 0}, {100, 200, 40}, {0, 1, 0})};
   b.immos = {MakeImmo(1, "Haus", {100, 100, -100}, {0, 1, 0})};
   RecordingMessages messages;
-  ASSERT_TRUE(JoinLayouts(a, b, false, messages));
+  ASSERT_TRUE(JoinLayouts(a, b, JoinMode::kAtConnectors, messages));
   EXPECT_TRUE(messages.all.empty());
 
   ASSERT_EQ(a.tracks.size(), 1u);
@@ -128,7 +132,7 @@ TEST(JoinLayoutsTest, TwoTrackConnectorsShiftNotInHeight) {
   b.tracks = {MakeTrack(1, 1, {0, 0, 30}, {100, 0, 30}, {1, 0, 0}, "_Nahtstein01"),
               MakeTrack(2, 1, {100, 0, 30}, {200, 0, 30})};
   RecordingMessages messages;
-  ASSERT_TRUE(JoinLayouts(a, b, false, messages));
+  ASSERT_TRUE(JoinLayouts(a, b, JoinMode::kAtConnectors, messages));
   ASSERT_EQ(a.tracks.size(), 2u);
   EXPECT_EQ(a.tracks[1].startPos, (Pos3{100, 0, 30}));
   EXPECT_EQ(a.tracks[1].id, 1);  // the removed connector's id is free again
@@ -142,7 +146,7 @@ TEST(JoinLayoutsTest, AnglesBelowAThousandthOfARadianOnlyShift) {
              MakeImmo(2, "Baum", {1000, 1000, 0}, {0.3f, 0.7f, 0.1f})};
   b.tracks = {MakeTrack(1, 1, {0, 5000, 0}, {10000, 5000, 0}, {0.25f, 0.5f, 0})};
   RecordingMessages messages;
-  ASSERT_TRUE(JoinLayouts(a, b, false, messages));
+  ASSERT_TRUE(JoinLayouts(a, b, JoinMode::kAtConnectors, messages));
   EXPECT_EQ(a.immos[1].pos, (Pos3{1500, 1000, 0}));
   EXPECT_EQ(a.immos[1].dir, (Punkt3{0.3f, 0.7f, 0.1f}));
   EXPECT_EQ(a.tracks[0].startPos, (Pos3{500, 5000, 0}));
@@ -155,7 +159,7 @@ TEST(JoinLayoutsTest, MissingConnectorsAreReportedAndNothingIsAppended) {
     AnlageDoc a, b;
     b.immos = {MakeImmo(1, "_Nahtstein0", {})};
     RecordingMessages messages;
-    EXPECT_FALSE(JoinLayouts(a, b, false, messages));
+    EXPECT_FALSE(JoinLayouts(a, b, JoinMode::kAtConnectors, messages));
     EXPECT_EQ(messages.Warnings(), std::vector<std::string>{"1: Nahtstein nicht gefunden!\n"});
     EXPECT_TRUE(a.immos.empty());
   }
@@ -163,7 +167,7 @@ TEST(JoinLayoutsTest, MissingConnectorsAreReportedAndNothingIsAppended) {
     AnlageDoc a, b;  // an empty second layout has no connector either
     a.immos = {MakeImmo(1, "_Nahtstein0", {})};
     RecordingMessages messages;
-    EXPECT_FALSE(JoinLayouts(a, b, false, messages));
+    EXPECT_FALSE(JoinLayouts(a, b, JoinMode::kAtConnectors, messages));
     EXPECT_EQ(messages.Warnings(), std::vector<std::string>{"2: Nahtstein nicht gefunden!\n"});
     EXPECT_EQ(a.immos.size(), 1u);
   }
@@ -176,7 +180,7 @@ TEST(JoinLayoutsTest, DirectAppendsAtStoredCoordinatesWithConnectorsAsContent) {
   b.immos = {MakeImmo(1, "_Nahtstein0", {7, 7, 7}), MakeImmo(0, "deleted", {}), MakeImmo(4, "Haus", {1, 2, 3})};
   b.rolls = {Roll(1, "lok", 0)};
   RecordingMessages messages;
-  ASSERT_TRUE(JoinLayouts(a, b, true, messages));
+  ASSERT_TRUE(JoinLayouts(a, b, JoinMode::kDirect, messages));
   ASSERT_EQ(a.immos.size(), 3u);
   EXPECT_EQ(a.immos[0].id, 1);
   EXPECT_EQ(a.immos[1].id, 2);
@@ -186,7 +190,7 @@ TEST(JoinLayoutsTest, DirectAppendsAtStoredCoordinatesWithConnectorsAsContent) {
   EXPECT_EQ(a.rolls[1].name, "lok_2");
 
   AnlageDoc empty;
-  ASSERT_TRUE(JoinLayouts(a, empty, true, messages));
+  ASSERT_TRUE(JoinLayouts(a, empty, JoinMode::kDirect, messages));
   EXPECT_EQ(a.immos.size(), 3u);
   EXPECT_TRUE(messages.all.empty());
 }
@@ -212,7 +216,7 @@ TEST(JoinLayoutsTest, AppendedRecordsGetFreeIdsAndTheirReferencesFollow) {
   b.rolls[2].frontId = 40, b.rolls[2].frontSide = 1;
 
   RecordingMessages messages;
-  ASSERT_TRUE(JoinLayouts(a, b, true, messages));
+  ASSERT_TRUE(JoinLayouts(a, b, JoinMode::kDirect, messages));
   ASSERT_EQ(a.tracks.size(), 13u);
   const GleisRec& c5 = a.tracks[11];
   const GleisRec& c7 = a.tracks[12];
@@ -252,7 +256,7 @@ TEST(JoinLayoutsTest, RepeatedIdInTheSecondLayoutMapsToItsFirstCopy) {
   b.tracks = {MakeTrack(5, 1, {}, {1, 0, 0}), MakeTrack(5, 1, {}, {2, 0, 0}), MakeTrack(6, 1, {}, {3, 0, 0})};
   b.tracks[2].links[0] = {5, 1, kNoIndex};
   RecordingMessages messages;
-  ASSERT_TRUE(JoinLayouts(a, b, true, messages));
+  ASSERT_TRUE(JoinLayouts(a, b, JoinMode::kDirect, messages));
   EXPECT_EQ(a.tracks[1].id, 2);
   EXPECT_EQ(a.tracks[2].links[0].otherId, 1);
 }
@@ -265,7 +269,7 @@ TEST(JoinLayoutsTest, AppendedBridgeModelStaysWhereTheJoinPutIt) {
   ASSERT_EQ(b.tracks[0].attachedImmo, 0);
   b.immos[0].pos.z = 77;
   RecordingMessages messages;
-  ASSERT_TRUE(JoinLayouts(a, b, true, messages));
+  ASSERT_TRUE(JoinLayouts(a, b, JoinMode::kDirect, messages));
   a.SyncAttachedImmos();
   EXPECT_EQ(a.immos[0].pos, (Pos3{50, 0, 77}));
 }
@@ -296,7 +300,7 @@ TEST(JoinLayoutsTest, TooManyRecordsOfAKindIsRefusedBeforeAppending) {
     fill(b, c.tracksB, c.immosB, c.rollsB, 20000);
     a.tracks.push_back(MakeTrack(0, 1, {}, {1, 0, 0}));  // deleted: does not count
     RecordingMessages messages;
-    const bool ok = JoinLayouts(a, b, true, messages);
+    const bool ok = JoinLayouts(a, b, JoinMode::kDirect, messages);
     EXPECT_EQ(ok, c.message.empty()) << c.message;
     if (ok) {
       EXPECT_EQ(a.CountLiveTracks(), c.tracksA + c.tracksB);

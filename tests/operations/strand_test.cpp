@@ -86,18 +86,7 @@ TEST(StrandHelpers, StepFromEndTrackEnteredAtEndOneRunsOff) {
 
 // A start marker M (id 1), then A (2), B (3), a second marker (4), C (5).
 AnlageDoc BetweenMarkers(std::string_view startModel = kMarker01Model) {
-  AnlageDoc doc;
-  doc.tracks.push_back(MarkerTrack(1, startModel));
-  for (uint16_t id = 2; id <= 3; ++id) doc.tracks.push_back(test::StraightAt(id, id));
-  doc.tracks.push_back(MarkerTrack(4, "\\Bruecken\\Bruecke1.mod"));
-  doc.tracks.push_back(test::StraightAt(5, 5));
-  auto& t = doc.tracks;
-  const int exit = startModel == kMarker01Model ? 2 : 1;
-  Connect(t[0], exit, t[1], 1);
-  Connect(t[1], 2, t[2], 1);
-  Connect(t[2], 2, t[3], 1);
-  Connect(t[3], 2, t[4], 1);
-  return doc;
+  return test::StrandBetween(2, startModel, "\\Bruecken\\Bruecke1.mod");
 }
 
 TEST(WalkStrand, VisitsBetweenMarkersButNeverAMarker) {

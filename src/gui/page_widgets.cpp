@@ -1,0 +1,18 @@
+#include "gui/page_widgets.h"
+
+#include <QLineEdit>
+
+#include "support/text.h"
+
+namespace nahtstein {
+
+QLineEdit* NewEdit(const char* name, int minimumWidth, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setMinimumWidth(minimumWidth);
+  return edit;
+}
+
+QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+
+}  // namespace nahtstein

@@ -1,0 +1,20 @@
+// Small builders shared by the Qt pages.
+#pragma once
+
+#include <string>
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace nahtstein {
+
+// A text field named for the page tests and the page's own look-ups, at least
+// minimumWidth pixels wide.
+QLineEdit* NewEdit(const char* name, int minimumWidth, QWidget* parent);
+
+// A page field's text (Windows-1252, as the pages keep it) for a Qt widget.
+QString FromCp1252(const std::string& text);
+
+}  // namespace nahtstein
