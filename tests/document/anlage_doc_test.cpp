@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "geometry/track_shape.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
@@ -96,6 +98,47 @@ TEST(AnlageDoc, DeletedRecordsAreLeftOut) {
 }
 
 // Every way a layout can fail to load, with its messages in order.
+// Values that the file stores converted (per unit of mass, the total length, item 14, the
+// flag bytes) come back with the bits they were read with, however often the layout is saved.
+TEST(AnlageDoc, UnchangedVehiclesKeepTheirStoredBitsOverManySaves) {
+  LayoutSpec s;
+  const auto f = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+  RawRoll lok;
+  lok.id = 1, lok.name = "BR 218", lok.mass = 78500;
+  lok.wheelbase = 10.3f, lok.overhangFront = 3.07f, lok.totalLength = 16.4f;
+  lok.frictionPerMass = 0.0123f, lok.drivePerMass = f(0x3ccccccc), lok.brakePerMass = 0.0371f;
+  lok.auxAPerMass = 0.0047f, lok.auxBPerMass = 0.0291f;
+  lok.massScaled = 7.8499994f;  // not what this program would compute
+  lok.stateValue = 0.25f, lok.stateFlag = 7;
+  lok.rearId = 2, lok.rearSide = 1, lok.coupled = 1;
+  RawRoll wagen = lok;
+  wagen.id = 2, wagen.name = "Wagen", wagen.mass = 23300, wagen.drivePerMass = 0;
+  wagen.wheelbase = 14.1f, wagen.overhangFront = 2.91f, wagen.totalLength = 19.9f;
+  wagen.frictionPerMass = 0.0093f, wagen.brakePerMass = 0.0517f;
+  wagen.rearId = 0, wagen.frontId = 1, wagen.frontSide = 2;
+  s.rolls = {lok, wagen};
+  const auto original = test::BuildLayout(s);
+
+  std::vector<uint8_t> bytes = original;
+  for (int save = 1; save <= 10; ++save) {
+    auto l = LoadBytes(bytes);
+    ASSERT_TRUE(l->doc.loadedOk);
+    bytes = l->doc.Serialize();
+    ASSERT_TRUE(test::SameBytes(bytes, original)) << "after save " << save;
+  }
+
+  // A changed value is written from the record; the others keep their bits.
+  auto l = LoadBytes(original);
+  l->doc.rolls[0].driveForce = 300000.0f;
+  l->doc.rolls[1].overhangRear += 1.0f;
+  RawRoll expectedLok = lok, expectedWagen = wagen;
+  expectedLok.drivePerMass = static_cast<float>(300000.0 / 78500 * double{0.01f});
+  expectedWagen.totalLength = l->doc.rolls[1].wheelbase + l->doc.rolls[1].overhangFront + l->doc.rolls[1].overhangRear;
+  LayoutSpec changed;
+  changed.rolls = {expectedLok, expectedWagen};
+  EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), test::BuildLayout(changed)));
+}
+
 TEST(AnlageDoc, LoadFailures) {
   const auto good = test::BuildLayout(Small());
   const size_t tracksEnd = 2 + 72 + 82;  // count, a track, a switch named "Weiche"
