@@ -1,6 +1,10 @@
 #include "document/anlage_doc.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -17,6 +21,76 @@ namespace nahtstein {
 namespace {
 
 std::string PathText(const std::filesystem::path& p) { return p.string(); }
+
+// Finds the first of many entries (in the order added) that stand at a point (x, y) and
+// whose direction matches a given one by the format's float rule (SameDir: -0 equals +0,
+// a NaN component on either side matches anything). Entries are grouped by which of their
+// components are NaN; for each such group and each set of components that a query
+// compares, one hash map from point and compared components to the first entry is built
+// when it is first needed. A query looks into at most eight maps, so finding all models
+// takes linear time, however many elements share a point.
+class PlaceDirIndex {
+ public:
+  void Add(int32_t x, int32_t y, const Punkt3& dir, size_t index) {
+    const unsigned pattern = NaNPattern(dir);
+    entries_[pattern].push_back({x, y, dir, index});
+  }
+
+  std::optional<size_t> First(int32_t x, int32_t y, const Punkt3& dir) {
+    const unsigned queryNaN = NaNPattern(dir);
+    std::optional<size_t> best;
+    for (unsigned pattern = 0; pattern < 8; ++pattern) {
+      if (entries_[pattern].empty()) continue;
+      const unsigned compared = 7u & ~(pattern | queryNaN);
+      const auto& map = MapFor(pattern, compared);
+      const auto it = map.find(KeyOf(x, y, dir, compared));
+      if (it != map.end() && (!best || it->second < *best)) best = it->second;
+    }
+    return best;
+  }
+
+ private:
+  struct Entry {
+    int32_t x, y;
+    Punkt3 dir;
+    size_t index;
+  };
+  struct Key {
+    int32_t x, y;
+    uint32_t d[3];
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      uint64_t h = (uint64_t(uint32_t(k.x)) << 32) | uint32_t(k.y);
+      for (uint32_t v : k.d) h = (h ^ v) * 0x9E3779B97F4A7C15ull, h ^= h >> 29;
+      return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
+    }
+  };
+  using Map = std::unordered_map<Key, size_t, KeyHash>;
+
+  static unsigned NaNPattern(const Punkt3& d) {
+    return (std::isnan(d.x) ? 1u : 0u) | (std::isnan(d.y) ? 2u : 0u) | (std::isnan(d.z) ? 4u : 0u);
+  }
+  // Two floats that are not NaN compare equal exactly when these bits agree.
+  static uint32_t Bits(float f) { return f == 0.0f ? 0u : std::bit_cast<uint32_t>(f); }
+  static Key KeyOf(int32_t x, int32_t y, const Punkt3& d, unsigned compared) {
+    return {x, y, {compared & 1u ? Bits(d.x) : 0u, compared & 2u ? Bits(d.y) : 0u, compared & 4u ? Bits(d.z) : 0u}};
+  }
+
+  const Map& MapFor(unsigned pattern, unsigned compared) {
+    std::optional<Map>& slot = maps_[pattern][compared];
+    if (!slot) {
+      slot.emplace();
+      slot->reserve(entries_[pattern].size());
+      for (const Entry& e : entries_[pattern]) slot->try_emplace(KeyOf(e.x, e.y, e.dir, compared), e.index);
+    }
+    return *slot;
+  }
+
+  std::array<std::vector<Entry>, 8> entries_;
+  std::array<std::array<std::optional<Map>, 8>, 8> maps_;
+};
 
 }  // namespace
 
@@ -165,51 +239,33 @@ void AnlageDoc::LinkAttachedImmos() {
   for (auto& t : tracks) t.attachedImmo = kNoIndex;
   // A bridge model rides on the first element that has its midpoint (x, y) and its start
   // direction; a buffer stop on the first one-ended element whose buffer-stop point and end
-  // direction it has. Both are found through an index on (x, y) instead of a scan per model.
-  struct Key {
-    int32_t x, y;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return std::hash<uint64_t>()((uint64_t(uint32_t(k.x)) << 32) | uint32_t(k.y));
-    }
-  };
-  std::unordered_multimap<Key, size_t, KeyHash> byMidpoint, byStopPoint;
-  std::vector<Punkt3> endDirs;
+  // direction it has. Both are found through an index on position and direction instead
+  // of a scan per model.
   bool anyBridge = false, anyStop = false;
   for (const auto& m : immos) {
     anyBridge = anyBridge || IsBridgeModel(m);
     anyStop = anyStop || IsBufferStopModel(m);
   }
   if (!anyBridge && !anyStop) return;
-  if (anyStop) endDirs.resize(tracks.size());
+  PlaceDirIndex byMidpoint, byStopPoint;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const auto& t = tracks[i];
     if (anyBridge) {
       const Pos3 mid = TrackMidpoint(t);
-      byMidpoint.emplace(Key{mid.x, mid.y}, i);
+      byMidpoint.Add(mid.x, mid.y, t.startDir, i);
     }
     if (anyStop && t.endCount == 1) {
       const Pos3 p = BufferStopPoint(t);
-      endDirs[i] = EndDirection(t);
-      byStopPoint.emplace(Key{p.x, p.y}, i);
+      byStopPoint.Add(p.x, p.y, EndDirection(t), i);
     }
   }
-  auto firstMatch = [](const auto& index, Key key, auto&& matches) -> std::optional<size_t> {
-    std::optional<size_t> best;
-    auto [lo, hi] = index.equal_range(key);
-    for (auto it = lo; it != hi; ++it)
-      if ((!best || it->second < *best) && matches(it->second)) best = it->second;
-    return best;
-  };
   for (size_t mi = 0; mi < immos.size(); ++mi) {
     const auto& m = immos[mi];
     std::optional<size_t> hit;
     if (IsBridgeModel(m))
-      hit = firstMatch(byMidpoint, Key{m.pos.x, m.pos.y}, [&](size_t i) { return SameDir(tracks[i].startDir, m.dir); });
+      hit = byMidpoint.First(m.pos.x, m.pos.y, m.dir);
     else if (IsBufferStopModel(m))
-      hit = firstMatch(byStopPoint, Key{m.pos.x, m.pos.y}, [&](size_t i) { return SameDir(endDirs[i], m.dir); });
+      hit = byStopPoint.First(m.pos.x, m.pos.y, m.dir);
     if (hit) tracks[*hit].attachedImmo = static_cast<int32_t>(mi);
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
+#include <random>
 
 #include "geometry/track_shape.h"
 #include "testkit/layout_builder.h"
@@ -237,6 +239,46 @@ TEST(AnlageDoc, LaterModelOnTheSameElementWins) {
   s.immos.push_back(test::MakeImmo(2, "..\\Bruecken\\B", {500, 0, 0}));
   auto l = LoadBytes(test::BuildLayout(s));
   EXPECT_EQ(l->doc.tracks[0].attachedImmo, 1);
+}
+
+// The indexed attachment gives what the plain rule gives: for each model the first element
+// with its point and a direction equal by the float rule (NaN matches, -0 equals +0).
+TEST(AnlageDoc, AttachmentMatchesThePlainRuleWithNaNAndSignedZeroDirections) {
+  std::mt19937 rng(17);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float comps[] = {0.0f, -0.0f, 1.0f, nan};
+  auto dir = [&] { return Punkt3{comps[pick(0, 3)], comps[pick(0, 3)], comps[pick(0, 3)]}; };
+  for (int round = 0; round < 300; ++round) {
+    AnlageDoc d;
+    for (int i = 0, n = pick(0, 12); i < n; ++i) {
+      const int32_t x = 100 * pick(0, 1);
+      GleisRec t = test::MakeTrack(static_cast<uint16_t>(i + 1), pick(1, 2), {x, 0, 0}, {x + 200, 0, 0}, dir());
+      t.endCount = static_cast<int16_t>(t.type == 2 ? 1 : 2);
+      d.tracks.push_back(t);
+    }
+    for (int i = 0, n = pick(0, 12); i < n; ++i) {
+      const int32_t x = 100 * pick(0, 3);
+      d.immos.push_back(test::MakeImmo(static_cast<uint16_t>(i + 1),
+                                       pick(0, 1) ? "..\\Bruecken\\B" : "..\\Prellbock\\P", {x, 0, 0}, dir()));
+    }
+    d.LinkAttachedImmos();
+    std::vector<int32_t> expected(d.tracks.size(), kNoIndex);
+    for (size_t mi = 0; mi < d.immos.size(); ++mi) {
+      const ImmoRec& m = d.immos[mi];
+      for (size_t i = 0; i < d.tracks.size(); ++i) {
+        const GleisRec& t = d.tracks[i];
+        const bool bridge = IsBridgeModel(m);
+        if (!bridge && t.endCount != 1) continue;
+        const Pos3 p = bridge ? TrackMidpoint(t) : BufferStopPoint(t);
+        if (p.x == m.pos.x && p.y == m.pos.y && SameDir(bridge ? t.startDir : EndDirection(t), m.dir)) {
+          expected[i] = static_cast<int32_t>(mi);
+          break;
+        }
+      }
+    }
+    for (size_t i = 0; i < d.tracks.size(); ++i) ASSERT_EQ(d.tracks[i].attachedImmo, expected[i]) << round << " " << i;
+  }
 }
 
 TEST(AnlageDoc, SaveReplacesTheFileOnlyWhenItCanBeWritten) {
