@@ -167,7 +167,7 @@ void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, Ro
     if (!ReadRoll(r, in, dataSheets)) {
       const auto dot = r.rolFile.rfind('.');
       if (dot != std::string::npos && EqualsIgnoreAsciiCase(std::string_view(r.rolFile).substr(dot), ".dll"))
-        messages.Warn(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", Cp1252ToUtf8(r.rolFile)));
+        messages.Warn(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile)));
       else
         messages.Warn(fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", r.id));
       return;

@@ -159,6 +159,12 @@ TEST(AnlageDoc, LoadFailures) {
   LayoutSpec typeSpec;
   typeSpec.tracks.push_back(test::MakeTrack(3, 1, {}, {100, 0, 0}));
   typeSpec.tracks[0].type = 5;
+  LayoutSpec hostileSpec;  // a name that would steer a terminal
+  hostileSpec.tracks.push_back(test::MakeTrack(4, 1, {}, {100, 0, 0}, {1, 0, 0}, "A\x1B]0;x\x07\x1B[2J\x9D\xE4"));
+  hostileSpec.tracks[0].type = 5;
+  const auto hostileName = test::BuildLayout(hostileSpec);
+  // The file ends inside the name "Gleis": the two bytes that were read are shown.
+  const std::vector<uint8_t> cutInName(good.begin(), good.begin() + 2 + 2 + 1 + 2);
 
   const struct {
     const char* what;
@@ -171,6 +177,13 @@ TEST(AnlageDoc, LoadFailures) {
       {"unknown type",
        test::BuildLayout(typeSpec),
        {{Recorded::kWarn, "Gleis: Unbekannter Typ 5!\n"}, {Recorded::kWarn, "Gleis Nr. 3 fehlerhaft!\n"}}},
+      {"control characters in a name",
+       hostileName,
+       {{Recorded::kWarn, "A\\x1B]0;x\\x07\\x1B[2J\\x9D\xC3\xA4: Unbekannter Typ 5!\n"},
+        {Recorded::kWarn, "Gleis Nr. 4 fehlerhaft!\n"}}},
+      {"cut inside a name",
+       cutInName,
+       {{Recorded::kWarn, "Gl: Unbekannter Typ 0!\n"}, {Recorded::kWarn, "Gleis Nr. 1 fehlerhaft!\n"}}},
       {"model name check",
        withByte(tracksEnd + 2 + 2 + 5 + 24 + 1, 'h'),
        {{Recorded::kWarn, "Modell Nr. 1 fehlerhaft!\n"}}},
