@@ -78,6 +78,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
            {"verschieben", layout.string(), "--bogus"},
            {"verschieben", layout.string(), "--x"},
            {"gibtsnicht", layout.string()},
+           {"verschieben", layout.string(), "--x", "--immobilien"},
+           {"verbinden", layout.string(), "--anlage2", "--direkt"},
        }) {
     const auto r = RunCli(args);
     EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
@@ -86,6 +88,16 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
   EXPECT_EQ(RunCli({"--help"}).exitCode, 0);
   EXPECT_EQ(RunCli({"--version"}).out, "nahtstein 1.7d\n");
+}
+
+TEST_F(Cli, EmptyValueAfterEqualsSignIsTheEmptyText) {
+  // "--anlage2=" is an empty "Anlage2:": the layout is written back unchanged.
+  const auto r = RunCli({"verbinden", layout.string(), "--ubek-dir", test::DemoHost().string(), "--anlage2="});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+  // "--x=" is an empty "X:", which moves by nothing.
+  const auto moved = RunCli(Verschieben({"--gleise", "--x=", "--y=1"}));
+  EXPECT_EQ(moved.exitCode, 0) << moved.err;
 }
 
 TEST_F(Cli, ReadOnlyLayoutIsRefused) {
