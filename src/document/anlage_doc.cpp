@@ -194,6 +194,15 @@ void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, Roll
     messages.Warn(fmt::format("Can't open {}!\n", PathText(path)));
     return;
   }
+  // Fewer bytes than the file holds: reading failed on the way. Say so, instead of
+  // reporting the record where the bytes ran out as broken.
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && bytes.size() < size) {
+    messages.Warn(
+        fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", PathText(path)));
+    return;
+  }
   LoadBytes(bytes, messages, sheets);
 }
 

@@ -100,6 +100,23 @@ TEST_F(Cli, EmptyValueAfterEqualsSignIsTheEmptyText) {
   EXPECT_EQ(moved.exitCode, 0) << moved.err;
 }
 
+#ifdef NAHTSTEIN_READ_FAULT_SHIM
+// A read that fails in the middle of the layout is reported as a read error, not as the
+// record where the bytes ran out.
+TEST_F(Cli, ReadErrorInTheMiddleOfTheFileIsReportedAsSuch) {
+  const auto faulty = dir / "meine-lesefehler.anl";
+  std::filesystem::copy_file(layout, faulty);
+  const auto r =
+      RunCli({"verschieben", faulty.string(), "--ubek-dir", test::DemoHost().string(), "--gleise", "--x", "1"},
+             std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + NAHTSTEIN_READ_FAULT_SHIM);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Fehler beim Lesen von " + faulty.string() +
+                       ": die Datei konnte nicht vollständig gelesen werden!\nAnlage " + faulty.string() +
+                       " nicht OK!\n");
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(faulty), original));
+}
+#endif
+
 TEST_F(Cli, ReadOnlyLayoutIsRefused) {
   std::filesystem::permissions(layout, std::filesystem::perms::owner_read);
   const auto r = RunCli(Verschieben({"--gleise", "--x", "1"}));
