@@ -117,6 +117,19 @@ TEST_F(Cli, ReadErrorInTheMiddleOfTheFileIsReportedAsSuch) {
 }
 #endif
 
+// A name that would steer the terminal (set its title, clear the screen) is printed with
+// its control characters escaped.
+TEST_F(Cli, NamesFromTheLayoutReachTheTerminalEscaped) {
+  test::LayoutSpec s;
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {100, 0, 0}, {1, 0, 0}, "\x1B]0;gehackt\x07\x1B[2J"));
+  s.tracks[0].type = 5;
+  test::WriteBytes(layout, test::BuildLayout(s));
+  const auto r = RunCli({"info", layout.string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+  EXPECT_NE(r.err.find("\\x1B]0;gehackt\\x07\\x1B[2J: Unbekannter Typ 5!\n"), std::string::npos) << r.err;
+}
+
 TEST_F(Cli, ReadOnlyLayoutIsRefused) {
   std::filesystem::permissions(layout, std::filesystem::perms::owner_read);
   const auto r = RunCli(Verschieben({"--gleise", "--x", "1"}));
