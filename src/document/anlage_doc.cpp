@@ -99,7 +99,26 @@ Pos3 TrackMidpoint(const GleisRec& t) {
   return {mid(t.startPos.x, t.endPos.x), mid(t.startPos.y, t.endPos.y), mid(t.startPos.z, t.endPos.z)};
 }
 
+namespace {
+
+// Where an attached model stands on its element: a buffer stop at the element's
+// buffer-stop point in its end direction, any other model at the midpoint in the start
+// direction.
+std::pair<Pos3, Punkt3> AttachedPlace(const GleisRec& t, const ImmoRec& m) {
+  if (IsBufferStopModel(m)) return {BufferStopPoint(t), EndDirection(t)};
+  return {TrackMidpoint(t), t.startDir};
+}
+
+bool SameBits(const Punkt3& a, const Punkt3& b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+}  // namespace
+
 void AnlageDoc::Clear() {
+  attachedAtLoad.clear();
   tracks.clear();
   tracks.shrink_to_fit();
   immos.clear();
@@ -186,6 +205,14 @@ void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, Ro
   }
   loadedOk = true;
   LinkAttachedImmos();
+  attachedAtLoad.assign(tracks.size(), {});
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const GleisRec& t = tracks[i];
+    if (!HasAttachedImmo(*this, t)) continue;
+    const ImmoRec& m = immos[static_cast<size_t>(t.attachedImmo)];
+    const auto [target, targetDir] = AttachedPlace(t, m);
+    attachedAtLoad[i] = {t.attachedImmo, target, m.pos, targetDir, m.dir};
+  }
 }
 
 void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, RollDataSheets* sheets) {
@@ -280,16 +307,19 @@ void AnlageDoc::LinkAttachedImmos() {
 }
 
 void AnlageDoc::SyncAttachedImmos() {
-  for (auto& t : tracks) {
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const GleisRec& t = tracks[i];
     if (t.attachedImmo == kNoIndex || static_cast<size_t>(t.attachedImmo) >= immos.size()) continue;
     ImmoRec& m = immos[static_cast<size_t>(t.attachedImmo)];
-    if (IsBufferStopModel(m)) {
-      m.pos = BufferStopPoint(t);
-      m.dir = EndDirection(t);
-    } else {
-      m.pos = TrackMidpoint(t);
-      m.dir = t.startDir;
+    const auto [target, targetDir] = AttachedPlace(t, m);
+    if (i < attachedAtLoad.size()) {
+      const AttachedAtLoad& was = attachedAtLoad[i];
+      if (was.immo == t.attachedImmo && was.target == target && SameBits(was.targetDir, targetDir) &&
+          was.pos == m.pos && SameBits(was.dir, m.dir))
+        continue;  // neither the element nor the model moved since Load
     }
+    m.pos = target;
+    m.dir = targetDir;
   }
 }
 

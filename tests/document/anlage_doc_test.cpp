@@ -245,6 +245,34 @@ TEST(AnlageDoc, AttachedModelsFollowTheirElements) {
   EXPECT_EQ(d.immos[3].pos, (Pos3{501, 0, 0}));
 }
 
+// A model riding on an element keeps the place it was read with while neither moves: its
+// height (5 above the midpoint) and a direction that only compares equal (-0, NaN) stay.
+TEST(AnlageDoc, AttachedModelsKeepTheirStoredPlaceUntilSomethingMoves) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  LayoutSpec s;
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1001, 0, 20}));
+  s.tracks.push_back(test::MakeTrack(2, 2, {0, 500, 0}, {1000, 500, 50}, {1, 0, 0}, "Abstellgleis"));
+  s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\B", {501, 0, 15}, {1, -0.0f, nan}));
+  const Pos3 stop = BufferStopPoint(s.tracks[1]);
+  s.immos.push_back(test::MakeImmo(2, "..\\Prellbock\\P", {stop.x, stop.y, stop.z + 7}, EndDirection(s.tracks[1])));
+  const auto original = test::BuildLayout(s);
+  auto l = LoadBytes(original);
+  ASSERT_TRUE(l->doc.loadedOk);
+  ASSERT_EQ(l->doc.tracks[0].attachedImmo, 0);
+  ASSERT_EQ(l->doc.tracks[1].attachedImmo, 1);
+  const auto once = l->doc.Serialize();
+  EXPECT_TRUE(test::SameBytes(once, original));
+  EXPECT_TRUE(test::SameBytes(LoadBytes(once)->doc.Serialize(), original));
+
+  // A model moved on its own goes back onto its element; one whose element moved follows it.
+  l->doc.immos[0].pos.x += 1;
+  l->doc.tracks[1].endPos.z += 100;
+  l->doc.SyncAttachedImmos();
+  EXPECT_EQ(l->doc.immos[0].pos, (Pos3{501, 0, 10}));
+  EXPECT_EQ(l->doc.immos[0].dir, (Punkt3{1, 0, 0}));
+  EXPECT_EQ(l->doc.immos[1].pos, BufferStopPoint(l->doc.tracks[1]));
+}
+
 TEST(AnlageDoc, LaterModelOnTheSameElementWins) {
   LayoutSpec s;
   s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1000, 0, 0}));
