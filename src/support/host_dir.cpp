@@ -112,6 +112,18 @@ std::optional<std::string> FindCaseVariant(const fs::path& dir, std::string_view
   return found->second;
 }
 
+// Names that Windows takes for a device in any folder and with any extension ("NUL.txt",
+// "com1.dll"): opening one would read a device instead of a file, or wait for it forever.
+bool IsWindowsDeviceName(std::string_view component) {
+  std::string_view stem = component.substr(0, component.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  static constexpr std::string_view kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+  for (std::string_view device : kDevices)
+    if (EqualsIgnoreAsciiCase(stem, device)) return true;
+  return stem.size() == 4 && (StartsWithIgnoreAsciiCase(stem, "com") || StartsWithIgnoreAsciiCase(stem, "lpt")) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
 // The entry of dir named name, ignoring letter case as Windows does; the exact name wins.
 std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
   const fs::path part = PathFromUtf8(name);
@@ -161,7 +173,8 @@ std::optional<fs::path> ResolveHostFile(const std::string& hostDir, std::string_
   // The name comes from a layout, a list or a rolling-stock file: it must stay inside the
   // host folder. A terminator inside it (which would cut the path), a root or drive, a
   // stream (":"), a ".." above the host folder and a component of three or more dots
-  // (which Windows trims to a folder of its own choosing) make it a missing file. A ".."
+  // (which Windows trims to a folder of its own choosing) and a device name such as
+  // "NUL.txt" make it a missing file. A ".."
   // inside the host folder stays allowed: placed-model names reach "..\\Bruecken" from
   // "Modelle" that way.
   if (relative.find('\0') != std::string_view::npos) return std::nullopt;
@@ -180,7 +193,7 @@ std::optional<fs::path> ResolveHostFile(const std::string& hostDir, std::string_
       continue;
     }
     if (component.find_first_not_of('.') == std::string_view::npos) return std::nullopt;
-    if (component.find(':') != std::string_view::npos) return std::nullopt;
+    if (component.find(':') != std::string_view::npos || IsWindowsDeviceName(component)) return std::nullopt;
     above.push_back(current);
     std::optional<fs::path> next = FindEntry(current, component);
     if (!next) return std::nullopt;

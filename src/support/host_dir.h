@@ -35,7 +35,8 @@ std::optional<std::string> HostDirFromRegistryValue(std::string_view value);
 // (FoldFileNameCase). Components are UTF-8. None when some component does not exist, and
 // none for a name that would leave hostDir: one holding a NUL byte, starting with a
 // separator, with a drive or stream (":"), a ".." above hostDir, a component of three or
-// more dots, or reaching through a symbolic link to a place outside hostDir.
+// more dots, a Windows device name ("NUL.txt", "COM1"), or reaching through a symbolic
+// link to a place outside hostDir.
 std::optional<std::filesystem::path> ResolveHostFile(const std::string& hostDir, std::string_view relative);
 
 // The files directly in a host folder whose names match a pattern of the form

@@ -155,8 +155,20 @@ TEST_F(HostFilesTest, NamesThatLeaveTheHostFolderAreMissing) {
       "C:\\Windows",
       "Rollmaterial/...",
       "Rollmaterial/Lok.txt:stream",
+      "Rollmaterial/NUL.txt",
+      "Rollmaterial/com1.dll",
+      "Rollmaterial/Con .txt",
+      "LPT9",
   };
+  // Names that only begin like a device are files; a device name is refused even where a
+  // file of that name exists.
+  for (const char8_t* name : {u8"Rollmaterial/Console.txt", u8"Rollmaterial/COM10.txt"}) Make(name);
+#ifndef _WIN32
+  for (const char8_t* name : {u8"Rollmaterial/NUL.txt", u8"Rollmaterial/com1.dll"}) Make(name);
+#endif
   for (const std::string& name : cases) EXPECT_EQ(ResolveHostFile(host_, name), std::nullopt) << name;
+  EXPECT_TRUE(ResolveHostFile(host_, "Rollmaterial/console.txt"));
+  EXPECT_TRUE(ResolveHostFile(host_, "Rollmaterial/com10.txt"));
   // Inside the host folder ".." stays allowed.
   EXPECT_TRUE(ResolveHostFile(host_, sheets + "../Datenblätter/./Lok.txt"));
 }
