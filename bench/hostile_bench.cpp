@@ -1,5 +1,6 @@
 // Crafted layouts that used to take quadratic time, each against a normal input of the
-// same size. Every pair should stay within a factor of 2.
+// same size. Every pair must stay within a factor of 2: the program prints the ratios and
+// exits with 1 when one is 2 or more, or when a run failed.
 //
 //   hostile_bench   (Google Benchmark options apply)
 //
@@ -13,9 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -189,6 +192,48 @@ BENCHMARK(BM_NormalLayout32MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinNaNDirections)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinNormal)->Unit(benchmark::kMillisecond);
 
+// Prints the usual table, then each crafted input's time as a multiple of its normal one.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (!run.error_occurred)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      else
+        failed_ = true;
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // False when a run failed or a crafted input took 2 times its normal one or more.
+  bool PrintRatios() const {
+    static constexpr std::pair<const char*, const char*> kPairs[] = {
+        {"BM_BridgesAtOnePoint", "BM_BridgesNormal"},
+        {"BM_BufferStopsAtOnePoint", "BM_BufferStopsNormal"},
+        {"BM_OneLineDataSheet32MB", "BM_NormalLayout32MB"},
+        {"BM_JoinNaNDirections", "BM_JoinNormal"},
+    };
+    bool ok = !failed_;
+    for (const auto& [crafted, normal] : kPairs) {
+      const auto c = times_.find(crafted), n = times_.find(normal);
+      if (c == times_.end() || n == times_.end()) continue;  // filtered out
+      const double ratio = c->second / n->second;
+      std::printf("%-26s %.2f x %s\n", crafted, ratio, normal);
+      ok = ok && ratio < 2.0;
+    }
+    return ok;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+  bool failed_ = false;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return reporter.PrintRatios() ? 0 : 1;
+}
