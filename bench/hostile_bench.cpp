@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "document/anlage_doc.h"
 #include "document/duplicates.h"
 #include "geometry/track_shape.h"
@@ -195,6 +197,9 @@ BENCHMARK(BM_JoinNormal)->Unit(benchmark::kMillisecond);
 // Prints the usual table, then each crafted input's time as a multiple of its normal one.
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal.
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (!run.error_occurred)

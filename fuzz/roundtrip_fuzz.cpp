@@ -6,7 +6,9 @@
 // load again; and a layout this program wrote saves to its own bytes, however often.
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DNAHTSTEIN_FUZZ=ON -DNAHTSTEIN_SANITIZE=ON
 //   cmake --build build-fuzz --target roundtrip_fuzz
-//   build-fuzz/fuzz/roundtrip_fuzz -max_total_time=60 -max_len=65536
+//   mkdir -p corpus && for op in 0 1 2 3; do
+//     { printf "\\$op\\5\\0\\3\\0\\1\\0\\7\\1"; cat examples/demo.anl; } > corpus/demo-$op; done
+//   build-fuzz/fuzz/roundtrip_fuzz -max_total_time=60 -max_len=65536 corpus
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
