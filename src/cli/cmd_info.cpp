@@ -84,16 +84,16 @@ void PrintInfo(AnlageDoc& doc, const std::string& path) {
   }
   for (const auto& m : doc.immos)
     if (EqualsIgnoreAsciiCase(m.name, "_Nahtstein0"))
-      line(fmt::format("Nahtstein: Immobilie Nr. {} \"{}\" bei X {} Y {}", m.id, Cp1252ToUtf8(m.name), Metres(m.pos.x),
+      line(fmt::format("Nahtstein: Immobilie Nr. {} \"{}\" bei X {} Y {}", m.id, ShownName(m.name), Metres(m.pos.x),
                        Metres(m.pos.y)));
   for (const auto& t : doc.tracks)
     if (EqualsIgnoreAsciiCase(t.name, "_Nahtstein01") || EqualsIgnoreAsciiCase(t.name, "_Nahtstein02"))
-      line(fmt::format("Nahtstein: Gleis Nr. {} \"{}\"", t.id, Cp1252ToUtf8(t.name)));
+      line(fmt::format("Nahtstein: Gleis Nr. {} \"{}\"", t.id, ShownName(t.name)));
   for (const auto& t : doc.tracks)
     if (t.type == kGleisModell && t.model &&
         (EqualsIgnoreAsciiCase(*t.model, "\\Bruecken\\_Marker01.mod") ||
          EqualsIgnoreAsciiCase(*t.model, "\\Bruecken\\_Marker02.mod")))
-      line(fmt::format("Marker: Gleis Nr. {} \"{}\"", t.id, Cp1252ToUtf8(*t.model)));
+      line(fmt::format("Marker: Gleis Nr. {} \"{}\"", t.id, ShownName(*t.model)));
   std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -35,6 +36,15 @@ struct CliContext {
 // Command-line text as the page field would hold it: Windows-1252. Throws UsageError
 // for text that Windows-1252 cannot hold.
 std::string ArgToCp1252(const std::string& utf8, const std::string& optionName);
+
+// The arguments as CLI11 should see them: "--name=" with nothing after the "=" becomes
+// "--name" and an empty text, so that it never takes the next argument as its value.
+// Arguments after a lone "--" are left as they are.
+std::vector<std::string> SplitEmptyOptionValues(int argc, const char* const* argv);
+
+// Makes every option of app and its commands that takes a value refuse a value that is
+// an option itself ("--x --immobilien"): a usage error instead of a silently eaten option.
+void RefuseOptionsAsValues(CLI::App& app);
 
 // Adds the ANLAGE positional argument that every command takes.
 void AddLayoutArgument(CLI::App& sub, CliContext& ctx);

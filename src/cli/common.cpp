@@ -15,6 +15,45 @@ std::string ArgToCp1252(const std::string& utf8, const std::string& optionName) 
   return *converted;
 }
 
+std::vector<std::string> SplitEmptyOptionValues(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  bool positionalOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") positionalOnly = true;
+    if (!positionalOnly && arg.size() > 3 && arg.starts_with("--") && arg.find('=') == arg.size() - 1) {
+      args.emplace_back(arg.substr(0, arg.size() - 1));
+      args.emplace_back();
+      continue;
+    }
+    args.emplace_back(arg);
+  }
+  return args;
+}
+
+namespace {
+
+void RefuseOptionsAsValues(CLI::App& app, const CLI::Validator& notAnOption) {
+  for (CLI::Option* option : app.get_options())
+    if (option->get_type_size_max() > 0 && !option->get_positional()) option->check(notAnOption);
+  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) RefuseOptionsAsValues(*sub, notAnOption);
+}
+
+}  // namespace
+
+void RefuseOptionsAsValues(CLI::App& app) {
+  // A value starting with "--" is an option that the user meant as such; negative numbers
+  // ("-1.5") start with one dash only.
+  const CLI::Validator notAnOption(
+      [](std::string& value) -> std::string {
+        if (value.starts_with("--"))
+          return fmt::format("\"{}\" ist eine Option, kein Wert (ein leerer Wert: --name= oder --name \"\")", value);
+        return {};
+      },
+      "", "kein Optionsname");
+  RefuseOptionsAsValues(app, notAnOption);
+}
+
 void AddLayoutArgument(CLI::App& sub, CliContext& ctx) {
   sub.add_option("ANLAGE", ctx.state.currentLayoutPath, "die Anlage (.anl), die bearbeitet wird")->required();
 }

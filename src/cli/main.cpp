@@ -1,4 +1,5 @@
 // nahtstein BEFEHL ANLAGE [OPTIONEN]: runs one page operation of the main sheet on a layout.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -34,8 +35,11 @@ int main(int argc, char** argv) {
   RegisterInfo(app, ctx);
   RegisterBearbeiten(app, ctx);
 
+  RefuseOptionsAsValues(app);
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> args = SplitEmptyOptionValues(argc, argv);
+    std::reverse(args.begin(), args.end());  // CLI11 takes the arguments from the back
+    app.parse(args);
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     return code == 0 ? kExitOk : kExitUsage;

@@ -1,6 +1,10 @@
 #include "document/anlage_doc.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -18,6 +22,76 @@ namespace {
 
 std::string PathText(const std::filesystem::path& p) { return p.string(); }
 
+// Finds the first of many entries (in the order added) that stand at a point (x, y) and
+// whose direction matches a given one by the format's float rule (SameDir: -0 equals +0,
+// a NaN component on either side matches anything). Entries are grouped by which of their
+// components are NaN; for each such group and each set of components that a query
+// compares, one hash map from point and compared components to the first entry is built
+// when it is first needed. A query looks into at most eight maps, so finding all models
+// takes linear time, however many elements share a point.
+class PlaceDirIndex {
+ public:
+  void Add(int32_t x, int32_t y, const Punkt3& dir, size_t index) {
+    const unsigned pattern = NaNPattern(dir);
+    entries_[pattern].push_back({x, y, dir, index});
+  }
+
+  std::optional<size_t> First(int32_t x, int32_t y, const Punkt3& dir) {
+    const unsigned queryNaN = NaNPattern(dir);
+    std::optional<size_t> best;
+    for (unsigned pattern = 0; pattern < 8; ++pattern) {
+      if (entries_[pattern].empty()) continue;
+      const unsigned compared = 7u & ~(pattern | queryNaN);
+      const auto& map = MapFor(pattern, compared);
+      const auto it = map.find(KeyOf(x, y, dir, compared));
+      if (it != map.end() && (!best || it->second < *best)) best = it->second;
+    }
+    return best;
+  }
+
+ private:
+  struct Entry {
+    int32_t x, y;
+    Punkt3 dir;
+    size_t index;
+  };
+  struct Key {
+    int32_t x, y;
+    uint32_t d[3];
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      uint64_t h = (uint64_t(uint32_t(k.x)) << 32) | uint32_t(k.y);
+      for (uint32_t v : k.d) h = (h ^ v) * 0x9E3779B97F4A7C15ull, h ^= h >> 29;
+      return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
+    }
+  };
+  using Map = std::unordered_map<Key, size_t, KeyHash>;
+
+  static unsigned NaNPattern(const Punkt3& d) {
+    return (std::isnan(d.x) ? 1u : 0u) | (std::isnan(d.y) ? 2u : 0u) | (std::isnan(d.z) ? 4u : 0u);
+  }
+  // Two floats that are not NaN compare equal exactly when these bits agree.
+  static uint32_t Bits(float f) { return f == 0.0f ? 0u : std::bit_cast<uint32_t>(f); }
+  static Key KeyOf(int32_t x, int32_t y, const Punkt3& d, unsigned compared) {
+    return {x, y, {compared & 1u ? Bits(d.x) : 0u, compared & 2u ? Bits(d.y) : 0u, compared & 4u ? Bits(d.z) : 0u}};
+  }
+
+  const Map& MapFor(unsigned pattern, unsigned compared) {
+    std::optional<Map>& slot = maps_[pattern][compared];
+    if (!slot) {
+      slot.emplace();
+      slot->reserve(entries_[pattern].size());
+      for (const Entry& e : entries_[pattern]) slot->try_emplace(KeyOf(e.x, e.y, e.dir, compared), e.index);
+    }
+    return *slot;
+  }
+
+  std::array<std::vector<Entry>, 8> entries_;
+  std::array<std::array<std::optional<Map>, 8>, 8> maps_;
+};
+
 }  // namespace
 
 Pos3 TrackMidpoint(const GleisRec& t) {
@@ -25,7 +99,26 @@ Pos3 TrackMidpoint(const GleisRec& t) {
   return {mid(t.startPos.x, t.endPos.x), mid(t.startPos.y, t.endPos.y), mid(t.startPos.z, t.endPos.z)};
 }
 
+namespace {
+
+// Where an attached model stands on its element: a buffer stop at the element's
+// buffer-stop point in its end direction, any other model at the midpoint in the start
+// direction.
+std::pair<Pos3, Punkt3> AttachedPlace(const GleisRec& t, const ImmoRec& m) {
+  if (IsBufferStopModel(m)) return {BufferStopPoint(t), EndDirection(t)};
+  return {TrackMidpoint(t), t.startDir};
+}
+
+bool SameBits(const Punkt3& a, const Punkt3& b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+}  // namespace
+
 void AnlageDoc::Clear() {
+  attachedAtLoad.clear();
   tracks.clear();
   tracks.shrink_to_fit();
   immos.clear();
@@ -93,7 +186,7 @@ void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, Ro
     if (!ReadRoll(r, in, dataSheets)) {
       const auto dot = r.rolFile.rfind('.');
       if (dot != std::string::npos && EqualsIgnoreAsciiCase(std::string_view(r.rolFile).substr(dot), ".dll"))
-        messages.Warn(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", Cp1252ToUtf8(r.rolFile)));
+        messages.Warn(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile)));
       else
         messages.Warn(fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", r.id));
       return;
@@ -112,12 +205,29 @@ void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, Ro
   }
   loadedOk = true;
   LinkAttachedImmos();
+  attachedAtLoad.assign(tracks.size(), {});
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const GleisRec& t = tracks[i];
+    if (!HasAttachedImmo(*this, t)) continue;
+    const ImmoRec& m = immos[static_cast<size_t>(t.attachedImmo)];
+    const auto [target, targetDir] = AttachedPlace(t, m);
+    attachedAtLoad[i] = {t.attachedImmo, target, m.pos, targetDir, m.dir};
+  }
 }
 
 void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, RollDataSheets* sheets) {
   std::vector<uint8_t> bytes;
   if (ReadWholeFile(path, bytes) != FileError::kNone) {
     messages.Warn(fmt::format("Can't open {}!\n", PathText(path)));
+    return;
+  }
+  // Fewer bytes than the file holds: reading failed on the way. Say so, instead of
+  // reporting the record where the bytes ran out as broken.
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && bytes.size() < size) {
+    messages.Warn(
+        fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", PathText(path)));
     return;
   }
   LoadBytes(bytes, messages, sheets);
@@ -165,66 +275,51 @@ void AnlageDoc::LinkAttachedImmos() {
   for (auto& t : tracks) t.attachedImmo = kNoIndex;
   // A bridge model rides on the first element that has its midpoint (x, y) and its start
   // direction; a buffer stop on the first one-ended element whose buffer-stop point and end
-  // direction it has. Both are found through an index on (x, y) instead of a scan per model.
-  struct Key {
-    int32_t x, y;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return std::hash<uint64_t>()((uint64_t(uint32_t(k.x)) << 32) | uint32_t(k.y));
-    }
-  };
-  std::unordered_multimap<Key, size_t, KeyHash> byMidpoint, byStopPoint;
-  std::vector<Punkt3> endDirs;
+  // direction it has. Both are found through an index on position and direction instead
+  // of a scan per model.
   bool anyBridge = false, anyStop = false;
   for (const auto& m : immos) {
     anyBridge = anyBridge || IsBridgeModel(m);
     anyStop = anyStop || IsBufferStopModel(m);
   }
   if (!anyBridge && !anyStop) return;
-  if (anyStop) endDirs.resize(tracks.size());
+  PlaceDirIndex byMidpoint, byStopPoint;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const auto& t = tracks[i];
     if (anyBridge) {
       const Pos3 mid = TrackMidpoint(t);
-      byMidpoint.emplace(Key{mid.x, mid.y}, i);
+      byMidpoint.Add(mid.x, mid.y, t.startDir, i);
     }
     if (anyStop && t.endCount == 1) {
       const Pos3 p = BufferStopPoint(t);
-      endDirs[i] = EndDirection(t);
-      byStopPoint.emplace(Key{p.x, p.y}, i);
+      byStopPoint.Add(p.x, p.y, EndDirection(t), i);
     }
   }
-  auto firstMatch = [](const auto& index, Key key, auto&& matches) -> std::optional<size_t> {
-    std::optional<size_t> best;
-    auto [lo, hi] = index.equal_range(key);
-    for (auto it = lo; it != hi; ++it)
-      if ((!best || it->second < *best) && matches(it->second)) best = it->second;
-    return best;
-  };
   for (size_t mi = 0; mi < immos.size(); ++mi) {
     const auto& m = immos[mi];
     std::optional<size_t> hit;
     if (IsBridgeModel(m))
-      hit = firstMatch(byMidpoint, Key{m.pos.x, m.pos.y}, [&](size_t i) { return SameDir(tracks[i].startDir, m.dir); });
+      hit = byMidpoint.First(m.pos.x, m.pos.y, m.dir);
     else if (IsBufferStopModel(m))
-      hit = firstMatch(byStopPoint, Key{m.pos.x, m.pos.y}, [&](size_t i) { return SameDir(endDirs[i], m.dir); });
+      hit = byStopPoint.First(m.pos.x, m.pos.y, m.dir);
     if (hit) tracks[*hit].attachedImmo = static_cast<int32_t>(mi);
   }
 }
 
 void AnlageDoc::SyncAttachedImmos() {
-  for (auto& t : tracks) {
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const GleisRec& t = tracks[i];
     if (t.attachedImmo == kNoIndex || static_cast<size_t>(t.attachedImmo) >= immos.size()) continue;
     ImmoRec& m = immos[static_cast<size_t>(t.attachedImmo)];
-    if (IsBufferStopModel(m)) {
-      m.pos = BufferStopPoint(t);
-      m.dir = EndDirection(t);
-    } else {
-      m.pos = TrackMidpoint(t);
-      m.dir = t.startDir;
+    const auto [target, targetDir] = AttachedPlace(t, m);
+    if (i < attachedAtLoad.size()) {
+      const AttachedAtLoad& was = attachedAtLoad[i];
+      if (was.immo == t.attachedImmo && was.target == target && SameBits(was.targetDir, targetDir) &&
+          was.pos == m.pos && SameBits(was.dir, m.dir))
+        continue;  // neither the element nor the model moved since Load
     }
+    m.pos = target;
+    m.dir = targetDir;
   }
 }
 

@@ -63,8 +63,19 @@ class AnlageDoc {
 
   // Derives every track element's attachedImmo from model names and positions.
   void LinkAttachedImmos();
-  // Moves every attached model onto its element (run at the start of Save).
+  // Moves every attached model onto its element (run at the start of Save). A model whose
+  // element and own place are still what Load found keeps its place bit for bit, so that
+  // an unchanged layout saves to its own bytes.
   void SyncAttachedImmos();
+
+  // What Load found for an element carrying a model: the model, the place its element
+  // gives it, and the place it had in the file. Indexed like tracks.
+  struct AttachedAtLoad {
+    int32_t immo = -1;
+    Pos3 target, pos;
+    Punkt3 targetDir, dir;
+  };
+  std::vector<AttachedAtLoad> attachedAtLoad;
 };
 
 // t carries a placed model (its attachedImmo names one of doc's models).

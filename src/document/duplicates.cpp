@@ -1,8 +1,10 @@
 #include "document/duplicates.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,8 +16,6 @@
 namespace nahtstein {
 
 namespace {
-
-bool HasNaN(const Punkt3& d) { return std::isnan(d.x) || std::isnan(d.y) || std::isnan(d.z); }
 
 // Bits of a component that is not NaN, with -0 taken as +0: two such floats compare equal
 // exactly when these agree.
@@ -41,26 +41,38 @@ struct PlaceKeyHash {
   }
 };
 
-// A place and a direction without NaN.
+unsigned NaNPattern(const Punkt3& d) {
+  return (std::isnan(d.x) ? 1u : 0u) | (std::isnan(d.y) ? 2u : 0u) | (std::isnan(d.z) ? 4u : 0u);
+}
+
+// A place, the NaN pattern of the candidates filed under it, the components compared and
+// their bits (0 for the others).
 struct BucketKey {
   PlaceKey place;
+  unsigned pattern, compared;
   uint32_t dir[3];
   bool operator==(const BucketKey& o) const {
-    return dir[0] == o.dir[0] && dir[1] == o.dir[1] && dir[2] == o.dir[2] && place == o.place;
+    return pattern == o.pattern && compared == o.compared && dir[0] == o.dir[0] && dir[1] == o.dir[1] &&
+           dir[2] == o.dir[2] && place == o.place;
   }
 };
 
 struct BucketKeyHash {
   size_t operator()(const BucketKey& k) const {
-    const size_t h = Mix(PlaceKeyHash()(k.place), (uint64_t(k.dir[0]) << 32) | k.dir[1]);
-    return Mix(h, k.dir[2]);
+    size_t h = Mix(PlaceKeyHash()(k.place), (uint64_t(k.dir[0]) << 32) | k.dir[1]);
+    return Mix(h, (uint64_t(k.dir[2]) << 8) | (k.pattern << 4) | k.compared);
   }
 };
 
 PlaceKey PlaceOf(const ImmoRec& m) { return {m.pos, m.name}; }
 
-BucketKey BucketOf(const ImmoRec& m) {
-  return {PlaceOf(m), {ComparableBits(m.dir.x), ComparableBits(m.dir.y), ComparableBits(m.dir.z)}};
+BucketKey BucketOf(const ImmoRec& m, unsigned pattern, unsigned compared) {
+  const Punkt3& d = m.dir;
+  return {PlaceOf(m),
+          pattern,
+          compared,
+          {compared & 1u ? ComparableBits(d.x) : 0u, compared & 2u ? ComparableBits(d.y) : 0u,
+           compared & 4u ? ComparableBits(d.z) : 0u}};
 }
 
 // Indices in ascending order, consumed from the front as the outer index passes them.
@@ -77,11 +89,13 @@ struct IndexList {
 // or above max(i + 1, innerBegin), in order, that SameImmo matches is removed by its id
 // (RemoveImmo: the first model with that id goes, which need not be j when ids repeat).
 //
-// Same result without comparing all pairs: candidates without NaN sit in buckets of equal
-// position, name and direction, where every member matches every other. A NaN component
-// matches any value, so when there are NaN directions the candidates are also grouped by
-// position and name, and the NaN ones are compared one by one within their group; real
-// layouts have none.
+// Same result without comparing all pairs. A NaN component matches any value, so two
+// directions match when they agree in the components that are NaN in neither. Candidates
+// are filed by place and name, by which of their components are NaN (the pattern), by the
+// components that an outer model of some pattern compares with them, and by those
+// components' bits. Every member of such a bucket matches every outer model that looks it
+// up, and an outer model finds all its candidates in at most eight buckets, one per
+// pattern; these are merged so that the removals happen in ascending order of j.
 class DuplicateRemover {
  public:
   DuplicateRemover(AnlageDoc& doc, size_t outerEnd, size_t innerBegin)
@@ -94,95 +108,66 @@ class DuplicateRemover {
     for (const auto& m : immos) originalIds_.push_back(m.id);
     BuildIdOrder();
 
-    // Without NaN every candidate of i is in its bucket; the groups are only needed for
-    // NaN directions.
-    for (size_t k = 0; k < immos.size() && !anyNaN_; ++k)
-      anyNaN_ = (k < outerEnd_ || k >= innerBegin_) && immos[k].id != 0 && HasNaN(immos[k].dir);
-    const size_t candidates = immos.size() - innerBegin_;
-    bucketIndex_.reserve(candidates);
-    if (anyNaN_) groupIndex_.reserve(candidates);
+    // The NaN patterns of the outer models decide which components are compared.
+    unsigned outerPatterns = 0;  // bit p: some outer model has pattern p
+    for (size_t i = 0; i < outerEnd_; ++i)
+      if (immos[i].id != 0) outerPatterns |= 1u << NaNPattern(immos[i].dir);
+    bucketIndex_.reserve(immos.size() - innerBegin_);
     for (uint32_t j = static_cast<uint32_t>(innerBegin_); j < immos.size(); ++j) {
       if (immos[j].id == 0) continue;
-      const ImmoRec& m = immos[j];
-      const bool nan = HasNaN(m.dir);
-      if (anyNaN_) {
-        auto [g, newGroup] = groupIndex_.try_emplace(PlaceOf(m), groups_.size());
-        if (newGroup) groups_.emplace_back();
-        Group& group = groups_[g->second];
-        group.all.items.push_back(j);
-        if (nan) group.nan.items.push_back(j);
-      }
-      if (!nan) {
-        auto [b, newBucket] = bucketIndex_.try_emplace(BucketOf(m), buckets_.size());
-        if (newBucket) buckets_.emplace_back();
+      const unsigned pattern = NaNPattern(immos[j].dir);
+      candidatePatterns_ |= 1u << pattern;
+      unsigned filed = 0;  // bit c: already filed for compared set c
+      for (unsigned outer = 0; outer < 8; ++outer) {
+        if (!(outerPatterns & (1u << outer))) continue;
+        const unsigned compared = 7u & ~(pattern | outer);
+        if (filed & (1u << compared)) continue;
+        filed |= 1u << compared;
+        auto [b, added] = bucketIndex_.try_emplace(BucketOf(immos[j], pattern, compared), buckets_.size());
+        if (added) buckets_.emplace_back();
         buckets_[b->second].items.push_back(j);
       }
     }
 
-    IndexList none;
     for (uint32_t i = 0; i < outerEnd_; ++i) {
       if (immos[i].id == 0) continue;
-      Group* group = nullptr;
-      if (anyNaN_) {
-        auto g = groupIndex_.find(PlaceOf(immos[i]));
-        if (g == groupIndex_.end()) continue;
-        group = &groups_[g->second];
+      const unsigned outer = NaNPattern(immos[i].dir);
+      std::array<IndexList*, 8> lists{};
+      size_t n = 0;
+      for (unsigned pattern = 0; pattern < 8; ++pattern) {
+        if (!(candidatePatterns_ & (1u << pattern))) continue;
+        const auto b = bucketIndex_.find(BucketOf(immos[i], pattern, 7u & ~(pattern | outer)));
+        if (b != bucketIndex_.end()) lists[n++] = &buckets_[b->second];
       }
-      if (HasNaN(immos[i].dir)) {
-        ScanCompared(i, group->all);
-        continue;
-      }
-      auto b = bucketIndex_.find(BucketOf(immos[i]));
-      if (b != bucketIndex_.end())
-        ScanMerged(i, buckets_[b->second], group ? group->nan : none);
-      else if (group)
-        ScanCompared(i, group->nan);
+      RemoveMerged(i, std::span(lists.data(), n));
     }
     ClearAttachments();
   }
 
  private:
-  struct Group {
-    IndexList all;  // every candidate of this position and name
-    IndexList nan;  // those with a NaN in their direction
-  };
-
   bool Live(uint32_t j) const { return doc_.immos[j].id != 0; }
-  bool Matches(uint32_t i, uint32_t j) const { return SameDir(doc_.immos[i].dir, doc_.immos[j].dir); }
 
-  // Candidates in a list that must be compared with i, in ascending order.
-  void ScanCompared(uint32_t i, IndexList& list) {
-    list.DropUpTo(i);
-    size_t keep = list.head;
-    for (size_t k = list.head; k < list.items.size(); ++k) {
-      const uint32_t j = list.items[k];
-      if (!Live(j)) continue;
-      if (Matches(i, j)) RemoveById(doc_.immos[j].id);
-      if (Live(j)) list.items[keep++] = j;
+  // The candidates of i above it, from lists that all match i, in ascending order; those
+  // that stay (their id went to another model) are kept for later outer models.
+  void RemoveMerged(uint32_t i, std::span<IndexList*> lists) {
+    std::array<size_t, 8> read{}, write{};
+    for (size_t k = 0; k < lists.size(); ++k) {
+      lists[k]->DropUpTo(i);
+      read[k] = write[k] = lists[k]->head;
     }
-    list.items.resize(keep);
-  }
-
-  // The bucket of i (all match) merged with the NaN list of its group (compared), so that
-  // the removals happen in ascending order of j as in the plain rule.
-  void ScanMerged(uint32_t i, IndexList& bucket, IndexList& nan) {
-    bucket.DropUpTo(i);
-    nan.DropUpTo(i);
-    size_t a = bucket.head, keepA = bucket.head;
-    size_t b = nan.head, keepB = nan.head;
-    while (a < bucket.items.size() || b < nan.items.size()) {
-      const bool fromBucket = b >= nan.items.size() || (a < bucket.items.size() && bucket.items[a] < nan.items[b]);
-      const uint32_t j = fromBucket ? bucket.items[a++] : nan.items[b++];
+    for (;;) {
+      size_t pick = lists.size();
+      for (size_t k = 0; k < lists.size(); ++k)
+        if (read[k] < lists[k]->items.size() &&
+            (pick == lists.size() || lists[k]->items[read[k]] < lists[pick]->items[read[pick]]))
+          pick = k;
+      if (pick == lists.size()) break;
+      const uint32_t j = lists[pick]->items[read[pick]++];
       if (!Live(j)) continue;
-      if (fromBucket || Matches(i, j)) RemoveById(doc_.immos[j].id);
-      if (!Live(j)) continue;
-      if (fromBucket)
-        bucket.items[keepA++] = j;
-      else
-        nan.items[keepB++] = j;
+      RemoveById(doc_.immos[j].id);
+      if (Live(j)) lists[pick]->items[write[pick]++] = j;
     }
-    bucket.items.resize(keepA);
-    nan.items.resize(keepB);
+    for (size_t k = 0; k < lists.size(); ++k) lists[k]->items.resize(write[k]);
   }
 
   // All model indices ordered by id, then index, for "the first model with this id".
@@ -218,10 +203,8 @@ class DuplicateRemover {
   std::vector<uint16_t> originalIds_;
   std::vector<uint32_t> idStart_, idHead_, byId_;
   std::unordered_set<uint16_t> removedIds_;
-  bool anyNaN_ = false;
-  std::unordered_map<PlaceKey, size_t, PlaceKeyHash> groupIndex_;
+  unsigned candidatePatterns_ = 0;
   std::unordered_map<BucketKey, size_t, BucketKeyHash> bucketIndex_;
-  std::vector<Group> groups_;
   std::vector<IndexList> buckets_;
 };
 

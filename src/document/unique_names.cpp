@@ -52,7 +52,7 @@ bool MakeRollNamesUnique(AnlageDoc& doc, Messages& messages) {
       continue;
     }
     if (name.size() > kMaxRenamedLength) {
-      messages.Warn(fmt::format("Name zu lang: {}!\n", Cp1252ToUtf8(name)));
+      messages.Warn(fmt::format("Name zu lang: {}!\n", ShownName(name)));
       return false;
     }
     const std::string stem(NameStem(name));

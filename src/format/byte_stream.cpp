@@ -29,8 +29,11 @@ void ByteReader::Str8Into(std::string& s) {
     pos_ += n;
     return;
   }
-  s.resize(n);
-  TakeShort(s.data(), n);
+  // The file ends inside the text: keep only the bytes that were there, so that no message
+  // shows bytes that were never read.
+  s.assign(reinterpret_cast<const char*>(data_.data() + pos_), remaining());
+  pos_ = data_.size();
+  eof_ = true;
 }
 
 bool ByteReader::ExpectU8(uint32_t expected) {

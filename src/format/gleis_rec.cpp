@@ -176,7 +176,7 @@ bool ReadGleis(GleisRec& t, ByteReader& r) {
   ar.U32(type);
   t.type = static_cast<int32_t>(type);
   if (!IsValidTrackType(t.type)) {
-    r.messages().Warn(fmt::format("{}: Unbekannter Typ {}!\n", Cp1252ToUtf8(t.name), t.type));
+    r.messages().Warn(fmt::format("{}: Unbekannter Typ {}!\n", ShownName(t.name), t.type));
     return false;
   }
   EndCountForType(t);

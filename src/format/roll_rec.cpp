@@ -1,5 +1,7 @@
 #include "format/roll_rec.h"
 
+#include <bit>
+
 #include "format/archive.h"
 #include "support/host_dir.h"
 #include "support/ini_file.h"
@@ -47,12 +49,19 @@ float FromPerMass(float v, int32_t mass, float factor) {
   return static_cast<float>(static_cast<double>(mass) * v * factor);
 }
 
+// Equal to the last bit, so that a NaN or a -0 counts as unchanged only when it is the same.
+bool Unchanged(float now, float then) { return std::bit_cast<uint32_t>(now) == std::bit_cast<uint32_t>(then); }
+
 // The record once for both directions. The file stores the per-mass values, the total
-// length and two flag bytes; the writer derives them from the record, the reader derives
-// the record's values from them.
+// length and two flag bytes; the writer derives them from the record (or writes the stored
+// bits back where the record's values are those read), the reader derives the record's
+// values from them.
 template <class Ar>
 bool Transfer(Ar& ar, RollRec& r, RollDataSheets* sheets) {
   constexpr bool kReading = Ar::kReading;
+  RollFileBits& bits = r.fileBits;
+  const bool keep = !kReading && bits.present;
+  const bool sameMass = keep && r.mass == bits.mass;
   ar.U16(r.id);
   ar.Str8(r.rolFile);
   if constexpr (kReading) LoadRollDataSheet(r, *sheets);
@@ -63,17 +72,24 @@ bool Transfer(Ar& ar, RollRec& r, RollDataSheets* sheets) {
   ar.F32(r.wheelbase);
   ar.F32(r.overhangFront);
   float total = r.wheelbase + r.overhangFront + r.overhangRear;
+  if (keep && Unchanged(r.wheelbase, bits.wheelbase) && Unchanged(r.overhangFront, bits.overhangFront) &&
+      Unchanged(r.overhangRear, bits.overhangRear))
+    total = bits.totalLength;
   ar.F32(total);
   if constexpr (kReading) r.overhangRear = total - r.wheelbase - r.overhangFront;
 
   float a = 0, b = 0, c = 0, massScaled = 0, e = 0, f = 0;
   if constexpr (!kReading) {
-    a = PerMass(r.friction, r.mass, k01);
-    b = PerMass(r.driveForce, r.mass, k001);
-    c = PerMass(r.brakeForce, r.mass, k01);
-    massScaled = static_cast<float>(static_cast<double>(r.mass) * k00001);
-    e = PerMass(r.auxValueA, r.mass, k001);
-    f = PerMass(r.auxValueB, r.mass, k01);
+    // A per-mass value is stored again as read when neither the value nor the mass changed.
+    auto perMass = [&](float v, float then, float stored, float factor) {
+      return sameMass && Unchanged(v, then) ? stored : PerMass(v, r.mass, factor);
+    };
+    a = perMass(r.friction, bits.friction, bits.frictionPerMass, k01);
+    b = perMass(r.driveForce, bits.driveForce, bits.drivePerMass, k001);
+    c = perMass(r.brakeForce, bits.brakeForce, bits.brakePerMass, k01);
+    massScaled = sameMass ? bits.massScaled : static_cast<float>(static_cast<double>(r.mass) * k00001);
+    e = perMass(r.auxValueA, bits.auxValueA, bits.auxAPerMass, k001);
+    f = perMass(r.auxValueB, bits.auxValueB, bits.auxBPerMass, k01);
   }
   ar.F32(a);
   ar.F32(b);
@@ -92,6 +108,8 @@ bool Transfer(Ar& ar, RollRec& r, RollDataSheets* sheets) {
 
   uint8_t stateFlag = r.stateValue != 0.0f ? 1 : 0;  // ignored when read
   uint8_t coupled = (r.frontId != 0 || r.rearId != 0) ? 1 : 0;
+  if (keep && Unchanged(r.stateValue, bits.stateValue)) stateFlag = bits.stateFlag;
+  if (keep && r.frontId == bits.frontId && r.rearId == bits.rearId) coupled = bits.coupled;
   ar.U8(stateFlag);
   ar.U8(coupled);
   if (!ar.ExpectU8(0) || !ar.ExpectStr8(r.rolFile) || !ar.ExpectU8(coupled)) return false;
@@ -99,6 +117,30 @@ bool Transfer(Ar& ar, RollRec& r, RollDataSheets* sheets) {
   ar.U8(r.frontSide);
   ar.U16(r.rearId);
   ar.U8(r.rearSide);
+  if constexpr (kReading) {
+    bits = {true,
+            total,
+            a,
+            b,
+            c,
+            massScaled,
+            e,
+            f,
+            stateFlag,
+            coupled,
+            r.stateValue,
+            r.wheelbase,
+            r.overhangFront,
+            r.overhangRear,
+            r.friction,
+            r.driveForce,
+            r.brakeForce,
+            r.auxValueA,
+            r.auxValueB,
+            r.mass,
+            r.frontId,
+            r.rearId};
+  }
   return true;
 }
 

@@ -13,6 +13,23 @@ namespace nahtstein {
 class ByteReader;
 class ByteWriter;
 
+// The file stores some of a vehicle's values converted (per unit of mass, a total length,
+// flag bytes). Converting back on writing does not always give the stored bits again, so
+// the reader keeps the stored bits together with the values it derived from them, and the
+// writer writes the stored bits of every value that is still what was derived.
+struct RollFileBits {
+  bool present = false;  // set by ReadRoll
+  // As stored in the file.
+  float totalLength = 0, frictionPerMass = 0, drivePerMass = 0, brakePerMass = 0, massScaled = 0, auxAPerMass = 0,
+        auxBPerMass = 0;
+  uint8_t stateFlag = 0, coupled = 0;
+  // The record's values when they were read.
+  float stateValue = 0, wheelbase = 0, overhangFront = 0, overhangRear = 0, friction = 0, driveForce = 0,
+        brakeForce = 0, auxValueA = 0, auxValueB = 0;
+  int32_t mass = 0;
+  uint16_t frontId = 0, rearId = 0;
+};
+
 struct RollRec {
   uint16_t id = 0;      // 0 marks a deleted record
   std::string rolFile;  // model file (".rol"; a ".dll" model has a data sheet)
@@ -37,6 +54,8 @@ struct RollRec {
   float trackPos = 0.0f;
   uint8_t placeFlag = 0;
   uint16_t trackId = 0;
+  // What the file held for the converted values; not a value of its own.
+  RollFileBits fileBits;
 };
 
 // Where ReadRoll learns the extra block's size of a vehicle.

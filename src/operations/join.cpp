@@ -135,7 +135,9 @@ bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, JoinMode mode, Messages& messages) 
     for (auto& l : t.links) l.other = kNoIndex;
   }
 
-  MakeRollNamesUnique(a, messages);  // a failure has been shown and does not stop the join
+  // Vehicle names that cannot be made unique fail the join: writing it would store repeated
+  // names. The message has been shown.
+  if (!MakeRollNamesUnique(a, messages)) return false;
 
   for (size_t i = firstRoll; i < a.rolls.size(); ++i) {
     RollRec& r = a.rolls[i];

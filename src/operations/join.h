@@ -65,7 +65,9 @@ void RemoveConnector(AnlageDoc& doc, const Connector& connector);
 // of both layouts, which are removed. Fails with "1: Nahtstein nicht gefunden!\n" or
 // "2: Nahtstein nicht gefunden!\n", or when the result would hold more than 65535 records
 // of a kind; nothing is appended then (a may have lost its connector, so a caller must
-// not write it). b is changed and only fit for release afterwards.
+// not write it). Also fails when the vehicle names cannot be made unique ("Name zu lang:
+// %s!\n", "Interner Fehler 2013!\n"); a then holds a partial join and must not be written.
+// b is changed and only fit for release afterwards.
 bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, JoinMode mode, Messages& messages);
 
 }  // namespace nahtstein

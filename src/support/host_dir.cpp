@@ -71,7 +71,7 @@ std::string Utf8Name(const fs::path& path) {
   return std::string(name.begin(), name.end());
 }
 
-// The names of one folder by their lower-case form; among several case variants the
+// The names of one folder by their case-folded form; among several case variants the
 // smallest name, so that the choice does not depend on the order of the directory.
 struct FolderNames {
   fs::file_time_type stamp;
@@ -99,7 +99,7 @@ std::optional<std::string> FindCaseVariant(const fs::path& dir, std::string_view
     names.byLowerName.clear();
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       std::string entryName = Utf8Name(it->path());
-      auto [slot, added] = names.byLowerName.try_emplace(AsciiLowerCopy(entryName), entryName);
+      auto [slot, added] = names.byLowerName.try_emplace(FoldFileNameCase(entryName), entryName);
       if (!added && entryName < slot->second) slot->second = std::move(entryName);
     }
     if (ec) {
@@ -107,12 +107,24 @@ std::optional<std::string> FindCaseVariant(const fs::path& dir, std::string_view
       return std::nullopt;
     }
   }
-  const auto found = names.byLowerName.find(AsciiLowerCopy(name));
+  const auto found = names.byLowerName.find(FoldFileNameCase(name));
   if (found == names.byLowerName.end()) return std::nullopt;
   return found->second;
 }
 
-// The entry of dir named name, ignoring ASCII case; the exact name wins.
+// Names that Windows takes for a device in any folder and with any extension ("NUL.txt",
+// "com1.dll"): opening one would read a device instead of a file, or wait for it forever.
+bool IsWindowsDeviceName(std::string_view component) {
+  std::string_view stem = component.substr(0, component.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  static constexpr std::string_view kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+  for (std::string_view device : kDevices)
+    if (EqualsIgnoreAsciiCase(stem, device)) return true;
+  return stem.size() == 4 && (StartsWithIgnoreAsciiCase(stem, "com") || StartsWithIgnoreAsciiCase(stem, "lpt")) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+// The entry of dir named name, ignoring letter case as Windows does; the exact name wins.
 std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
   const fs::path part = PathFromUtf8(name);
   // A drive or root inside the name would replace dir instead of going below it.
@@ -155,18 +167,45 @@ std::optional<std::string> HostDirFromRegistryValue(std::string_view value) {
 }
 
 std::optional<fs::path> ResolveHostFile(const std::string& hostDir, std::string_view relative) {
-  fs::path current = hostDir.empty() ? fs::path(".") : fs::path(hostDir);
+  const fs::path host = hostDir.empty() ? fs::path(".") : fs::path(hostDir);
   std::error_code ec;
-  if (!fs::is_directory(current, ec)) return std::nullopt;
+  if (!fs::is_directory(host, ec)) return std::nullopt;
+  // The name comes from a layout, a list or a rolling-stock file: it must stay inside the
+  // host folder. A terminator inside it (which would cut the path), a root or drive, a
+  // stream (":"), a ".." above the host folder and a component of three or more dots
+  // (which Windows trims to a folder of its own choosing) and a device name such as
+  // "NUL.txt" make it a missing file. A ".."
+  // inside the host folder stays allowed: placed-model names reach "..\\Bruecken" from
+  // "Modelle" that way.
+  if (relative.find('\0') != std::string_view::npos) return std::nullopt;
+  if (!relative.empty() && (relative.front() == '\\' || relative.front() == '/')) return std::nullopt;
+  fs::path current = host;
+  std::vector<fs::path> above;  // the folders walked through, to go back up on ".."
   while (!relative.empty()) {
     const size_t sep = relative.find_first_of("\\/");
     const std::string_view component = relative.substr(0, sep);
     relative.remove_prefix(sep == std::string_view::npos ? relative.size() : sep + 1);
-    if (component.empty()) continue;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (above.empty()) return std::nullopt;
+      current = std::move(above.back());
+      above.pop_back();
+      continue;
+    }
+    if (component.find_first_not_of('.') == std::string_view::npos) return std::nullopt;
+    if (component.find(':') != std::string_view::npos || IsWindowsDeviceName(component)) return std::nullopt;
+    above.push_back(current);
     std::optional<fs::path> next = FindEntry(current, component);
     if (!next) return std::nullopt;
     current = std::move(*next);
   }
+  // No link on the way may lead out of the host folder.
+  const fs::path realHost = fs::canonical(host, ec);
+  if (ec) return std::nullopt;
+  const fs::path realFile = fs::canonical(current, ec);
+  if (ec) return std::nullopt;
+  const fs::path inside = realFile.lexically_relative(realHost);
+  if (inside.empty() || *inside.begin() == "..") return std::nullopt;
   return current;
 }
 

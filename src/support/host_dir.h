@@ -4,7 +4,7 @@
 // environment variable UBEK_DIR, else on Windows the registry entry that the host
 // registers for opening its documents. The result always ends with a separator. The
 // host's own file names are Windows names (backslashes, any letter case); on Linux
-// ResolveHostFile finds them component by component ignoring ASCII case.
+// ResolveHostFile finds them component by component ignoring letter case.
 #pragma once
 
 #include <filesystem>
@@ -31,8 +31,12 @@ std::optional<std::string> HostDirFromRegistryValue(std::string_view value);
 
 // An existing file or folder below hostDir named by a relative Windows name such as
 // "Rollmaterial/Datenblätter/Lok.txt" or "prellbock\\PB1.MOD": separators may be "\\" or
-// "/", each component is matched ignoring ASCII case. Components are UTF-8. None when
-// some component does not exist.
+// "/", each component is matched ignoring letter case as Windows file systems do
+// (FoldFileNameCase). Components are UTF-8. None when some component does not exist, and
+// none for a name that would leave hostDir: one holding a NUL byte, starting with a
+// separator, with a drive or stream (":"), a ".." above hostDir, a component of three or
+// more dots, a Windows device name ("NUL.txt", "COM1"), or reaching through a symbolic
+// link to a place outside hostDir.
 std::optional<std::filesystem::path> ResolveHostFile(const std::string& hostDir, std::string_view relative);
 
 // The files directly in a host folder whose names match a pattern of the form

@@ -1,12 +1,12 @@
 #include "support/ini_file.h"
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "support/file_io.h"
 #include "support/messages.h"
 #include "support/numbers.h"
 #include "support/text.h"
@@ -61,38 +61,97 @@ class LineReader {
   std::optional<std::string_view> startLine_;
 };
 
+// Cuts a text that arrives in chunks into the pieces the line rule sees: up to and
+// including the next LF, at most kMaxPiece characters, with CR LF read as one LF as a
+// Windows text stream reads it. Every character is looked at a bounded number of times,
+// so a file of one long line is read in linear time.
+class PieceSplitter {
+ public:
+  explicit PieceSplitter(LineReader& reader) : reader_(reader) {}
+
+  // False once the line rule has ended the reading.
+  bool Feed(std::string_view chunk) {
+    if (stopped_ || chunk.empty()) return !stopped_;
+    joined_.clear();
+    if (pendingCR_) joined_.push_back('\r');
+    joined_.append(chunk);
+    pendingCR_ = joined_.back() == '\r';  // it may start a CR LF in the next chunk
+    if (pendingCR_) joined_.pop_back();
+    std::string_view text = joined_;
+    if (text.find("\r\n") != std::string_view::npos) {
+      normalized_.clear();
+      for (std::string_view rest = text; !rest.empty();) {
+        const size_t cr = rest.find("\r\n");
+        normalized_.append(rest.substr(0, cr));
+        if (cr == std::string_view::npos) break;
+        rest.remove_prefix(cr + 1);  // drop the CR, keep the LF
+      }
+      text = normalized_;
+    }
+    while (!text.empty()) {
+      const std::string_view window = text.substr(0, kMaxPiece - piece_.size());
+      const size_t lf = window.find('\n');
+      const size_t len = lf == std::string_view::npos ? window.size() : lf + 1;
+      piece_.append(text.substr(0, len));
+      text.remove_prefix(len);
+      if ((lf != std::string_view::npos || piece_.size() == kMaxPiece) && !Flush()) return false;
+    }
+    return true;
+  }
+
+  void Finish() {
+    if (pendingCR_ && !stopped_) {
+      pendingCR_ = false;
+      piece_.push_back('\r');
+      if (piece_.size() == kMaxPiece && !Flush()) return;
+    }
+    if (!piece_.empty() && !stopped_) Flush();
+  }
+
+ private:
+  bool Flush() {
+    stopped_ = !reader_.Handle(piece_);
+    piece_.clear();
+    return !stopped_;
+  }
+
+  LineReader& reader_;
+  std::string piece_, joined_, normalized_;
+  bool pendingCR_ = false;
+  bool stopped_ = false;
+};
+
 }  // namespace
 
 void IniFile::Load(const std::filesystem::path& path, Messages* reportMissing,
                    std::optional<std::string_view> startLine) {
-  std::vector<uint8_t> bytes;
-  if (ReadWholeFile(path, bytes) != FileError::kNone) {
+  // Read piece by piece, so that a huge sheet is never held in memory at once. Only a
+  // regular file is opened: a FIFO or a device would block or never end.
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
     if (reportMissing) {
       const std::u8string name = path.u8string();
       reportMissing->Warn(fmt::format("Can't open {}!\n", std::string(name.begin(), name.end())));
     }
     return;
   }
-  LoadText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), startLine);
+  LineReader reader(entries_, startLine);
+  PieceSplitter splitter(reader);
+  std::vector<char> chunk(1 << 16);
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0 || !splitter.Feed(std::string_view(chunk.data(), got))) return;
+  }
+  splitter.Finish();
 }
 
 void IniFile::LoadText(std::string_view text, std::optional<std::string_view> startLine) {
-  // Read as a text stream does on Windows: a CR LF pair is one line end.
-  std::string normalized;
-  normalized.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) normalized.push_back(text[i]);
-
   LineReader reader(entries_, startLine);
-  std::string_view rest = normalized;
-  while (!rest.empty()) {
-    // One piece: up to and including the next LF, at most kMaxPiece characters.
-    size_t len = rest.find('\n');
-    len = len == std::string_view::npos ? rest.size() : len + 1;
-    if (len > kMaxPiece) len = kMaxPiece;
-    if (!reader.Handle(rest.substr(0, len))) return;
-    rest.remove_prefix(len);
-  }
+  PieceSplitter splitter(reader);
+  if (splitter.Feed(text)) splitter.Finish();
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {

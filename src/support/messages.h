@@ -2,8 +2,9 @@
 // implementation: the command line prints, the GUI shows message boxes captioned
 // "UBEK-Anlagennahtstein", tests record the sequence.
 //
-// All texts are UTF-8. Names taken from a layout (Windows-1252 bytes) are converted
-// with Cp1252ToUtf8 before they are formatted into a message.
+// All texts are UTF-8. Names taken from a file (Windows-1252 bytes) are formatted into a
+// message through ShownName (support/text.h), which converts them and escapes their
+// control characters.
 #pragma once
 
 #include <string>

@@ -31,29 +31,33 @@ std::string_view SkipSpaceAndSign(std::string_view text, bool& negative) {
 double ParseCDouble(std::string_view text) {
   bool negative;
   const std::string_view rest = SkipSpaceAndSign(text, negative);
-  double value = 0.0;
-  // std::from_chars reads the C-locale forms without looking at the process locale; it
-  // takes no sign of its own after the one handled above, and hexadecimal only on request.
-  if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
-    const auto hex = rest.substr(2);
-    if (std::from_chars(hex.data(), hex.data() + hex.size(), value, std::chars_format::hex).ec != std::errc())
-      value = 0.0;  // "0x" alone reads as the 0 before it
-  } else if (!rest.empty() && rest[0] != '+' && rest[0] != '-') {
-    const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-      // strtod gives +-HUGE_VAL on overflow and 0 (or a denormal) on underflow.
-      value = 0.0;
-      size_t k = 0;
-      bool nonzero = false;
-      for (; k < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[k])) || rest[k] == '.'); ++k)
-        if (rest[k] >= '1' && rest[k] <= '9') nonzero = true;
-      if (nonzero && k < rest.size() && (rest[k] == 'e' || rest[k] == 'E')) {
-        const bool negExp = k + 1 < rest.size() && rest[k + 1] == '-';
-        value = negExp ? 0.0 : std::numeric_limits<double>::infinity();
-      }
-    } else if (r.ec != std::errc()) {
-      value = 0.0;
+  // The longest decimal prefix: digits with an optional decimal point (at least one digit),
+  // then an exponent only when digits follow its letter and sign.
+  auto isDigit = [&](size_t k) { return k < rest.size() && rest[k] >= '0' && rest[k] <= '9'; };
+  size_t k = 0, digits = 0;
+  for (; isDigit(k); ++k) ++digits;
+  if (k < rest.size() && rest[k] == '.')
+    for (++k; isDigit(k); ++k) ++digits;
+  if (digits == 0) return negative ? -0.0 : 0.0;
+  if (k < rest.size() && (rest[k] == 'e' || rest[k] == 'E')) {
+    size_t e = k + 1;
+    if (e < rest.size() && (rest[e] == '+' || rest[e] == '-')) ++e;
+    if (isDigit(e)) {
+      for (k = e; isDigit(k);) ++k;
     }
+  }
+  const std::string_view number = rest.substr(0, k);
+  double value = 0.0;
+  // std::from_chars reads the decimal form without looking at the process locale.
+  const auto r = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // strtod gives +-HUGE_VAL on overflow and 0 on underflow.
+    const size_t exp = number.find_first_of("eE");
+    const bool negExp = exp != std::string_view::npos && exp + 1 < number.size() && number[exp + 1] == '-';
+    const bool nonzero = number.substr(0, exp).find_first_of("123456789") != std::string_view::npos;
+    value = nonzero && !negExp ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (r.ec != std::errc()) {
+    value = 0.0;
   }
   return negative ? -value : value;
 }

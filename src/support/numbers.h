@@ -8,10 +8,12 @@
 
 namespace nahtstein {
 
-// Like the C library's atof in the C locale: leading white space, optional sign,
-// decimal digits with a decimal point and exponent, "inf"/"nan", hexadecimal "0x...";
-// reading stops at the first character that does not fit ("1,5" reads as 1); a text
-// that does not start with a number reads as 0.
+// A C decimal number, as atof reads one in the C locale: leading white space, optional
+// sign, decimal digits with an optional decimal point, an optional exponent; reading stops
+// at the first character that does not fit ("1,5" reads as 1, "0x10" as 0). Only decimal
+// forms count: "inf", "nan" and hexadecimal texts read as 0. A text that does not start
+// with a number reads as 0; a decimal number beyond the range of double reads as
+// infinity, as strtod gives it.
 double ParseCDouble(std::string_view text);
 
 // Like atoi in the C locale: leading white space, optional sign, decimal digits up to

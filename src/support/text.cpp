@@ -117,4 +117,72 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
   return out;
 }
 
+std::string ShownName(std::string_view cp1252) {
+  std::string plain;
+  plain.reserve(cp1252.size());
+  for (char ch : cp1252) {
+    const auto b = static_cast<uint8_t>(ch);
+    // In Windows-1252 only 0x00..0x1F, 0x7F and the five undefined bytes of 0x80..0x9F
+    // (which convert to C1 controls) are control characters.
+    const bool control = b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    if (control) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      plain += "\\x";
+      plain.push_back(kHex[b >> 4]);
+      plain.push_back(kHex[b & 0xF]);
+    } else {
+      plain.push_back(ch);
+    }
+  }
+  return Cp1252ToUtf8(plain);
+}
+
+namespace {
+
+char32_t FoldCodePoint(char32_t cp) {
+  if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
+  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
+  switch (cp) {
+    case 0x0160:  // S with caron
+    case 0x0152:  // OE
+    case 0x017D:  // Z with caron
+      return cp + 1;
+    case 0x0178:  // Y with diaeresis
+      return 0xFF;
+    default:
+      return cp;
+  }
+}
+
+}  // namespace
+
+std::string FoldFileNameCase(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    // Only one- to three-byte forms can hold a letter that folds.
+    const size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0;
+    bool valid = len > 0 && i + len <= utf8.size();
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : (b & 0x0F);
+    for (size_t k = 1; valid && k < len; ++k) {
+      const auto c = static_cast<uint8_t>(utf8[i + k]);
+      valid = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (valid && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800))) valid = false;
+    if (!valid) {
+      out.push_back(utf8[i++]);
+      continue;
+    }
+    const char32_t folded = FoldCodePoint(cp);
+    if (folded == cp)
+      out.append(utf8.substr(i, len));
+    else
+      AppendUtf8(out, folded);
+    i += len;
+  }
+  return out;
+}
+
 }  // namespace nahtstein

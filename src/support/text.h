@@ -28,4 +28,16 @@ std::string Cp1252ToUtf8(std::string_view cp1252);
 // that Windows-1252 cannot represent.
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 
+// A name from a file (Windows-1252 bytes) as it is shown in a message or on the terminal:
+// UTF-8, with every control character (C0, DEL and the bytes that stand for C1 controls)
+// written as \xHH, so that a name can neither steer a terminal nor break a message box.
+// Every message that shows a name from a file formats it through this.
+std::string ShownName(std::string_view cp1252);
+
+// A UTF-8 file name folded the way Windows file systems ignore letter case: the ASCII
+// letters and the letters of Windows-1252 (\u00C0..\u00DE without \u00D7, \u0160,
+// \u0152, \u017D, \u0178) become lower case. Bytes that are not valid UTF-8 stay as they
+// are. Two names that differ only in letter case fold to the same text.
+std::string FoldFileNameCase(std::string_view utf8);
+
 }  // namespace nahtstein

@@ -114,5 +114,24 @@ TEST_F(CliLoeschen, UnknownMarkerModeIsAUsageError) {
   EXPECT_EQ(test::ReadBytes(layout), original);
 }
 
+// An option written with "=" and nothing after it holds the empty text and never takes
+// the next argument; a value that is an option is a usage error.
+TEST_F(CliLoeschen, EmptyValueAfterEqualsSignNeverTakesTheNextArgument) {
+  const auto r = Run({"--gleisstrang", "--ymax=", "--marker=nur-ein-gleis", "--start=2", "--xmin="});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(LiveTrackIds(), (std::vector<uint16_t>{1, 3, 4}));
+
+  test::WriteBytes(layout, original);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--gleisstrang", "--ymax", "--marker=nur-ein-gleis"}, {"--xmin", "--gleise"}, {"--start", "--ende", "2"}}) {
+    const auto bad = Run(args);
+    EXPECT_EQ(bad.exitCode, 2) << args[0];
+    EXPECT_NE(bad.err.find("ist eine Option, kein Wert"), std::string::npos) << bad.err;
+  }
+  EXPECT_EQ(test::ReadBytes(layout), original);
+  // Negative numbers stay values.
+  EXPECT_EQ(Run({"--gleise", "--xmin", "-1.5", "--xmax", "-0.5"}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace nahtstein

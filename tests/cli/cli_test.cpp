@@ -78,6 +78,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
            {"verschieben", layout.string(), "--bogus"},
            {"verschieben", layout.string(), "--x"},
            {"gibtsnicht", layout.string()},
+           {"verschieben", layout.string(), "--x", "--immobilien"},
+           {"verbinden", layout.string(), "--anlage2", "--direkt"},
        }) {
     const auto r = RunCli(args);
     EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
@@ -86,6 +88,46 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
   EXPECT_EQ(RunCli({"--help"}).exitCode, 0);
   EXPECT_EQ(RunCli({"--version"}).out, "nahtstein 1.7d\n");
+}
+
+TEST_F(Cli, EmptyValueAfterEqualsSignIsTheEmptyText) {
+  // "--anlage2=" is an empty "Anlage2:": the layout is written back unchanged.
+  const auto r = RunCli({"verbinden", layout.string(), "--ubek-dir", test::DemoHost().string(), "--anlage2="});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+  // "--x=" is an empty "X:", which moves by nothing.
+  const auto moved = RunCli(Verschieben({"--gleise", "--x=", "--y=1"}));
+  EXPECT_EQ(moved.exitCode, 0) << moved.err;
+}
+
+#ifdef NAHTSTEIN_READ_FAULT_SHIM
+// A read that fails in the middle of the layout is reported as a read error, not as the
+// record where the bytes ran out.
+TEST_F(Cli, ReadErrorInTheMiddleOfTheFileIsReportedAsSuch) {
+  const auto faulty = dir / "meine-lesefehler.anl";
+  std::filesystem::copy_file(layout, faulty);
+  const auto r =
+      RunCli({"verschieben", faulty.string(), "--ubek-dir", test::DemoHost().string(), "--gleise", "--x", "1"},
+             std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + NAHTSTEIN_READ_FAULT_SHIM);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Fehler beim Lesen von " + faulty.string() +
+                       ": die Datei konnte nicht vollständig gelesen werden!\nAnlage " + faulty.string() +
+                       " nicht OK!\n");
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(faulty), original));
+}
+#endif
+
+// A name that would steer the terminal (set its title, clear the screen) is printed with
+// its control characters escaped.
+TEST_F(Cli, NamesFromTheLayoutReachTheTerminalEscaped) {
+  test::LayoutSpec s;
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {100, 0, 0}, {1, 0, 0}, "\x1B]0;gehackt\x07\x1B[2J"));
+  s.tracks[0].type = 5;
+  test::WriteBytes(layout, test::BuildLayout(s));
+  const auto r = RunCli({"info", layout.string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+  EXPECT_NE(r.err.find("\\x1B]0;gehackt\\x07\\x1B[2J: Unbekannter Typ 5!\n"), std::string::npos) << r.err;
 }
 
 TEST_F(Cli, ReadOnlyLayoutIsRefused) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+#include <random>
+
 #include "geometry/track_shape.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
@@ -96,6 +100,47 @@ TEST(AnlageDoc, DeletedRecordsAreLeftOut) {
 }
 
 // Every way a layout can fail to load, with its messages in order.
+// Values that the file stores converted (per unit of mass, the total length, item 14, the
+// flag bytes) come back with the bits they were read with, however often the layout is saved.
+TEST(AnlageDoc, UnchangedVehiclesKeepTheirStoredBitsOverManySaves) {
+  LayoutSpec s;
+  const auto f = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+  RawRoll lok;
+  lok.id = 1, lok.name = "BR 218", lok.mass = 78500;
+  lok.wheelbase = 10.3f, lok.overhangFront = 3.07f, lok.totalLength = 16.4f;
+  lok.frictionPerMass = 0.0123f, lok.drivePerMass = f(0x3ccccccc), lok.brakePerMass = 0.0371f;
+  lok.auxAPerMass = 0.0047f, lok.auxBPerMass = 0.0291f;
+  lok.massScaled = 7.8499994f;  // not what this program would compute
+  lok.stateValue = 0.25f, lok.stateFlag = 7;
+  lok.rearId = 2, lok.rearSide = 1, lok.coupled = 1;
+  RawRoll wagen = lok;
+  wagen.id = 2, wagen.name = "Wagen", wagen.mass = 23300, wagen.drivePerMass = 0;
+  wagen.wheelbase = 14.1f, wagen.overhangFront = 2.91f, wagen.totalLength = 19.9f;
+  wagen.frictionPerMass = 0.0093f, wagen.brakePerMass = 0.0517f;
+  wagen.rearId = 0, wagen.frontId = 1, wagen.frontSide = 2;
+  s.rolls = {lok, wagen};
+  const auto original = test::BuildLayout(s);
+
+  std::vector<uint8_t> bytes = original;
+  for (int save = 1; save <= 10; ++save) {
+    auto l = LoadBytes(bytes);
+    ASSERT_TRUE(l->doc.loadedOk);
+    bytes = l->doc.Serialize();
+    ASSERT_TRUE(test::SameBytes(bytes, original)) << "after save " << save;
+  }
+
+  // A changed value is written from the record; the others keep their bits.
+  auto l = LoadBytes(original);
+  l->doc.rolls[0].driveForce = 300000.0f;
+  l->doc.rolls[1].overhangRear += 1.0f;
+  RawRoll expectedLok = lok, expectedWagen = wagen;
+  expectedLok.drivePerMass = static_cast<float>(300000.0 / 78500 * double{0.01f});
+  expectedWagen.totalLength = l->doc.rolls[1].wheelbase + l->doc.rolls[1].overhangFront + l->doc.rolls[1].overhangRear;
+  LayoutSpec changed;
+  changed.rolls = {expectedLok, expectedWagen};
+  EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), test::BuildLayout(changed)));
+}
+
 TEST(AnlageDoc, LoadFailures) {
   const auto good = test::BuildLayout(Small());
   const size_t tracksEnd = 2 + 72 + 82;  // count, a track, a switch named "Weiche"
@@ -114,6 +159,12 @@ TEST(AnlageDoc, LoadFailures) {
   LayoutSpec typeSpec;
   typeSpec.tracks.push_back(test::MakeTrack(3, 1, {}, {100, 0, 0}));
   typeSpec.tracks[0].type = 5;
+  LayoutSpec hostileSpec;  // a name that would steer a terminal
+  hostileSpec.tracks.push_back(test::MakeTrack(4, 1, {}, {100, 0, 0}, {1, 0, 0}, "A\x1B]0;x\x07\x1B[2J\x9D\xE4"));
+  hostileSpec.tracks[0].type = 5;
+  const auto hostileName = test::BuildLayout(hostileSpec);
+  // The file ends inside the name "Gleis": the two bytes that were read are shown.
+  const std::vector<uint8_t> cutInName(good.begin(), good.begin() + 2 + 2 + 1 + 2);
 
   const struct {
     const char* what;
@@ -126,6 +177,13 @@ TEST(AnlageDoc, LoadFailures) {
       {"unknown type",
        test::BuildLayout(typeSpec),
        {{Recorded::kWarn, "Gleis: Unbekannter Typ 5!\n"}, {Recorded::kWarn, "Gleis Nr. 3 fehlerhaft!\n"}}},
+      {"control characters in a name",
+       hostileName,
+       {{Recorded::kWarn, "A\\x1B]0;x\\x07\\x1B[2J\\x9D\xC3\xA4: Unbekannter Typ 5!\n"},
+        {Recorded::kWarn, "Gleis Nr. 4 fehlerhaft!\n"}}},
+      {"cut inside a name",
+       cutInName,
+       {{Recorded::kWarn, "Gl: Unbekannter Typ 0!\n"}, {Recorded::kWarn, "Gleis Nr. 1 fehlerhaft!\n"}}},
       {"model name check",
        withByte(tracksEnd + 2 + 2 + 5 + 24 + 1, 'h'),
        {{Recorded::kWarn, "Modell Nr. 1 fehlerhaft!\n"}}},
@@ -187,6 +245,34 @@ TEST(AnlageDoc, AttachedModelsFollowTheirElements) {
   EXPECT_EQ(d.immos[3].pos, (Pos3{501, 0, 0}));
 }
 
+// A model riding on an element keeps the place it was read with while neither moves: its
+// height (5 above the midpoint) and a direction that only compares equal (-0, NaN) stay.
+TEST(AnlageDoc, AttachedModelsKeepTheirStoredPlaceUntilSomethingMoves) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  LayoutSpec s;
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1001, 0, 20}));
+  s.tracks.push_back(test::MakeTrack(2, 2, {0, 500, 0}, {1000, 500, 50}, {1, 0, 0}, "Abstellgleis"));
+  s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\B", {501, 0, 15}, {1, -0.0f, nan}));
+  const Pos3 stop = BufferStopPoint(s.tracks[1]);
+  s.immos.push_back(test::MakeImmo(2, "..\\Prellbock\\P", {stop.x, stop.y, stop.z + 7}, EndDirection(s.tracks[1])));
+  const auto original = test::BuildLayout(s);
+  auto l = LoadBytes(original);
+  ASSERT_TRUE(l->doc.loadedOk);
+  ASSERT_EQ(l->doc.tracks[0].attachedImmo, 0);
+  ASSERT_EQ(l->doc.tracks[1].attachedImmo, 1);
+  const auto once = l->doc.Serialize();
+  EXPECT_TRUE(test::SameBytes(once, original));
+  EXPECT_TRUE(test::SameBytes(LoadBytes(once)->doc.Serialize(), original));
+
+  // A model moved on its own goes back onto its element; one whose element moved follows it.
+  l->doc.immos[0].pos.x += 1;
+  l->doc.tracks[1].endPos.z += 100;
+  l->doc.SyncAttachedImmos();
+  EXPECT_EQ(l->doc.immos[0].pos, (Pos3{501, 0, 10}));
+  EXPECT_EQ(l->doc.immos[0].dir, (Punkt3{1, 0, 0}));
+  EXPECT_EQ(l->doc.immos[1].pos, BufferStopPoint(l->doc.tracks[1]));
+}
+
 TEST(AnlageDoc, LaterModelOnTheSameElementWins) {
   LayoutSpec s;
   s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1000, 0, 0}));
@@ -194,6 +280,46 @@ TEST(AnlageDoc, LaterModelOnTheSameElementWins) {
   s.immos.push_back(test::MakeImmo(2, "..\\Bruecken\\B", {500, 0, 0}));
   auto l = LoadBytes(test::BuildLayout(s));
   EXPECT_EQ(l->doc.tracks[0].attachedImmo, 1);
+}
+
+// The indexed attachment gives what the plain rule gives: for each model the first element
+// with its point and a direction equal by the float rule (NaN matches, -0 equals +0).
+TEST(AnlageDoc, AttachmentMatchesThePlainRuleWithNaNAndSignedZeroDirections) {
+  std::mt19937 rng(17);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float comps[] = {0.0f, -0.0f, 1.0f, nan};
+  auto dir = [&] { return Punkt3{comps[pick(0, 3)], comps[pick(0, 3)], comps[pick(0, 3)]}; };
+  for (int round = 0; round < 300; ++round) {
+    AnlageDoc d;
+    for (int i = 0, n = pick(0, 12); i < n; ++i) {
+      const int32_t x = 100 * pick(0, 1);
+      GleisRec t = test::MakeTrack(static_cast<uint16_t>(i + 1), pick(1, 2), {x, 0, 0}, {x + 200, 0, 0}, dir());
+      t.endCount = static_cast<int16_t>(t.type == 2 ? 1 : 2);
+      d.tracks.push_back(t);
+    }
+    for (int i = 0, n = pick(0, 12); i < n; ++i) {
+      const int32_t x = 100 * pick(0, 3);
+      d.immos.push_back(test::MakeImmo(static_cast<uint16_t>(i + 1),
+                                       pick(0, 1) ? "..\\Bruecken\\B" : "..\\Prellbock\\P", {x, 0, 0}, dir()));
+    }
+    d.LinkAttachedImmos();
+    std::vector<int32_t> expected(d.tracks.size(), kNoIndex);
+    for (size_t mi = 0; mi < d.immos.size(); ++mi) {
+      const ImmoRec& m = d.immos[mi];
+      for (size_t i = 0; i < d.tracks.size(); ++i) {
+        const GleisRec& t = d.tracks[i];
+        const bool bridge = IsBridgeModel(m);
+        if (!bridge && t.endCount != 1) continue;
+        const Pos3 p = bridge ? TrackMidpoint(t) : BufferStopPoint(t);
+        if (p.x == m.pos.x && p.y == m.pos.y && SameDir(bridge ? t.startDir : EndDirection(t), m.dir)) {
+          expected[i] = static_cast<int32_t>(mi);
+          break;
+        }
+      }
+    }
+    for (size_t i = 0; i < d.tracks.size(); ++i) ASSERT_EQ(d.tracks[i].attachedImmo, expected[i]) << round << " " << i;
+  }
 }
 
 TEST(AnlageDoc, SaveReplacesTheFileOnlyWhenItCanBeWritten) {

@@ -5,8 +5,12 @@
 #include "format/immo_rec.h"
 #include "format/kamera_rec.h"
 #include "format/roll_rec.h"
+#include "support/host_dir.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
+#include "testkit/temp_dir.h"
+
+#include <fstream>
 
 namespace nahtstein {
 namespace {
@@ -142,6 +146,27 @@ TEST(RollRec, DllModelCarriesTheDataSheetBlock) {
   ByteReader r2(table.b, msgs);
   RollRec v2;
   EXPECT_FALSE(ReadRoll(v2, r2, none));
+}
+
+// A model name from the layout picks the data sheet; it must not reach files outside the
+// host folder, not through "..", nor by a NUL byte that would cut the path.
+TEST(RollRec, DataSheetNameStaysInsideTheHostFolder) {
+  test::TempDir dir;
+  const auto sheets = dir.path() / "host" / "Rollmaterial" / std::filesystem::path(u8"Datenblätter");
+  std::filesystem::create_directories(sheets);
+  std::filesystem::create_directories(dir.path() / "outside");
+  std::ofstream(sheets / "Lok.txt") << "[Ubek]\nZusLen=12\n";
+  std::ofstream(dir.path() / "outside" / "evil.txt") << "[Ubek]\nZusLen=34\n";
+  SetHostInstallDirOption((dir.path() / "host").string());
+  HostRollDataSheets host;
+  EXPECT_EQ(host.ExtraLengthFor("Elektro\\LOK.dll"), 12);
+  EXPECT_EQ(host.ExtraLengthFor("../../../outside/evil.dll"), 0);
+  EXPECT_EQ(host.ExtraLengthFor("..\\..\\..\\outside\\evil.dll"), 0);  // the backslash form: base name "evil"
+  static constexpr char kCut[] = "../../../outside/evil.txt\0.dll";
+  static constexpr char kPasswd[] = "../../../../../../../../etc/passwd\0.dll";
+  EXPECT_EQ(host.ExtraLengthFor(std::string(kCut, sizeof kCut - 1)), 0);
+  EXPECT_EQ(host.ExtraLengthFor(std::string(kPasswd, sizeof kPasswd - 1)), 0);
+  SetHostInstallDirOption(std::nullopt);
 }
 
 TEST(KameraRec, ViewDistance) {

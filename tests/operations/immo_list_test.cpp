@@ -136,10 +136,10 @@ TEST(ImmoList, RefusesWhatALayoutCannotHold) {
       {"1;Haus;0;0;0;0;0;0\n2;Baum;0;0;0;0;0;0\n", "liste.csv ist keine Immobilienliste"},  // header missing
       {kCsvHeader + "1;" + longName + ";0;0;0;0;0;0\n", "Fehler in Zeile 2: der Name \"nnnnn"},
       {kCsvHeader + "1;A;1e30;0;0;0;0;0\n", "Fehler in Zeile 2: der Wert \"1e30\" in der Spalte X "},
-      {kCsvHeader + "1;A;0;inf;0;0;0;0\n", "Fehler in Zeile 2: der Wert \"inf\" in der Spalte Y "},
+      {kCsvHeader + "1;A;0;1e999;0;0;0;0\n", "Fehler in Zeile 2: der Wert \"1e999\" in der Spalte Y "},
       {kCsvHeader + "1;A;0;0;-21474835,49;0;0;0\n",
        "Fehler in Zeile 2: der Wert \"-21474835,49\" in der Spalte Z "},  // below the range by 1 m
-      {kCsvHeader + "1;A;0;0;0;nan;0;0\n", "Fehler in Zeile 2: der Wert \"nan\" in der Spalte Winkel "},
+      {kCsvHeader + "1;A;0;0;0;-1e999;0;0\n", "Fehler in Zeile 2: der Wert \"-1e999\" in der Spalte Winkel "},
       {kCsvHeader + "1;A;0;0;0;0;0;1e300\n", "Fehler in Zeile 2: der Wert \"1e300\" in der Spalte Breite "},
   };
   for (const auto& [text, start] : cases) EXPECT_EQ(FailureOf(text).substr(0, start.size()), start) << text;

@@ -38,6 +38,20 @@ TEST(DeletePage, BoxFromTheSixTexts) {
   EXPECT_FALSE(q.inside);
 }
 
+// Fields read C decimal numbers only: hexadecimal and "inf" stop at their first letter.
+TEST(DeletePageTest, FieldsReadOnlyDecimalNumbers) {
+  DeleteFields f;
+  f.xmin = "0x10";
+  f.ymin = "inf";
+  f.zmin = "-INFINITY";
+  f.xmax = "nan";
+  f.ymax = "1e1x";
+  f.zmax = "1e400";  // a decimal number beyond the range: the largest coordinate
+  const DeleteParams p = ToDeleteParams(f);
+  EXPECT_EQ(p.box.min, (Pos3{0, 0, 0}));
+  EXPECT_EQ(p.box.max, (Pos3{0, 1000, 2147483647}));
+}
+
 // Marker 1 -> 2 (x 0..1000) -> 3 (x 0..1001) -> marker 4; placed model 1 at x 500.
 std::vector<uint8_t> Layout() {
   test::LayoutSpec s;

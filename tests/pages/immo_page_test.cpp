@@ -77,8 +77,8 @@ TEST(ImmoPageFields, NumberRulesAndRefusals) {
   EXPECT_TRUE(msgs.all.empty());
 
   const std::pair<std::string ImmoFields::*, const char*> bad[] = {
-      {&ImmoFields::x, "1e30"},     {&ImmoFields::y, "-inf"},    {&ImmoFields::z, "-21474835.5"},
-      {&ImmoFields::winkel, "nan"}, {&ImmoFields::neu, nullptr},
+      {&ImmoFields::x, "1e30"},     {&ImmoFields::y, "-1e999"},    {&ImmoFields::z, "-21474835.5"},
+      {&ImmoFields::winkel, "1e400"}, {&ImmoFields::neu, nullptr},
   };
   for (const auto& [field, text] : bad) {
     ImmoFields g;

@@ -137,6 +137,26 @@ TEST_F(JoinPageTest, FailuresNameTheirFileAndWriteNothing) {
   }
 }
 
+// Vehicle names that cannot be made unique fail the join instead of writing repeats.
+TEST_F(JoinPageTest, RunningOutOfUniqueVehicleNamesFailsAndWritesNothing) {
+  test::LayoutSpec full, one;
+  auto vehicle = [](uint16_t id, std::string name) {
+    test::RawRoll r;
+    r.id = id;
+    r.name = std::move(name);
+    return r;
+  };
+  full.rolls.push_back(vehicle(1, "a"));
+  for (uint16_t k = 2; k <= 999; ++k) full.rolls.push_back(vehicle(k, "a_" + std::to_string(k)));
+  one.rolls.push_back(vehicle(1, "A"));
+  test::WriteBytes(path1, test::BuildLayout(full));
+  test::WriteBytes(path2, test::BuildLayout(one));
+  const auto before = test::ReadBytes(path1);
+  EXPECT_FALSE(JoinLayoutFiles(JoinFields{path1.string(), path2.string(), true, false}, messages));
+  EXPECT_EQ(messages.Warnings(), std::vector<std::string>{"Interner Fehler 2013!\n"});
+  EXPECT_EQ(test::ReadBytes(path1), before);
+}
+
 TEST_F(JoinPageTest, SameFileTwiceDirectWithDuplicateRemovalDropsOnlyTheAppendedModels) {
   JoinFields f{path1.string(), path1.string(), true, true};
   ASSERT_TRUE(JoinLayoutFiles(f, messages));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "support/text.h"
 #include "testkit/temp_dir.h"
 
 namespace nahtstein {
@@ -107,7 +108,7 @@ TEST_F(HostFilesTest, ResolvesEachComponentIgnoringAsciiCase) {
   const std::string aeUpper = reinterpret_cast<const char*>(u8"DATENBLÄTTER");
   EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"ROLLMATERIAL/Datenblätter/LOK.txt")), lok);
   EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"rollmaterial\\Datenblätter\\lok.TXT")), lok);
-  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"\\Rollmaterial//Datenblätter\\\\Lok.txt")), lok);
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial//Datenblätter\\\\Lok.txt")), lok);
   EXPECT_EQ(ResolveHostFile(host_, "modelle\\HAUS.MOD"), modell);
   EXPECT_EQ(ResolveHostFile(host_, "rollMATERIAL"), dir_.path() / "Rollmaterial");
   // Placed-model names reach neighbouring folders through "..".
@@ -115,8 +116,8 @@ TEST_F(HostFilesTest, ResolvesEachComponentIgnoringAsciiCase) {
   ASSERT_TRUE(viaParent);
   EXPECT_TRUE(fs::equivalent(*viaParent, bruecke));
 
-  // Only ASCII letters fold: "Ä" does not match "ä".
-  EXPECT_EQ(ResolveHostFile(host_, "Rollmaterial/" + aeUpper + "/Lok.txt"), std::nullopt);
+  // Letters fold as on a Windows file system, the Windows-1252 ones included.
+  EXPECT_EQ(ResolveHostFile(host_, "Rollmaterial/" + aeUpper + "/Lok.txt"), lok);
   EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/Fehlt.txt")),
             std::nullopt);
   EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/Lok.txt/x")),
@@ -126,7 +127,73 @@ TEST_F(HostFilesTest, ResolvesEachComponentIgnoringAsciiCase) {
   EXPECT_EQ(ResolveHostFile(host_, "C:\\Windows"), std::nullopt);
 }
 
+TEST(FoldFileNameCaseTest, FoldsAsciiAndWindows1252Letters) {
+  const auto u8 = [](const char8_t* t) { return std::string(reinterpret_cast<const char*>(t)); };
+  EXPECT_EQ(FoldFileNameCase(u8(u8"DATENBLÄTTER ÖÜ ŠŒŽŸ ÀÞ")), u8(u8"datenblätter öü šœžÿ àþ"));
+  // The multiplication sign, sharp s and letters outside Windows-1252 stay.
+  EXPECT_EQ(FoldFileNameCase(u8(u8"×ß ΣЖ")), u8(u8"×ß ΣЖ"));
+  // Bytes that are not UTF-8 pass through.
+  EXPECT_EQ(FoldFileNameCase("A\xC4\xFF"), "a\xC4\xFF");
+}
+
+// Names from a layout that try to leave the host folder are missing files.
+TEST_F(HostFilesTest, NamesThatLeaveTheHostFolderAreMissing) {
+  test::TempDir outsideDir;
+  const fs::path evil = outsideDir.path() / "evil.txt";
+  std::ofstream(evil) << "x";
+  Make(u8"Rollmaterial/Datenblätter/Lok.txt");
+  const std::string up = "../" + outsideDir.path().filename().string() + "/evil.txt";
+  const std::string sheets = reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/");
+  const std::string cases[] = {
+      sheets + "../../" + up,
+      sheets + "..\\..\\..\\" + outsideDir.path().filename().string() + "\\evil.txt",
+      up,
+      sheets + std::string("Lok.txt\0.dll", 12),
+      sheets + "../../../../../../../../etc/passwd" + std::string(1, '\0') + ".txt",
+      "/etc/passwd",
+      "\\Rollmaterial",
+      "C:\\Windows",
+      "Rollmaterial/...",
+      "Rollmaterial/Lok.txt:stream",
+      "Rollmaterial/NUL.txt",
+      "Rollmaterial/com1.dll",
+      "Rollmaterial/Con .txt",
+      "LPT9",
+  };
+  // Names that only begin like a device are files; a device name is refused even where a
+  // file of that name exists.
+  for (const char8_t* name : {u8"Rollmaterial/Console.txt", u8"Rollmaterial/COM10.txt"}) Make(name);
 #ifndef _WIN32
+  for (const char8_t* name : {u8"Rollmaterial/NUL.txt", u8"Rollmaterial/com1.dll"}) Make(name);
+#endif
+  for (const std::string& name : cases) EXPECT_EQ(ResolveHostFile(host_, name), std::nullopt) << name;
+  EXPECT_TRUE(ResolveHostFile(host_, "Rollmaterial/console.txt"));
+  EXPECT_TRUE(ResolveHostFile(host_, "Rollmaterial/com10.txt"));
+  // Inside the host folder ".." stays allowed.
+  EXPECT_TRUE(ResolveHostFile(host_, sheets + "../Datenblätter/./Lok.txt"));
+}
+
+#ifndef _WIN32
+TEST_F(HostFilesTest, LinksLeadingOutOfTheHostFolderAreMissing) {
+  test::TempDir outsideDir;
+  std::ofstream(outsideDir.path() / "evil.txt") << "x";
+  const fs::path sheets = Make(u8"Rollmaterial/Datenblätter", true);
+  fs::create_symlink(outsideDir.path() / "evil.txt", sheets / "Evil.txt");
+  fs::create_directory_symlink(outsideDir.path(), dir_.path() / "Aussen");
+  const fs::path inner = Make(u8"Rollmaterial/Datenblätter/Lok.txt");
+  fs::create_symlink(inner, sheets / "Zweit.txt");
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/evil.txt")),
+            std::nullopt);
+  EXPECT_EQ(ResolveHostFile(host_, "aussen/evil.txt"), std::nullopt);
+  // A link that stays inside is followed.
+  EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/zweit.txt")),
+            sheets / "Zweit.txt");
+  // The host folder itself may be reached through a link.
+  test::TempDir linkDir;
+  fs::create_directory_symlink(dir_.path(), linkDir.path() / "ubek");
+  EXPECT_TRUE(ResolveHostFile((linkDir.path() / "ubek").string() + "/", "Rollmaterial"));
+}
+
 TEST_F(HostFilesTest, ExactNameWinsOverOtherCaseVariants) {
   const fs::path lower = Make(u8"Gleise/gleis1.ini");
   const fs::path upper = Make(u8"Gleise/GLEIS1.INI");

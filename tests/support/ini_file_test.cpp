@@ -87,6 +87,30 @@ TEST(IniFileTest, LongLinesArriveInPiecesOf1023) {
   EXPECT_EQ(Parse("A=" + x1019 + "\\\r\n  mehr\r\n"), (std::vector<Entry>{Pair("A", x1019 + "  mehr")}));
 }
 
+// A file is read in chunks; pieces and CR LF pairs that straddle a chunk boundary read as
+// from the whole text, and a sheet of one huge line still finds what follows it.
+TEST(IniFileTest, FileReadInChunksGivesTheEntriesOfTheWholeText) {
+  test::TempDir dir;
+  const std::string longLine(3 << 20, 'x');
+  const std::string texts[] = {
+      longLine + "\n[Ubek]\nZusLen=12\n",
+      std::string(65535, 'y') + "\r\nA=1\\\r\n\r\nB=2\r",
+      std::string(65534, 'y') + "\nA=" + std::string(70000, 'z') + "\r\r\nC=3\r",
+      "A=1\r\n[]\r\nB=2\n",
+  };
+  for (const std::string& text : texts) {
+    test::WriteBytes(dir / "blatt.txt", std::vector<uint8_t>(text.begin(), text.end()));
+    IniFile fromFile;
+    fromFile.Load(dir / "blatt.txt");
+    EXPECT_EQ(EntriesOf(fromFile), Parse(text)) << text.size();
+  }
+  IniFile sheet;
+  sheet.Load(dir / "blatt.txt");
+  test::WriteBytes(dir / "blatt.txt", std::vector<uint8_t>(texts[0].begin(), texts[0].end()));
+  sheet.Load(dir / "blatt.txt", nullptr, "[Ubek]");
+  EXPECT_EQ(sheet.GetInt("Ubek", "ZusLen", 0), 12);
+}
+
 TEST(IniFileTest, GetSearchesOnlyTheFirstSectionOfAName) {
   IniFile ini;
   ini.LoadText("[Kopf]\nS=0\na=0\n[S]\na=1\n[T]\nb=2\n[s]\nc=3\n[Leer]");

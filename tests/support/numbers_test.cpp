@@ -58,12 +58,37 @@ TEST(NumbersTest, SaturatingTruncation) {
 
 TEST(NumbersTest, ParseCDoubleReadsLikeAtof) {
   const std::pair<const char*, double> cases[] = {
-      {"1.5", 1.5},  {"1,5", 1.0},   {"abc", 0.0},    {"", 0.0},       {"  +2e1", 20.0}, {"-0.5", -0.5},
-      {"\t\n 3", 3}, {".5", 0.5},    {"5.", 5.0},     {"1e", 1.0},     {"1e+", 1.0},     {"1.5abc", 1.5},
-      {"+-1", 0.0},  {"0x10", 16.0}, {"1e400", kInf}, {"-INF", -kInf}, {"12 34", 12.0},
+      {"1.5", 1.5},
+      {"1,5", 1.0},
+      {"abc", 0.0},
+      {"", 0.0},
+      {"  +2e1", 20.0},
+      {"-0.5", -0.5},
+      {"\t\n 3", 3},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1e", 1.0},
+      {"1e+", 1.0},
+      {"1.5abc", 1.5},
+      {"+-1", 0.0},
+      {"1e400", kInf},
+      {"-1e400", -kInf},
+      {"1e-400", 0.0},
+      {"12 34", 12.0},
+      {"1e+5x", 1e5},
+      // Only C decimal numbers: hexadecimal, "inf" and "nan" stop at their first letter.
+      {"0x10", 0.0},
+      {"0X1p3", 0.0},
+      {"inf", 0.0},
+      {"-INF", 0.0},
+      {"infinity", 0.0},
+      {"nan", 0.0},
+      {"NAN(1)", 0.0},
+      {"-.e5", 0.0},
+      {".", 0.0},
+      {"1.e2", 100.0},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(ParseCDouble(text), expected) << '"' << text << '"';
-  EXPECT_TRUE(std::isnan(ParseCDouble("nan")));
   // Reading stops at the end of the view, not at a terminator behind it.
   EXPECT_EQ(ParseCDouble(std::string_view("12345", 2)), 12.0);
 }

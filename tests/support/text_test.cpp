@@ -80,5 +80,17 @@ TEST(TextTest, InvalidOrUnrepresentableUtf8GivesNone) {
   }
 }
 
+TEST(ShownNameTest, EscapesControlCharactersAndConvertsTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Haus", "Haus"},
+      {"..\\Bruecken\\B", "..\\Bruecken\\B"},
+      {"\x1B]0;Titel\x07\x1B[2J", "\\x1B]0;Titel\\x07\\x1B[2J"},
+      {std::string("a\0b\n\r\t\x7F", 7), "a\\x00b\\x0A\\x0D\\x09\\x7F"},
+      {"\x81\x8D\x8F\x90\x9D", "\\x81\\x8D\\x8F\\x90\\x9D"},  // they convert to C1 controls
+      {"Geb\xE4ude \x80", "Geb\xC3\xA4ude \xE2\x82\xAC"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(ShownName(name), shown) << name;
+}
+
 }  // namespace
 }  // namespace nahtstein
