@@ -38,7 +38,7 @@ int Show(const KonvOptions& o, const BufferStopCatalog& stops, CliContext& ctx) 
   if (o.modelle) {
     std::optional<std::vector<std::string>> titles = LayoutModelTitles(path, ctx.messages);
     if (!titles) return kExitFailed;
-    for (const std::string& t : *titles) Line(Cp1252ToUtf8(t));
+    for (const std::string& t : *titles) Line(ShownName(t));
   }
   if (o.prellboecke) {
     if (stops.Empty() && !HostBufferStopTitles()) {
@@ -47,7 +47,7 @@ int Show(const KonvOptions& o, const BufferStopCatalog& stops, CliContext& ctx) 
     }
     std::vector<std::string> titles = stops.titles;
     SortComboItems(titles);
-    for (const std::string& t : titles) Line(Cp1252ToUtf8(t));
+    for (const std::string& t : titles) Line(ShownName(t));
   }
   if (o.werteAusAnlage) {
     const std::string nr = ArgToCp1252(*o.werteAusAnlage, "--werte-aus-anlage");

@@ -23,7 +23,7 @@ struct EditOptions {
 };
 
 void PrintLines(const std::vector<std::string>& cp1252Lines) {
-  for (const std::string& line : cp1252Lines) std::printf("%s\n", Cp1252ToUtf8(line).c_str());
+  for (const std::string& line : cp1252Lines) std::printf("%s\n", ShownName(line).c_str());
   std::fflush(stdout);
 }
 

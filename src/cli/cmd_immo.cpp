@@ -29,7 +29,7 @@ int ShowExactValues(CliContext& ctx, ImmoFields& f) {
     case ExactImmoResult::kNoMatch:
       ctx.messages.Warn(f.immobilie.empty()
                             ? std::string("Die Anlage hat keine Immobilien.")
-                            : fmt::format("Keine Immobilie mit dem Namen \"{}\" gefunden.", Cp1252ToUtf8(f.immobilie)));
+                            : fmt::format("Keine Immobilie mit dem Namen \"{}\" gefunden.", ShownName(f.immobilie)));
       return kExitFailed;
     case ExactImmoResult::kFilled:
       break;
@@ -37,7 +37,7 @@ int ShowExactValues(CliContext& ctx, ImmoFields& f) {
   const std::pair<const char*, const std::string*> shown[] = {
       {"Nr.", &f.nr}, {"Immobilie", &f.immobilie}, {"X", &f.x},          {"Y", &f.y},
       {"Z", &f.z},    {"Winkel", &f.winkel},       {"Länge", &f.laenge}, {"Breite", &f.breite}};
-  for (const auto& [label, value] : shown) PrintLine(fmt::format("{}: {}", label, Cp1252ToUtf8(*value)));
+  for (const auto& [label, value] : shown) PrintLine(fmt::format("{}: {}", label, ShownName(*value)));
   return kExitOk;
 }
 
@@ -97,7 +97,7 @@ void RegisterImmobilien(CLI::App& app, CliContext& ctx) {
       if (o->namen) {
         const auto names = ListImmoNames(layout, ctx.messages);
         if (!names) return kExitFailed;
-        for (const std::string& n : *names) PrintLine(Cp1252ToUtf8(n));
+        for (const std::string& n : *names) PrintLine(ShownName(n));
         return kExitOk;
       }
       if (!o->listeSpeichern.empty() || !o->listeLaden.empty()) {

@@ -46,13 +46,13 @@ void Line(const std::string& s) {
 }
 
 void PrintValues(const RollFields& fields, bool withRolFile) {
-  if (withRolFile) Line(fmt::format("Rol-Datei: {}", Cp1252ToUtf8(fields.oldRolFile)));
+  if (withRolFile) Line(fmt::format("Rol-Datei: {}", ShownName(fields.oldRolFile)));
   for (const RollValueField& v : kRollValueFields) Line(fmt::format("{} {}", v.label, fields.*v.text));
   std::fflush(stdout);
 }
 
 void PrintList(const std::vector<std::string>& items) {
-  for (const std::string& item : items) Line(Cp1252ToUtf8(item));
+  for (const std::string& item : items) Line(ShownName(item));
   std::fflush(stdout);
 }
 

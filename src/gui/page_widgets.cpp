@@ -13,6 +13,6 @@ QLineEdit* NewEdit(const char* name, int minimumWidth, QWidget* parent) {
   return edit;
 }
 
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+QString FromCp1252(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
 }  // namespace nahtstein

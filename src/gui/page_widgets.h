@@ -1,7 +1,7 @@
 // Small builders shared by the Qt pages.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include <QString>
 
@@ -15,6 +15,6 @@ namespace nahtstein {
 QLineEdit* NewEdit(const char* name, int minimumWidth, QWidget* parent);
 
 // A page field's text (Windows-1252, as the pages keep it) for a Qt widget.
-QString FromCp1252(const std::string& text);
+QString FromCp1252(std::string_view text);
 
 }  // namespace nahtstein

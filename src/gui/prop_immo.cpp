@@ -18,6 +18,7 @@
 #include <QRadioButton>
 
 #include "gui/file_chooser.h"
+#include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
 #include "support/text.h"
@@ -62,7 +63,6 @@ QPushButton* NewButton(const QString& text, const char* name, QWidget* parent) {
   return button;
 }
 
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 QString FromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 OpenFileRequest ListRequest(const std::string& proposed) {

@@ -13,14 +13,13 @@
 #include <QVBoxLayout>
 
 #include "gui/marker_dlg.h"
+#include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
 #include "support/text.h"
 
 namespace nahtstein {
 
 namespace {
-
-QString FromCp1252(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
 class WaitCursor {
  public:

@@ -13,14 +13,13 @@
 #include <QVBoxLayout>
 
 #include "gui/file_chooser.h"
+#include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
 #include "support/text.h"
 
 namespace nahtstein {
 
 namespace {
-
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
 // Object names of the value edits, in the order of kRollValueFields.
 constexpr const char* kValueNames[] = {"radstand", "ueberhangVorne", "ueberhangHinten", "masse",

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "gui/marker_dlg.h"
+#include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
 #include "support/text.h"
@@ -21,7 +22,6 @@ namespace nahtstein {
 
 namespace {
 
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QLineEdit* NewEdit(const char* name, QWidget* parent) {

@@ -42,7 +42,7 @@ bool RoomForImmos(const AnlageDoc& doc, size_t added, Messages& messages) {
 
 bool NameFits(const std::string& name, Messages& messages) {
   if (name.size() <= kMaxNameBytes) return true;
-  messages.Warn(fmt::format("Name zu lang: {}!\n", Cp1252ToUtf8(name)));
+  messages.Warn(fmt::format("Name zu lang: {}!\n", ShownName(name)));
   return false;
 }
 
@@ -250,7 +250,7 @@ bool ConvertBufferStopModels(AnlageDoc& doc, int mode, std::string_view title, c
   ResolveLinks(doc);
   const bool given = !title.empty();
   if (given && !bufferStopModels.Contains(title)) {
-    messages.Warn(fmt::format("Prellbock-Modell {} nicht gefunden!\n", Cp1252ToUtf8(title)));
+    messages.Warn(fmt::format("Prellbock-Modell {} nicht gefunden!\n", ShownName(title)));
     return false;
   }
   const std::string pattern = given ? fmt::format("\\Bruecken\\{}.mod", title) : std::string();

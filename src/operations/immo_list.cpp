@@ -107,9 +107,17 @@ std::optional<int32_t> ToUnits(double metres, int32_t offset = 0) {
   return static_cast<int32_t>(v);
 }
 
-// A name shortened for a message, as UTF-8.
-std::string ShownName(std::string_view name, bool utf8) {
-  std::string shown = utf8 ? std::string(name) : Cp1252ToUtf8(name);
+// A name shortened for a message, as UTF-8 with its control characters escaped.
+std::string ShortShownName(std::string_view name, bool utf8) {
+  std::string shown;
+  if (!utf8) {
+    shown = ShownName(name);
+  } else {
+    for (const char c : name) {
+      const auto b = static_cast<uint8_t>(c);
+      shown += (b < 0x20 || b == 0x7F) ? fmt::format("\\x{:02X}", b) : std::string(1, c);
+    }
+  }
   if (shown.size() > 60) {
     size_t cut = 57;
     while (cut > 0 && (static_cast<uint8_t>(shown[cut]) & 0xC0) == 0x80) --cut;
@@ -246,20 +254,20 @@ std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::strin
       if (!name)
         return lineError(fmt::format(
             "der Name \"{}\" enthält Zeichen, die eine UBEK-Anlage nicht speichern kann (nur Windows-1252).\n",
-            ShownName(fields[1], true)));
+            ShortShownName(fields[1], true)));
       m.name = std::move(*name);
     } else {
       m.name = fields[1];
     }
     if (m.name.size() > kMaxNameBytes)
       return lineError(fmt::format("der Name \"{}\" ist länger als 255 Zeichen und passt nicht in eine Anlage.\n",
-                                   ShownName(m.name, false)));
+                                   ShortShownName(m.name, false)));
 
     static constexpr const char* kColumns[8] = {"Nr", "Name", "X", "Y", "Z", "Winkel", "Laenge", "Breite"};
     auto outOfRange = [&](int column) {
       return lineError(fmt::format(
           "der Wert \"{}\" in der Spalte {} kann nicht in einer Anlage gespeichert werden (zu groß oder keine Zahl).\n",
-          ShownName(fields[column], utf8), kColumns[column]));
+          ShortShownName(fields[column], utf8), kColumns[column]));
     };
     const auto x = ToUnits(ReadNumber(fields[2]));
     if (!x) return outOfRange(2);

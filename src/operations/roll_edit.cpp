@@ -12,11 +12,11 @@
 namespace nahtstein {
 
 std::string RollAlreadyThereMessage(std::string_view name) {
-  return fmt::format("Rollmaterial {} schon vorhanden!", Cp1252ToUtf8(name));
+  return fmt::format("Rollmaterial {} schon vorhanden!", ShownName(name));
 }
 
 std::string RollNotFoundMessage(std::string_view name) {
-  return fmt::format("Rollmaterial {} nicht gefunden!", Cp1252ToUtf8(name));
+  return fmt::format("Rollmaterial {} nicht gefunden!", ShownName(name));
 }
 
 bool CheckRollParams(const RollParams& p, Messages& messages) {

@@ -27,7 +27,7 @@ constexpr size_t kMaxNameBytes = 255;
 std::string OutOfRangeMessage(std::string_view label, const std::string& text) {
   return fmt::format(
       "Der Wert \"{}\" bei \"{}\" kann nicht in einer Anlage gespeichert werden (zu groß oder keine Zahl)!\n",
-      Cp1252ToUtf8(text), label);
+      ShownName(text), label);
 }
 
 // text x 100 truncated toward zero, minus offset; none when beyond 32 bits or not a number.
@@ -42,7 +42,7 @@ std::optional<int32_t> TextToUnits(const std::string& text, int32_t offset = 0) 
 bool NameFits(const std::string& name, Messages& messages) {
   if (name.size() <= kMaxNameBytes) return true;
   messages.Warn(fmt::format("Der Name \"{}...\" ist länger als 255 Zeichen und passt nicht in eine Anlage!\n",
-                            Cp1252ToUtf8(name.substr(0, 40))));
+                            ShownName(name.substr(0, 40))));
   return false;
 }
 
