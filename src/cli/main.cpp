@@ -1,10 +1,12 @@
 // nahtstein BEFEHL ANLAGE [OPTIONEN]: runs one page operation of the main sheet on a layout.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/platform.h"
 #include "cli/print_messages.h"
 #include "support/host_dir.h"
 
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
       "Nahtstein: bearbeitet Anlagen (.anl) des UBEK-Simulators.\n"
       "Jeder Befehl führt die Operation einer Seite des Hauptfensters einmal aus.",
       "nahtstein"};
+  // The same options on every system: on Windows CLI11 would also take "/x" as an option,
+  // and a path such as /tmp/a.anl (Wine) would be lost.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1, 1);
   app.fallthrough();
   app.set_version_flag("--version", std::string("nahtstein ") + NAHTSTEIN_VERSION);
@@ -30,8 +35,12 @@ int main(int argc, char** argv) {
   RegisterLoeschen(app, ctx);
   RegisterInfo(app, ctx);
 
+  UseUtf8Console();
+  const std::vector<std::string> args = Utf8Arguments(argc, argv);
+  std::vector<const char*> argPointers;
+  for (const std::string& a : args) argPointers.push_back(a.c_str());
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(argPointers.size()), argPointers.data());
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     return code == 0 ? kExitOk : kExitUsage;
