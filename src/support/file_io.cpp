@@ -147,8 +147,17 @@ FileError ReplaceFile(const fs::path& path, const std::vector<uint8_t>& data) {
              !MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     err = FileError::kWriteFailed;
   }
-  if (err != FileError::kNone) DeleteFileW(tmp.c_str());
-  return err;
+  if (err != FileError::kNone) {
+    DeleteFileW(tmp.c_str());
+    return err;
+  }
+  // The replace call keeps the old file's attributes (hidden, archive, ...); where the file
+  // system or a plain rename does not, they are set again.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE;
+  if (exists && (attrs & kKept) != (GetFileAttributesW(path.c_str()) & kKept))
+    SetFileAttributesW(path.c_str(), (attrs & kKept) ? attrs & kKept : FILE_ATTRIBUTE_NORMAL);
+  return FileError::kNone;
 }
 
 #else
