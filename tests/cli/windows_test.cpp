@@ -28,11 +28,23 @@ int Reg(std::vector<std::string> args) {
 
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-// Each case starts without the key, UBEK_DIR and the option, and leaves none behind.
+// Each case starts without the key, UBEK_DIR and the option, and leaves none behind. The
+// key is shared by all test processes (ctest runs them side by side): a named mutex lets one
+// case at a time use it.
 class WindowsRegistry : public ::testing::Test {
  protected:
-  void SetUp() override { Clear(); }
-  void TearDown() override { Clear(); }
+  void SetUp() override {
+    lock_ = CreateMutexW(nullptr, FALSE, L"nahtstein-tests-registry");
+    ASSERT_NE(lock_, nullptr);
+    const DWORD waited = WaitForSingleObject(lock_, 60000);
+    ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
+    Clear();
+  }
+  void TearDown() override {
+    Clear();
+    ReleaseMutex(lock_);
+    CloseHandle(lock_);
+  }
   static void Clear() {
     Reg({"delete", "HKLM\\SOFTWARE\\Classes\\UbekSimDoc"});
     Reg({"delete", "HKLM\\SOFTWARE\\Classes\\UbekSimDoc", "/reg:32"});
@@ -45,6 +57,9 @@ class WindowsRegistry : public ::testing::Test {
     ASSERT_EQ(Reg(args), 0) << value;
     ResetHostInstallDirCache();
   }
+
+ private:
+  HANDLE lock_ = nullptr;
 };
 
 TEST_F(WindowsRegistry, HostDirectoryFromTheValue) {
