@@ -38,6 +38,14 @@ demo.anl   info ANLAGE/fehlt.anl
 CASES
 )
 
+# Every command of the binary has its cases here: a new command needs its lines above.
+for command in $("${lin[@]}" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF { print $1 }'); do
+  if ! awk '{ print $2 }' <<<"$cases" | grep -qx "$command"; then
+    echo "no comparison case for the command $command: add its lines to $0" >&2
+    exit 1
+  fi
+done
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
