@@ -88,11 +88,14 @@ std::optional<std::wstring> ReadCommandValue(REGSAM view, DWORD& type) {
 }
 
 std::optional<std::string> DirFromRegistry() {
-  // The native view first; a 64-bit program also looks where a 32-bit installer wrote.
+  // The program's own view of the registry first, then the other one: a 64-bit program
+  // also finds what a 32-bit installer wrote, and the other way round.
   DWORD type = REG_NONE;
   std::optional<std::wstring> value = ReadCommandValue(0, type);
 #ifdef _WIN64
   if (!value) value = ReadCommandValue(KEY_WOW64_32KEY, type);
+#else
+  if (!value) value = ReadCommandValue(KEY_WOW64_64KEY, type);
 #endif
   // UBEK reads the value into a buffer of 300 bytes; what does not fit counts as missing.
   if (!value || value->size() + 1 >= kRegistryValueLimit) return std::nullopt;

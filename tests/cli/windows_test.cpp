@@ -48,12 +48,14 @@ class WindowsRegistry : public ::testing::Test {
   static void Clear() {
     Reg({"delete", "HKLM\\SOFTWARE\\Classes\\UbekSimDoc"});
     Reg({"delete", "HKLM\\SOFTWARE\\Classes\\UbekSimDoc", "/reg:32"});
+    Reg({"delete", "HKLM\\SOFTWARE\\Classes\\UbekSimDoc", "/reg:64"});
     _wputenv_s(L"UBEK_DIR", L"");
     SetHostInstallDirOption(std::nullopt);
   }
-  static void SetValue(const std::string& value, const std::string& type = "REG_SZ", bool view32 = false) {
+  // view: "" for the program's own view of the registry, "/reg:32" or "/reg:64".
+  static void SetValue(const std::string& value, const std::string& type = "REG_SZ", const std::string& view = "") {
     std::vector<std::string> args = {"add", kKey, "/ve", "/t", type, "/d", value};
-    if (view32) args.push_back("/reg:32");
+    if (!view.empty()) args.push_back(view);
     ASSERT_EQ(Reg(args), 0) << value;
     ResetHostInstallDirCache();
   }
@@ -101,12 +103,18 @@ TEST_F(WindowsRegistry, OptionAndEnvironmentComeFirst) {
   EXPECT_EQ(HostInstallDir(), "E:\\ubek\\");
 }
 
+// Windows 7 and later (and Wine) share SOFTWARE\Classes between the two views, so this
+// finds the entry in the program's own view; older 64-bit Windows kept a copy per view,
+// which the look-up in the other view covers.
+TEST_F(WindowsRegistry, FindsTheKeyInTheOtherViewOfTheRegistry) {
 #ifdef _WIN64
-TEST_F(WindowsRegistry, FindsTheKeyOfA32BitInstaller) {
-  SetValue("\"C:\\Programme (x86)\\UBEK\\Ubek.exe\" \"%1\"", "REG_SZ", true);
+  const std::string otherView = "/reg:32";  // a 32-bit installer
+#else
+  const std::string otherView = "/reg:64";
+#endif
+  SetValue("\"C:\\Programme (x86)\\UBEK\\Ubek.exe\" \"%1\"", "REG_SZ", otherView);
   EXPECT_EQ(HostInstallDir(), "C:\\Programme (x86)\\UBEK\\");
 }
-#endif
 
 TEST_F(WindowsRegistry, CommandFindsTheDemoHostThroughTheRegistry) {
   test::TempDir dir;
