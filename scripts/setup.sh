@@ -7,6 +7,19 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config libfmt-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev
           libgl-dev fonts-dejavu-core locales xvfb xauth clang)
+# The Windows build: MinGW-w64 (posix threads), GoogleTest's sources, and Wine to run the
+# tests; wine32 (an i386 package) runs the 32-bit exe. SKIP_WINDOWS=1 leaves them out.
+if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
+  packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64)
+  if [ "${SKIP_WIN32:-0}" != 1 ]; then
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      sudo_cmd=""
+      [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+      $sudo_cmd dpkg --add-architecture i386
+    fi
+    packages+=(wine32:i386)
+  fi
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

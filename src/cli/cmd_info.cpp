@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "document/anlage_doc.h"
 #include "support/numbers.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace nahtstein::cli {
@@ -105,7 +106,7 @@ void RegisterInfo(CLI::App& app, CliContext& ctx) {
   sub->callback([&ctx] {
     ctx.run = [&ctx] {
       AnlageDoc doc;
-      doc.Load(ctx.state.currentLayoutPath, ctx.messages);
+      doc.Load(PathFromUtf8(ctx.state.currentLayoutPath), ctx.messages);
       if (!doc.loadedOk) {
         ctx.messages.Warn(LayoutNotOkMessage(ctx.state.currentLayoutPath));
         return kExitFailed;

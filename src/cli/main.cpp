@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/platform.h"
 #include "cli/print_messages.h"
 #include "support/host_dir.h"
 
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
       "Nahtstein: bearbeitet Anlagen (.anl) des UBEK-Simulators.\n"
       "Jeder Befehl führt die Operation einer Seite des Hauptfensters einmal aus.",
       "nahtstein"};
+  // The same options on every system: on Windows CLI11 would also take "/x" as an option,
+  // and a path such as /tmp/a.anl (Wine) would be lost.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1, 1);
   app.fallthrough();
   app.set_version_flag("--version", std::string("nahtstein ") + NAHTSTEIN_VERSION);
@@ -36,8 +41,12 @@ int main(int argc, char** argv) {
   RegisterBearbeiten(app, ctx);
 
   RefuseOptionsAsValues(app);
+  UseUtf8Console();
+  const std::vector<std::string> utf8Args = Utf8Arguments(argc, argv);
+  std::vector<const char*> argPointers;
+  for (const std::string& a : utf8Args) argPointers.push_back(a.c_str());
   try {
-    std::vector<std::string> args = SplitEmptyOptionValues(argc, argv);
+    std::vector<std::string> args = SplitEmptyOptionValues(static_cast<int>(argPointers.size()), argPointers.data());
     std::reverse(args.begin(), args.end());  // CLI11 takes the arguments from the back
     app.parse(args);
   } catch (const CLI::ParseError& e) {

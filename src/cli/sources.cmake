@@ -11,7 +11,11 @@ nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_roll.cpp
   common.cpp
   marker_options.cpp
+  platform.cpp
 )
+if(WIN32)
+  target_link_libraries(nahtstein_cli PUBLIC shell32)  # CommandLineToArgvW
+endif()
 add_executable(nahtstein cli/main.cpp)
 target_link_libraries(nahtstein PRIVATE nahtstein_cli)
 set_target_properties(nahtstein PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

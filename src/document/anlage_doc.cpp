@@ -14,13 +14,14 @@
 #include "support/file_io.h"
 #include "support/messages.h"
 #include "support/numbers.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace nahtstein {
 
 namespace {
 
-std::string PathText(const std::filesystem::path& p) { return p.string(); }
+std::string PathText(const std::filesystem::path& p) { return Utf8FromPath(p); }
 
 // Finds the first of many entries (in the order added) that stand at a point (x, y) and
 // whose direction matches a given one by the format's float rule (SameDir: -0 equals +0,
@@ -262,6 +263,12 @@ bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages) {
     case FileError::kDiskFull:
       messages.Warn(
           fmt::format("Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n",
+                      PathText(path)));
+      return false;
+    case FileError::kLocked:
+      messages.Warn(
+          fmt::format("{} ist in einem anderen Programm geöffnet und kann nicht ersetzt werden. "
+                      "Die Anlage wurde nicht verändert.\n",
                       PathText(path)));
       return false;
     case FileError::kWriteFailed:

@@ -6,6 +6,7 @@
 #include "operations/join.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
+#include "support/paths.h"
 
 namespace nahtstein {
 
@@ -13,7 +14,7 @@ bool JoinLayoutFiles(const JoinFields& fields, Messages& messages) {
   return RunPageOperation(fields.anlage1, messages, [&](AnlageDoc& a) {
     if (fields.anlage2.empty()) return true;
     AnlageDoc b;
-    b.Load(fields.anlage2, messages);
+    b.Load(PathFromUtf8(fields.anlage2), messages);
     if (!b.loadedOk) {
       messages.Warn(LayoutNotOkMessage(fields.anlage2));
       return false;

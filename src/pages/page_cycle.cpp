@@ -4,6 +4,7 @@
 
 #include "document/anlage_doc.h"
 #include "support/messages.h"
+#include "support/paths.h"
 
 namespace nahtstein {
 
@@ -11,13 +12,13 @@ std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("An
 
 bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change) {
   AnlageDoc doc;
-  doc.Load(path, messages);
+  doc.Load(PathFromUtf8(path), messages);
   if (!doc.loadedOk) {
     messages.Warn(LayoutNotOkMessage(path));
     return false;
   }
   if (change && !change(doc)) return false;
-  return doc.Save(path, messages);
+  return doc.Save(PathFromUtf8(path), messages);
 }
 
 }  // namespace nahtstein

@@ -23,7 +23,7 @@ struct AppState {
 // The page's change to a loaded document; false after it has shown its own message.
 using PageChange = std::function<bool(AnlageDoc&)>;
 
-// Loads path into a fresh document; on failure shows "Anlage %s nicht OK!" after the
+// Loads path (UTF-8) into a fresh document; on failure shows "Anlage %s nicht OK!" after the
 // load's own message. Then runs change and saves. True only when everything, saving
 // included, succeeded; nothing is written on any failure.
 bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change);

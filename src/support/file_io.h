@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+// <windows.h> makes ReplaceFile a macro (ReplaceFileA/W); the name below is ours.
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+
 namespace nahtstein {
 
 enum class FileError {
@@ -16,6 +21,7 @@ enum class FileError {
   kCantOpen,     // missing, unreadable, a folder, or (for replacing) read-only or no folder
   kWriteFailed,  // writing, flushing or renaming failed
   kDiskFull,     // writing failed for lack of space
+  kLocked,       // (Windows) another program holds the file open and does not let it be replaced
 };
 
 // Reads the whole file.

@@ -12,6 +12,7 @@
 #include <windows.h>
 #endif
 
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace fs = std::filesystem;
@@ -48,29 +49,70 @@ std::optional<std::string> WithSeparator(std::string_view dir) {
 }
 
 #ifdef _WIN32
-std::optional<std::string> DirFromRegistry() {
+std::string Utf8FromWide(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::optional<std::string> EnvironmentDir() {
+  const wchar_t* env = _wgetenv(L"UBEK_DIR");
+  if (!env) return std::nullopt;
+  return Utf8FromWide(env);
+}
+
+// The default value of the key, as stored (an expandable value not yet expanded); none
+// when the key or the value is missing or the value is not text.
+std::optional<std::wstring> ReadCommandValue(REGSAM view, DWORD& type) {
   HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\UbekSimDoc\\shell\\open\\command", 0, KEY_READ, &key) !=
-      ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\UbekSimDoc\\shell\\open\\command", 0, KEY_READ | view,
+                    &key) != ERROR_SUCCESS)
     return std::nullopt;
-  char buffer[kRegistryValueLimit];
-  DWORD size = sizeof buffer;
-  const LONG status = RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+  std::optional<std::wstring> value;
+  DWORD size = 0;
+  if (RegGetValueW(key, nullptr, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, nullptr, &size) ==
+      ERROR_SUCCESS) {
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegGetValueW(key, nullptr, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, text.data(),
+                     &size) == ERROR_SUCCESS) {
+      text.resize(wcsnlen(text.data(), text.size()));
+      value = std::move(text);
+    }
+  }
   RegCloseKey(key);
-  if (status != ERROR_SUCCESS || size >= kRegistryValueLimit) return std::nullopt;
-  // A stored value need not carry its terminator; the text ends at the first one.
-  const std::string_view value(buffer, size);
-  return HostDirFromRegistryValue(value.substr(0, value.find('\0')));
+  return value;
+}
+
+std::optional<std::string> DirFromRegistry() {
+  // The program's own view of the registry first, then the other one: a 64-bit program
+  // also finds what a 32-bit installer wrote, and the other way round.
+  DWORD type = REG_NONE;
+  std::optional<std::wstring> value = ReadCommandValue(0, type);
+#ifdef _WIN64
+  if (!value) value = ReadCommandValue(KEY_WOW64_32KEY, type);
+#else
+  if (!value) value = ReadCommandValue(KEY_WOW64_64KEY, type);
+#endif
+  // UBEK reads the value into a buffer of 300 bytes; what does not fit counts as missing.
+  if (!value || value->size() + 1 >= kRegistryValueLimit) return std::nullopt;
+  if (type == REG_EXPAND_SZ) {
+    const DWORD n = ExpandEnvironmentStringsW(value->c_str(), nullptr, 0);
+    std::wstring expanded(n, L'\0');
+    if (n == 0 || ExpandEnvironmentStringsW(value->c_str(), expanded.data(), n) == 0) return std::nullopt;
+    expanded.resize(wcsnlen(expanded.data(), expanded.size()));
+    return HostDirFromCommandLine(Utf8FromWide(expanded));
+  }
+  return HostDirFromCommandLine(Utf8FromWide(*value));
 }
 #endif
 
-fs::path PathFromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+std::string Utf8Name(const fs::path& path) { return Utf8FromPath(path.filename()); }
 
-std::string Utf8Name(const fs::path& path) {
-  const std::u8string name = path.filename().u8string();
-  return std::string(name.begin(), name.end());
-}
-
+#ifndef _WIN32
 // The names of one folder by their case-folded form; among several case variants the
 // smallest name, so that the choice does not depend on the order of the directory.
 struct FolderNames {
@@ -112,6 +154,8 @@ std::optional<std::string> FindCaseVariant(const fs::path& dir, std::string_view
   return found->second;
 }
 
+#endif
+
 // Names that Windows takes for a device in any folder and with any extension ("NUL.txt",
 // "com1.dll"): opening one would read a device instead of a file, or wait for it forever.
 bool IsWindowsDeviceName(std::string_view component) {
@@ -124,6 +168,24 @@ bool IsWindowsDeviceName(std::string_view component) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
+#ifdef _WIN32
+// The entry of dir named name: the file system matches the name ignoring case and gives
+// the name as it is stored.
+std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
+  const fs::path part = PathFromUtf8(name);
+  // A drive or root inside the name would replace dir instead of going below it; "*" and
+  // "?" would be taken as a pattern.
+  if (part.has_root_path() || name.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+  std::error_code ec;
+  fs::path exact = dir / part;
+  if (name == "." || name == "..") return fs::exists(exact, ec) ? std::optional(exact) : std::nullopt;
+  WIN32_FIND_DATAW found;
+  const HANDLE h = FindFirstFileW(exact.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(h);
+  return dir / found.cFileName;
+}
+#else
 // The entry of dir named name, ignoring letter case as Windows does; the exact name wins.
 std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
   const fs::path part = PathFromUtf8(name);
@@ -136,6 +198,7 @@ std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
   if (!variant) return std::nullopt;
   return dir / PathFromUtf8(*variant);
 }
+#endif
 
 }  // namespace
 
@@ -149,9 +212,12 @@ std::optional<std::string> HostInstallDir() {
   if (!cache.empty()) return cache;
   std::optional<std::string> found;
   if (const std::optional<std::string>& option = DirOption()) found = WithSeparator(*option);
-  if (const char* env = std::getenv("UBEK_DIR"); !found && env) found = WithSeparator(env);
 #ifdef _WIN32
+  if (!found)
+    if (const std::optional<std::string> env = EnvironmentDir()) found = WithSeparator(*env);
   if (!found) found = DirFromRegistry();
+#else
+  if (const char* env = std::getenv("UBEK_DIR"); !found && env) found = WithSeparator(env);
 #endif
   if (found) cache = *found;
   return found;
@@ -161,13 +227,22 @@ void ResetHostInstallDirCache() { DirCache().clear(); }
 
 std::optional<std::string> HostDirFromRegistryValue(std::string_view value) {
   if (value.size() + 1 >= kRegistryValueLimit) return std::nullopt;
+  return HostDirFromCommandLine(value);
+}
+
+std::optional<std::string> HostDirFromCommandLine(std::string_view value) {
+  // A quoted program path ("C:\\Programme\\UBEK\\Ubek.exe" "%1"): its folder, without the quote.
+  if (!value.empty() && value.front() == '"') {
+    value.remove_prefix(1);
+    value = value.substr(0, value.find('"'));
+  }
   const size_t slash = value.rfind('\\');
   if (slash == std::string_view::npos) return std::nullopt;
   return std::string(value.substr(0, slash + 1));
 }
 
 std::optional<fs::path> ResolveHostFile(const std::string& hostDir, std::string_view relative) {
-  const fs::path host = hostDir.empty() ? fs::path(".") : fs::path(hostDir);
+  const fs::path host = hostDir.empty() ? fs::path(".") : PathFromUtf8(hostDir);
   std::error_code ec;
   if (!fs::is_directory(host, ec)) return std::nullopt;
   // The name comes from a layout, a list or a rolling-stock file: it must stay inside the

@@ -26,8 +26,12 @@ void ResetHostInstallDirCache();
 
 // Turns the registry value (the command line with which the host opens its documents)
 // into the directory: everything up to and including the last backslash; none when the
-// value has no backslash or needs 300 bytes or more.
+// value has no backslash or needs 300 bytes or more. A value that starts with a quote is
+// a quoted program path: the directory is taken from inside the quotes, without them.
 std::optional<std::string> HostDirFromRegistryValue(std::string_view value);
+// The same without the length limit (for a value whose length was checked as stored,
+// before its environment references were expanded).
+std::optional<std::string> HostDirFromCommandLine(std::string_view value);
 
 // An existing file or folder below hostDir named by a relative Windows name such as
 // "Rollmaterial/Datenblätter/Lok.txt" or "prellbock\\PB1.MOD": separators may be "\\" or

@@ -1,11 +1,17 @@
 #include "support/numbers.h"
 
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
+
+// Layout coordinates are rounded through 32-bit floats exactly as stored; a build that
+// keeps intermediate results wider (the x87 unit of 32-bit x86 without -mfpmath=sse)
+// writes other bytes than every other build.
+static_assert(FLT_EVAL_METHOD == 0, "build with floats evaluated in their own precision (-msse2 -mfpmath=sse)");
 
 namespace nahtstein {
 

@@ -32,4 +32,13 @@ std::string ExtensionOf(std::string_view path) {
 
 std::string StripExtension(std::string_view path) { return std::string(path.substr(0, ExtensionDot(path))); }
 
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace nahtstein

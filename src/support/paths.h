@@ -2,6 +2,7 @@
 // backslash separates directories here.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,11 @@ std::string StripExtension(std::string_view path);
 // The part after the last backslash, or the whole text.
 std::string_view FileNamePart(std::string_view path);
 std::string FileNameCopy(std::string_view path);
+
+// File paths given as text (arguments, fields, UBEK_DIR) are UTF-8. These two convert
+// between such text and a file-system path; on Windows a plain std::string would be taken
+// byte for byte and every name with an umlaut would be wrong.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace nahtstein

@@ -12,8 +12,9 @@ namespace {
 
 TEST(DemoLayout, IsUpToDateWithItsMaker) {
   test::TempDir dir;
-  const auto maker = std::filesystem::path(NAHTSTEIN_CLI).parent_path() / "make_demo_layout";
-  ASSERT_EQ(std::system((test::ShellQuote(maker.string()) + " " + test::ShellQuote(dir.path().string())).c_str()), 0);
+  auto maker = std::filesystem::path(NAHTSTEIN_CLI).parent_path() / "make_demo_layout";
+  maker += std::filesystem::path(NAHTSTEIN_CLI).extension();  // ".exe" on Windows
+  ASSERT_EQ(test::RunProgram(maker, {dir.path().string()}).exitCode, 0);
   for (const char* name : {"demo.anl", "demo2.anl"})
     EXPECT_TRUE(test::SameBytes(test::ReadBytes(test::SourceDir() / "examples" / name), test::ReadBytes(dir / name)))
         << name << ": run make_demo_layout examples";

@@ -352,6 +352,9 @@ TEST(AnlageDoc, SaveReplacesTheFileOnlyWhenItCanBeWritten) {
 }
 
 TEST(AnlageDoc, ReplacedFileKeepsItsPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no permission bits; tests/support/windows_test.cpp checks the attributes";
+#endif
   test::TempDir dir;
   const auto path = dir / "a.anl";
   test::WriteBytes(path, test::BuildLayout({}));

@@ -56,7 +56,11 @@ TEST(MoveLayout, TextsBecomeHundredthsTruncated) {
 }
 
 TEST(MoveLayout, SameUnderACommaDecimalLocale) {
+#ifdef _WIN32
+  ASSERT_NE(std::setlocale(LC_ALL, "German_Germany.1252"), nullptr);
+#else
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing (scripts/setup.sh)";
+#endif
   MoveFields f;
   f.x = "1.5";
   f.y = "0,5";

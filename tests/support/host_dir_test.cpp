@@ -33,8 +33,10 @@ void SetEnv(const char* name, const char* value) {
 
 TEST(HostDirFromRegistryValueTest, CutsAfterTheLastBackslash) {
   EXPECT_EQ(HostDirFromRegistryValue("C:\\Host\\host.exe %1"), "C:\\Host\\");
-  // The leading quote of a quoted program path stays.
-  EXPECT_EQ(HostDirFromRegistryValue("\"C:\\Programme\\UBEK\\ubek.exe\" \"%1\""), "\"C:\\Programme\\UBEK\\");
+  // A quoted program path: its folder, without the quote, whatever the arguments hold.
+  EXPECT_EQ(HostDirFromRegistryValue("\"C:\\Programme\\UBEK\\ubek.exe\" \"%1\""), "C:\\Programme\\UBEK\\");
+  EXPECT_EQ(HostDirFromRegistryValue("\"C:\\Programme\\UBEK\\ubek.exe\" \"D:\\Anlagen\\%1\""), "C:\\Programme\\UBEK\\");
+  EXPECT_EQ(HostDirFromRegistryValue("\"ubek.exe\" \"C:\\%1\""), std::nullopt);
   EXPECT_EQ(HostDirFromRegistryValue("host.exe %1"), std::nullopt);
   EXPECT_EQ(HostDirFromRegistryValue(""), std::nullopt);
 }
@@ -209,7 +211,13 @@ TEST_F(HostFilesTest, ExactNameWinsOverOtherCaseVariants) {
 TEST_F(HostFilesTest, SeesChangesOfAFolderItSearchedBefore) {
   const fs::path folder = dir_.path() / "Datenblaetter";
   const fs::path lok = Make(u8"Datenblaetter/Lok.txt");
-  const auto backdate = [&] { fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+  // Old enough for a kept listing to count (Linux; on Windows the file system finds each
+  // name itself, and the C runtime cannot set the time of a folder).
+  const auto backdate = [&] {
+#ifndef _WIN32
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+#endif
+  };
   backdate();
   EXPECT_EQ(ResolveHostFile(host_, "datenblaetter/LOK.TXT"), lok);
   EXPECT_EQ(ResolveHostFile(host_, "datenblaetter/zug.txt"), std::nullopt);

@@ -132,9 +132,14 @@ TEST(NumbersTest, FormatFixed) {
 // Qt sets the process locale from the environment; a German one must change nothing.
 class CommaLocale {
  public:
+#ifdef _WIN32
+  // The C++ library on Windows names no locale but "C"; the C runtime's German one is enough.
+  CommaLocale() : ok_(std::setlocale(LC_ALL, "German_Germany.1252") != nullptr) {}
+#else
   CommaLocale() : ok_(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
     if (ok_) std::locale::global(std::locale("de_DE.UTF-8"));
   }
+#endif
   ~CommaLocale() {
     std::locale::global(std::locale::classic());
     std::setlocale(LC_ALL, "C");

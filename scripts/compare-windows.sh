@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Runs every command of the Linux binary and of the Windows exe (under Wine) on the same
+# copies of the demo layouts and compares, case by case, the layout bytes written, the
+# exit status and both output streams (the exe writes CR LF line ends; they are read as
+# LF). Prints one line per case and fails on the first difference in any of them.
+#   scripts/compare-windows.sh [LINUX_BUILD] [WINDOWS_BUILD]     (default: build build-win64)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+linux_build=${1:-build}
+win_build=${2:-build-win64}
+lin=("$linux_build/nahtstein")
+win=(cmake/wine-run.sh "$win_build/wine-prefix" "$win_build/nahtstein.exe")
+host=examples/ubek
+
+# One case per line: the layout to work on, then the command's words (ANLAGE stands for
+# the working copy, DEMO2 for the second demo layout).
+cases=$(cat <<'CASES'
+demo.anl   info ANLAGE
+demo2.anl  info ANLAGE
+demo.anl   verschieben ANLAGE
+demo.anl   verschieben ANLAGE --gleise --immobilien --kameras --x 1,5 --y -0.29 --z 0.3
+demo.anl   verschieben ANLAGE --gleise --immobilien --z-setzen 2
+demo2.anl  verschieben ANLAGE --kameras --x -12.345 --y 7
+demo.anl   loeschen ANLAGE --gleise --immobilien --rollmaterial --xmin 0 --xmax 10
+demo.anl   loeschen ANLAGE --gleise --rest-loeschen --xmin -5 --xmax 5 --ymin -5 --ymax 5
+demo.anl   loeschen ANLAGE --gleisstrang
+demo.anl   loeschen ANLAGE --gleisstrang --marker vorwaerts --start 3 --ende 9
+demo.anl   loeschen ANLAGE --gleisstrang --marker rueckwaerts --start 9 --ende 3
+demo.anl   loeschen ANLAGE --gleisstrang --marker nur-ein-gleis --start 4
+demo2.anl  loeschen ANLAGE --immobilien
+demo.anl   verbinden ANLAGE --anlage2 DEMO2
+demo.anl   verbinden ANLAGE --anlage2 DEMO2 --doppelte-immobilien-loeschen
+demo.anl   verbinden ANLAGE --anlage2 DEMO2 --direkt
+demo2.anl  verbinden ANLAGE --anlage2 DEMO2
+demo.anl   verschieben ANLAGE --gleise --x 1x
+demo.anl   verschieben ANLAGE --unbekannt
+demo.anl   info ANLAGE/fehlt.anl
+CASES
+)
+
+# Every command of the binary has its cases here: a new command needs its lines above.
+for command in $("${lin[@]}" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF { print $1 }'); do
+  if ! awk '{ print $2 }' <<<"$cases" | grep -qx "$command"; then
+    echo "no comparison case for the command $command: add its lines to $0" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+count=0
+while read -r layout words; do
+  [ -n "$layout" ] || continue
+  count=$((count + 1))
+  for side in lin win; do
+    mkdir -p "$work/$side"
+    cp "examples/$layout" "$work/$side/anlage.anl"
+    cp examples/demo2.anl "$work/$side/demo2.anl"
+  done
+  run() {  # side, command...
+    local side=$1
+    shift
+    local args=()
+    for w in $words; do
+      w=${w//ANLAGE/$work/$side/anlage.anl}
+      args+=("${w//DEMO2/$work/$side/demo2.anl}")
+    done
+    set +e
+    "$@" "${args[@]}" --ubek-dir "$host" >"$work/$side.out" 2>"$work/$side.err" </dev/null
+    echo $? >"$work/$side.rc"
+    set -e
+    # Paths in messages name each side's own copy.
+    sed -i "s#$work/$side/#WORK/#g; s/\r\$//" "$work/$side.out" "$work/$side.err"
+  }
+  run lin "${lin[@]}"
+  run win "${win[@]}"
+  what=""
+  cmp -s "$work/lin/anlage.anl" "$work/win/anlage.anl" || what+=" layout"
+  cmp -s "$work/lin.rc" "$work/win.rc" || what+=" exit"
+  cmp -s "$work/lin.out" "$work/win.out" || what+=" stdout"
+  cmp -s "$work/lin.err" "$work/win.err" || what+=" stderr"
+  changed=same
+  cmp -s "$work/lin/anlage.anl" "examples/$layout" || changed=changed
+  if [ -n "$what" ]; then
+    failed=$((failed + 1))
+    echo "DIFFERENT ($what ): $layout $words"
+    diff "$work/lin.out" "$work/win.out" | head -5 || true
+    diff "$work/lin.err" "$work/win.err" | head -5 || true
+  else
+    echo "same (exit $(cat "$work/lin.rc"), layout $changed): $layout $words"
+  fi
+done <<<"$cases"
+echo "$((count - failed)) of $count cases give the same bytes on Linux and Windows"
+[ "$failed" -eq 0 ]
