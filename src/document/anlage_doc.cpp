@@ -93,15 +93,6 @@ class PlaceDirIndex {
   std::array<std::array<std::optional<Map>, 8>, 8> maps_;
 };
 
-}  // namespace
-
-Pos3 TrackMidpoint(const GleisRec& t) {
-  auto mid = [](int32_t a, int32_t b) { return RoundHalfAway(WrapAdd(a, b) * 0.5); };
-  return {mid(t.startPos.x, t.endPos.x), mid(t.startPos.y, t.endPos.y), mid(t.startPos.z, t.endPos.z)};
-}
-
-namespace {
-
 // Where an attached model stands on its element: a buffer stop at the element's
 // buffer-stop point in its end direction, any other model at the midpoint in the start
 // direction.
@@ -117,6 +108,11 @@ bool SameBits(const Punkt3& a, const Punkt3& b) {
 }
 
 }  // namespace
+
+Pos3 TrackMidpoint(const GleisRec& t) {
+  auto mid = [](int32_t a, int32_t b) { return RoundHalfAway(WrapAdd(a, b) * 0.5); };
+  return {mid(t.startPos.x, t.endPos.x), mid(t.startPos.y, t.endPos.y), mid(t.startPos.z, t.endPos.z)};
+}
 
 void AnlageDoc::Clear() {
   attachedAtLoad.clear();

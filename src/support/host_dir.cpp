@@ -247,11 +247,10 @@ std::optional<fs::path> ResolveHostFile(const std::string& hostDir, std::string_
   if (!fs::is_directory(host, ec)) return std::nullopt;
   // The name comes from a layout, a list or a rolling-stock file: it must stay inside the
   // host folder. A terminator inside it (which would cut the path), a root or drive, a
-  // stream (":"), a ".." above the host folder and a component of three or more dots
-  // (which Windows trims to a folder of its own choosing) and a device name such as
-  // "NUL.txt" make it a missing file. A ".."
-  // inside the host folder stays allowed: placed-model names reach "..\\Bruecken" from
-  // "Modelle" that way.
+  // stream (":"), a ".." above the host folder, a component of three or more dots (which
+  // Windows trims to a folder of its own choosing) and a device name such as "NUL.txt"
+  // make it a missing file. A ".." inside the host folder stays allowed: placed-model
+  // names reach "..\\Bruecken" from "Modelle" that way.
   if (relative.find('\0') != std::string_view::npos) return std::nullopt;
   if (!relative.empty() && (relative.front() == '\\' || relative.front() == '/')) return std::nullopt;
   fs::path current = host;

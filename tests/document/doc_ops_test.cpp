@@ -348,6 +348,7 @@ AnlageDoc RandomLayout(std::mt19937& rng) {
     Punkt3 dir{comps[pick(0, 3)], comps[pick(0, 2)], comps[pick(0, 1)]};
     if (pick(0, 9) == 0) dir.x = nan;
     if (pick(0, 15) == 0) dir.y = nan;
+    if (pick(0, 15) == 0) dir.z = nan;
     doc.immos.push_back(
         Immo(static_cast<uint16_t>(pick(0, 12)), immoNames[pick(0, 4)], {pick(0, 1), 0, pick(0, 1)}, dir));
   }
