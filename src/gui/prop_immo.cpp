@@ -223,9 +223,8 @@ void CPropImmo::FillNameList() {
   if (!UpdateFields()) return;
   std::optional<std::vector<std::string>> names;
   {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     names = ListImmoNames(context().state.currentLayoutPath, context().messages);
-    QApplication::restoreOverrideCursor();
   }
   if (!names) return;
   // Emptying the list must not empty the text the user typed.

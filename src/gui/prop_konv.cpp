@@ -21,14 +21,6 @@ namespace nahtstein {
 
 namespace {
 
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 QComboBox* NewList(const char* name, QWidget* parent) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromLatin1(name));

@@ -40,14 +40,6 @@ constexpr ModeButton kModeButtons[] = {
     {RollMode::kTurn, "Rollmat. drehen", "drehen", 2, 0},
 };
 
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // Replaces the list and keeps the text the user typed.
 void ShowList(QComboBox* combo, const std::vector<std::string>& items) {
   const QString text = combo->currentText();

@@ -201,11 +201,12 @@ void CPropWork::SetFields(const WorkFields& f) {
 }
 
 void CPropWork::FillCustomStyles() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   const QString text = customStyle_->currentText();
-  std::optional<std::vector<std::string>> styles =
-      StylesInLayout(context().state.currentLayoutPath, context().messages);
-  QApplication::restoreOverrideCursor();
+  std::optional<std::vector<std::string>> styles;
+  {
+    WaitCursor wait;
+    styles = StylesInLayout(context().state.currentLayoutPath, context().messages);
+  }
   if (!styles) return;
   customStyle_->clear();
   for (const std::string& s : *styles) customStyle_->addItem(QString::fromStdString(s));
