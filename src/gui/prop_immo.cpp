@@ -18,6 +18,7 @@
 #include <QRadioButton>
 
 #include "gui/file_chooser.h"
+#include "gui/filling_combo.h"
 #include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
@@ -26,20 +27,6 @@
 namespace nahtstein {
 
 namespace {
-
-// A combo box that fills its list just before the list drops down.
-class DropDownCombo final : public QComboBox {
- public:
-  DropDownCombo(std::function<void()> beforePopup, QWidget* parent)
-      : QComboBox(parent), beforePopup_(std::move(beforePopup)) {}
-  void showPopup() override {
-    beforePopup_();
-    QComboBox::showPopup();
-  }
-
- private:
-  std::function<void()> beforePopup_;
-};
 
 QLineEdit* NewEdit(const char* name, QWidget* parent, bool readOnly = false) {
   auto* edit = new QLineEdit(parent);
@@ -76,7 +63,7 @@ OpenFileRequest ListRequest(const std::string& proposed) {
 }  // namespace
 
 CPropImmo::CPropImmo(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
-  immobilie_ = new DropDownCombo([this] { FillNameList(); }, this);
+  immobilie_ = new CFillingCombo([this] { FillNameList(); }, this);
   immobilie_->setObjectName(QStringLiteral("immobilie"));
   immobilie_->setEditable(true);
   immobilie_->setInsertPolicy(QComboBox::NoInsert);

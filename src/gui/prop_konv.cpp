@@ -35,19 +35,13 @@ QLabel* NewLabel(const QString& text, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
-void CPopupFillCombo::showPopup() {
-  if (beforePopup) beforePopup();
-  QComboBox::showPopup();
-}
-
 CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
   // Group "GBO": which model elements, and into what.
-  model_ = new CPopupFillCombo(this);
+  model_ = new CFillingCombo([this] { FillModelList(); }, this);
   model_->setObjectName(QStringLiteral("modell"));
   model_->setEditable(true);
   model_->setInsertPolicy(QComboBox::NoInsert);
   model_->setMinimumWidth(200);
-  model_->beforePopup = [this] { FillModelList(); };
   conversion_ = NewList("konvertierenNach", this);
   for (std::string_view item : std::span(kKonvConversionItems).first(3))
     conversion_->addItem(QString::fromUtf8(item.data(), item.size()));

@@ -115,7 +115,7 @@ TEST_F(KonvPageTest, FourthTabWithItsControls) {
 }
 
 TEST_F(KonvPageTest, ModelListFilledWhenOpenedKeepsTheTypedText) {
-  CPopupFillCombo* model = page_->modelCombo();
+  CFillingCombo* model = page_->modelCombo();
   TypeText(model->lineEdit(), "Ste");
   EXPECT_EQ(model->count(), 0);
   model->showPopup();
