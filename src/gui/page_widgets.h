@@ -24,6 +24,10 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Makes edit a field that only shows a value: read-only, out of the Tab order, drawn on
+// the page's background.
+void MakeShowOnly(QLineEdit* edit);
+
 // A page field's text (Windows-1252, as the pages keep it) for a Qt widget.
 QString FromCp1252(std::string_view text);
 

@@ -32,14 +32,7 @@ QLineEdit* NewEdit(const char* name, QWidget* parent, bool readOnly = false) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setMinimumWidth(80);
-  edit->setReadOnly(readOnly);
-  if (readOnly) {
-    // Shown values only: kept out of the Tab order and drawn on the page's background.
-    edit->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit->setPalette(palette);
-  }
+  if (readOnly) MakeShowOnly(edit);
   return edit;
 }
 

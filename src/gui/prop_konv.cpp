@@ -74,7 +74,7 @@ CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(co
   kind_->setCurrentIndex(-1);
   length_ = new QLineEdit(this);
   length_->setObjectName(QStringLiteral("laenge"));
-  length_->setReadOnly(true);
+  MakeShowOnly(length_);
   length_->setMaximumWidth(90);
   values_ = new QPushButton(QStringLiteral("Werte aus Anlage"), this);
   values_->setObjectName(QStringLiteral("werteAusAnlage"));
