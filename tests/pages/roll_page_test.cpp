@@ -6,6 +6,7 @@
 
 #include "document/anlage_doc.h"
 #include "support/host_dir.h"
+#include "testkit/env.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/run_cli.h"
@@ -218,7 +219,7 @@ TEST_F(RollPageFile, BrowsingStartsInTheHostsFolderAndKeepsOnlyTheFileName) {
 
   SetHostInstallDirOption(std::nullopt);
   ResetHostInstallDirCache();
-  unsetenv("UBEK_DIR");
+  test::SetEnv("UBEK_DIR", nullptr);
   EXPECT_FALSE(RolFileBrowseStart(f, msgs_));
   EXPECT_EQ(msgs_.Warnings(), W{"UBEK nicht richtig installiert!"});
 }
