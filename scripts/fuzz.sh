@@ -21,7 +21,9 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CX
 cmake --build "$build_dir" --target load_fuzz --parallel "${JOBS:-$(nproc)}"
 corpus="$build_dir/corpus"
 mkdir -p "$corpus"
-cp -n examples/*.anl "$corpus"/
+for seed in examples/*.anl; do
+  [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus/"
+done
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$build_dir/fuzz/load_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix="$build_dir/" "$corpus"
