@@ -31,14 +31,18 @@ for target in "${targets[@]}"; do
   corpus="$build_dir/corpus-$target"
   mkdir -p "$corpus"
   case "$target" in
-    load_fuzz) cp -n examples/*.anl "$corpus"/ ;;
-    rol_fuzz) find examples/ubek/Rollmaterial -name '*.rol' -exec cp -n {} "$corpus"/ \; ;;
+    load_fuzz) seeds=(examples/*.anl) ;;
+    rol_fuzz) seeds=(examples/ubek/Rollmaterial/*/*.rol) ;;
     roundtrip_fuzz)
       # The first bytes choose the operation and its numbers; the demo layout follows.
       for op in 0 1 2 3; do
         [ -e "$corpus/demo-$op" ] || { printf "\\$op\\5\\0\\3\\0\\1\\0\\7\\1"; cat examples/demo.anl; } > "$corpus/demo-$op"
-      done ;;
+      done
+      seeds=() ;;
   esac
+  for seed in "${seeds[@]}"; do
+    [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus/"
+  done
   echo "fuzz.sh: $target for $seconds s"
   log="$build_dir/$target.log"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
