@@ -18,4 +18,11 @@ inline void SetEnv(const char* name, const char* value) {
 #endif
 }
 
+// A locale whose decimal mark is a comma, by the name the system knows it under.
+#ifdef _WIN32
+inline constexpr const char* kCommaLocale = "German_Germany.1252";
+#else
+inline constexpr const char* kCommaLocale = "de_DE.UTF-8";
+#endif
+
 }  // namespace nahtstein::test
