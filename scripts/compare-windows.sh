@@ -2,7 +2,8 @@
 # Runs every command of the Linux binary and of the Windows exe (under Wine) on the same
 # copies of the demo layouts and compares, case by case, the layout bytes written, the
 # exit status and both output streams (the exe writes CR LF line ends; they are read as
-# LF). Prints one line per case and fails on the first difference in any of them.
+# LF); then the files the two demo makers write. Prints one line per case and fails when
+# any case differs.
 #   scripts/compare-windows.sh [LINUX_BUILD] [WINDOWS_BUILD]     (default: build build-win64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -122,5 +123,16 @@ while read -r layout words; do
     echo "same (exit $(cat "$work/lin.rc"), layout $changed): $layout $words"
   fi
 done <<<"$cases"
+# The demo maker builds its layouts with the tests' layout builder: both must write the
+# same files.
+count=$((count + 1))
+"$linux_build/make_demo_layout" "$work/maker-lin" >/dev/null
+cmake/wine-run.sh "$win_build/wine-prefix" "$win_build/make_demo_layout.exe" "$work/maker-win" >/dev/null
+if diff -r "$work/maker-lin" "$work/maker-win" >/dev/null; then
+  echo "same: make_demo_layout ($(find "$work/maker-lin" -type f | wc -l) files)"
+else
+  failed=$((failed + 1))
+  echo "DIFFERENT: make_demo_layout"
+fi
 echo "$((count - failed)) of $count cases give the same bytes on Linux and Windows"
 [ "$failed" -eq 0 ]
