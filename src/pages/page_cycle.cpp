@@ -10,13 +10,16 @@ namespace nahtstein {
 
 std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("Anlage {} nicht OK!", path); }
 
+bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages) {
+  doc.Load(PathFromUtf8(path), messages);
+  if (doc.loadedOk) return true;
+  messages.Warn(LayoutNotOkMessage(path));
+  return false;
+}
+
 bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change) {
   AnlageDoc doc;
-  doc.Load(PathFromUtf8(path), messages);
-  if (!doc.loadedOk) {
-    messages.Warn(LayoutNotOkMessage(path));
-    return false;
-  }
+  if (!LoadPageLayout(doc, path, messages)) return false;
   if (change && !change(doc)) return false;
   return doc.Save(PathFromUtf8(path), messages);
 }

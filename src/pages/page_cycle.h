@@ -28,6 +28,10 @@ using PageChange = std::function<bool(AnlageDoc&)>;
 // included, succeeded; nothing is written on any failure.
 bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change);
 
+// Loads the layout at path (UTF-8) into doc for a page that only reads it (lists, shown
+// values, an export); false after the load's own messages and "Anlage %s nicht OK!".
+bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages);
+
 // Builds the "Anlage %s nicht OK!" text for a layout path.
 std::string LayoutNotOkMessage(const std::string& path);
 

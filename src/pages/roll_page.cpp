@@ -75,11 +75,7 @@ void SortForList(std::vector<std::string>& items) {
 
 std::optional<AnlageDoc> LoadForPage(const std::string& path, Messages& messages) {
   std::optional<AnlageDoc> doc(std::in_place);
-  doc->Load(path, messages);
-  if (!doc->loadedOk) {
-    messages.Warn(LayoutNotOkMessage(path));
-    return std::nullopt;
-  }
+  if (!LoadPageLayout(*doc, path, messages)) return std::nullopt;
   return doc;
 }
 
