@@ -168,7 +168,12 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
     case FileError::kDiskFull:
       messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Die Liste wurde nicht gespeichert.\n", *path));
       return false;
-    case FileError::kWriteFailed:
+    case FileError::kDirSyncFailed:
+      messages.Warn(fmt::format("Fehler beim Schreiben von {}: die Liste ist gespeichert, aber ihr Ordner konnte "
+                                "nicht auf den Datenträger geschrieben werden.\n",
+                                *path));
+      return false;
+    default:
       break;
   }
   messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Liste wurde nicht gespeichert.\n", *path));
@@ -181,9 +186,15 @@ bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
   const auto path = choose(ProposedListPath(layoutPath));
   if (!path || path->empty()) return false;
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(*path, bytes) != FileError::kNone) {
-    messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
-    return false;
+  switch (ReadWholeFile(*path, bytes)) {
+    case FileError::kNone:
+      break;
+    case FileError::kReadFailed:
+      messages.Warn(fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!", *path));
+      return false;
+    default:
+      messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
+      return false;
   }
   auto list = ParseImmoList(bytes, *path, messages);
   if (!list) return false;
@@ -192,7 +203,11 @@ bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
   for (auto& t : doc.tracks) t.attachedImmo = kNoIndex;
   doc.immos = std::move(list->immos);
   doc.LinkAttachedImmos();
-  if (!doc.Save(layoutPath, messages)) return false;
+  // The list was chosen after the layout was read: save only over what was read, and
+  // under the lock of the layout's save cycle.
+  LayoutLock lock;
+  if (!LockLayout(lock, layoutPath, messages)) return false;
+  if (!doc.Save(layoutPath, messages, doc.loadedStamp ? &*doc.loadedStamp : nullptr)) return false;
   std::string text = "Immobilienliste wurde eingelesen.";
   if (list->renumbered == 1)
     text += "\n1 Zeile hatte keine eindeutige Nr. und hat eine neue erhalten.";
