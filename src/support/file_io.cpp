@@ -17,6 +17,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -146,7 +147,7 @@ class RemovedOnSignal {
   explicit RemovedOnSignal(const fs::path& path) {
     InstallSignalCleanup();
     const NativeString& p = path.native();
-    if (p.size() >= kCleanupPathUnits) return;
+    if (p.empty() || p.size() >= kCleanupPathUnits) return;
     for (auto& s : g_cleanup) {
       int expected = 0;
       if (!s.state.compare_exchange_strong(expected, 1)) continue;
@@ -581,9 +582,16 @@ FileError ReplaceFile(const fs::path& requested, const std::vector<uint8_t>& dat
   RemoveStaleTemporaries(path);
   const fs::path dir = FolderOf(path);
   fs::path tmp;
+  // No signal between making the file and noting it for removal.
+  sigset_t signals, before;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &signals, &before);
   const int fd = CreateTemporary(path, tmp);
+  RemovedOnSignal cleanup(fd >= 0 ? tmp : fs::path());
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) return FileError::kCantOpen;
-  RemovedOnSignal cleanup(tmp);
 
   FileError err = FileError::kNone;
   size_t done = 0;
