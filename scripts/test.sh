@@ -11,6 +11,8 @@ jobs=$(nproc)
 
 BUILD_DIR=build bash scripts/setup.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+# A short run of the crash test of saving (kill -9 during saves; the long run is in README.md).
+BUILD_DIR=build bash scripts/crash-test.sh 20
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
   BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_EXTRA="-DNAHTSTEIN_SANITIZE=ON -DNAHTSTEIN_BENCH=OFF" \
