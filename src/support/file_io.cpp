@@ -647,6 +647,8 @@ FileError LayoutLock::Acquire(const fs::path& layout, std::chrono::milliseconds 
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    // Another user's lock file in a shared folder: a lock needs no right to write.
+    if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return FileError::kNone;  // no lock file here (read-only folder): unlocked
     bool retry = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
