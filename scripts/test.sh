@@ -16,6 +16,8 @@ jobs=$(nproc)
 
 BUILD_DIR=build CMAKE_EXTRA="-DNAHTSTEIN_WERROR=ON" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+# A short run of the crash test of saving (kill -9 during saves; the long run is in README.md).
+BUILD_DIR=build bash scripts/crash-test.sh 20
 
 # clang-tidy over all of src/ takes several minutes on two cores, so the run here covers the
 # changed sources only.

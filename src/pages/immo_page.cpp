@@ -160,7 +160,12 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
     case FileError::kDiskFull:
       messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Die Liste wurde nicht gespeichert.\n", *path));
       return false;
-    case FileError::kWriteFailed:
+    case FileError::kDirSyncFailed:
+      messages.Warn(fmt::format("Fehler beim Schreiben von {}: die Liste ist gespeichert, aber ihr Ordner konnte "
+                                "nicht auf den Datenträger geschrieben werden.\n",
+                                *path));
+      return false;
+    default:
       break;
   }
   messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Liste wurde nicht gespeichert.\n", *path));
@@ -173,9 +178,16 @@ bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
     const auto path = choose(ProposedListPath(layoutPath));
     if (!path || path->empty()) return false;
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(PathFromUtf8(*path), bytes) != FileError::kNone) {
-      messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
-      return false;
+    switch (ReadWholeFile(PathFromUtf8(*path), bytes)) {
+      case FileError::kNone:
+        break;
+      case FileError::kReadFailed:
+        messages.Warn(
+            fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!", *path));
+        return false;
+      default:
+        messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
+        return false;
     }
     auto list = ParseImmoList(bytes, *path, messages);
     if (!list) return false;
