@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   RegisterImmobilien(app, ctx);
   RegisterInfo(app, ctx);
   RegisterBearbeiten(app, ctx);
+  RegisterBild(app, ctx);
 
   RefuseOptionsAsValues(app);
   UseUtf8Console();
