@@ -83,16 +83,16 @@ int Draw(CliContext& ctx, const DrawFields& f) {
     if (!JoinOverlay(doc, second, f.direkt, ctx.messages, overlay)) return kExitFailed;
   }
   const Scene scene = BuildScene(doc);
-  if (!WritePicture(f.svg, WriteSvg(scene, overlay, layout), ctx.messages))
-    return kExitFailed;
+  if (!WritePicture(f.svg, WriteSvg(scene, overlay, layout), ctx.messages)) return kExitFailed;
   return kExitOk;
 }
 
 }  // namespace
 
 void RegisterBild(CLI::App& app, CliContext& ctx) {
-  auto* sub = app.add_subcommand("bild", "zeichnet die Anlage als SVG-Bild; mit den Optionen von loeschen oder "
-                                         "--anlage2 wird markiert, was die Operation ändern würde");
+  auto* sub = app.add_subcommand("bild",
+                                 "zeichnet die Anlage als SVG-Bild; mit den Optionen von loeschen oder "
+                                 "--anlage2 wird markiert, was die Operation ändern würde");
   AddLayoutArgument(*sub, ctx);
   auto f = std::make_shared<DrawFields>();
   sub->add_option("--svg", f->svg, "das Bild, das geschrieben wird (SVG)")->option_text("DATEI")->required();
@@ -123,9 +123,7 @@ void RegisterBild(CLI::App& app, CliContext& ctx) {
   AddMarkerOptions(*sub, f->marker);
   sub->add_option("--anlage2", f->anlage2, "die Anlage, die Verbinden anfügen würde")->option_text("DATEI");
   sub->add_flag("--direkt", f->direkt, "mit --anlage2: \"Direkt\" anfügen, ohne Nahtsteine");
-  sub->callback([&ctx, f] {
-    ctx.run = [&ctx, f] { return Draw(ctx, *f); };
-  });
+  sub->callback([&ctx, f] { ctx.run = [&ctx, f] { return Draw(ctx, *f); }; });
 }
 
 }  // namespace nahtstein::cli

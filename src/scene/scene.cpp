@@ -86,16 +86,26 @@ double SegmentDistance(ScenePoint p, ScenePoint a, ScenePoint b) {
 
 const char* TypeWord(int32_t type) {
   switch (type) {
-    case kGleisGleis: return "Gleis";
-    case kGleisAbstell: return "Abstellgleis";
-    case kGleisWeiche: return "Weiche";
-    case kGleisDreier: return "Dreierweiche";
-    case kGleisModell: return "Gleis mit Modell";
-    case kGleisStil: return "Gleis mit Stil";
-    case kGleisStilWeiche: return "Weiche mit Stil";
-    case kGleisStilDreier: return "Dreierweiche mit Stil";
-    case kGleisMehrfach: return "Mehrfachgleis";
-    default: return "Gleis";
+    case kGleisGleis:
+      return "Gleis";
+    case kGleisAbstell:
+      return "Abstellgleis";
+    case kGleisWeiche:
+      return "Weiche";
+    case kGleisDreier:
+      return "Dreierweiche";
+    case kGleisModell:
+      return "Gleis mit Modell";
+    case kGleisStil:
+      return "Gleis mit Stil";
+    case kGleisStilWeiche:
+      return "Weiche mit Stil";
+    case kGleisStilDreier:
+      return "Dreierweiche mit Stil";
+    case kGleisMehrfach:
+      return "Mehrfachgleis";
+    default:
+      return "Gleis";
   }
 }
 
@@ -129,12 +139,8 @@ void SceneRect::Add(const SceneRect& r) {
   Add(ScenePoint{r.maxX, r.maxY});
 }
 
-int SceneGrid::Col(double x) const {
-  return std::clamp(static_cast<int>((x - bounds_.minX) / cellW_), 0, cols_ - 1);
-}
-int SceneGrid::Row(double y) const {
-  return std::clamp(static_cast<int>((y - bounds_.minY) / cellH_), 0, rows_ - 1);
-}
+int SceneGrid::Col(double x) const { return std::clamp(static_cast<int>((x - bounds_.minX) / cellW_), 0, cols_ - 1); }
+int SceneGrid::Row(double y) const { return std::clamp(static_cast<int>((y - bounds_.minY) / cellH_), 0, rows_ - 1); }
 
 void SceneGrid::Build(const std::vector<SceneRect>& items, const SceneRect& bounds) {
   items_ = items;
@@ -303,6 +309,30 @@ bool StrandOverlay(const AnlageDoc& doc, const MarkerSpec& spec, Messages& messa
   return ListStrand(copy, spec, messages, overlay.strand);
 }
 
+namespace {
+
+std::vector<ScenePoint> Outline(const ImmoRec& m) {
+  const auto corners = Corners(m);
+  std::vector<ScenePoint> out(corners.begin(), corners.end());
+  out.push_back(corners.front());
+  return out;
+}
+
+}  // namespace
+
+void MoveOverlay(const AnlageDoc& doc, const MoveParams& params, SceneOverlay& overlay) {
+  AnlageDoc moved = doc;
+  MoveLayout(moved, params);
+  for (size_t i = 0; i < doc.tracks.size(); ++i) {
+    const GleisRec& t = moved.tracks[i];
+    if (t.id != 0 && (t.startPos != doc.tracks[i].startPos || t.endPos != doc.tracks[i].endPos))
+      overlay.moved.push_back(Curve(t, ComputeShape(t)));
+  }
+  for (size_t i = 0; i < doc.immos.size(); ++i)
+    if (moved.immos[i].id != 0 && moved.immos[i].pos != doc.immos[i].pos)
+      overlay.moved.push_back(Outline(moved.immos[i]));
+}
+
 bool JoinOverlay(const AnlageDoc& doc, const AnlageDoc& second, bool direct, Messages& messages,
                  SceneOverlay& overlay) {
   if (!direct) {
@@ -315,11 +345,7 @@ bool JoinOverlay(const AnlageDoc& doc, const AnlageDoc& second, bool direct, Mes
   for (size_t i = firstTrack; i < a.tracks.size(); ++i)
     if (a.tracks[i].id != 0) overlay.joined.push_back(Curve(a.tracks[i], ComputeShape(a.tracks[i])));
   for (size_t i = firstImmo; i < a.immos.size(); ++i)
-    if (a.immos[i].id != 0) {
-      const auto corners = Corners(a.immos[i]);
-      overlay.joined.push_back({corners.begin(), corners.end()});
-      overlay.joined.back().push_back(corners.front());
-    }
+    if (a.immos[i].id != 0) overlay.joined.push_back(Outline(a.immos[i]));
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "operations/delete.h"
+#include "operations/move.h"
 
 namespace nahtstein {
 
@@ -128,9 +129,10 @@ struct SceneOverlay {
   std::optional<DeleteBox> box;  // the Löschen box
   bool boxInside = true;
   std::vector<size_t> deleteTracks, deleteModels, deleteVehicles;
-  std::vector<size_t> strand;              // elements of the marked strand, walk order
-  std::optional<ScenePoint> connector;     // where the join's seam lies in this layout
+  std::vector<size_t> strand;                   // elements of the marked strand, walk order
+  std::optional<ScenePoint> connector;          // where the join's seam lies in this layout
   std::vector<std::vector<ScenePoint>> joined;  // curves and outlines of the appended layout, in place
+  std::vector<std::vector<ScenePoint>> moved;   // curves and outlines of what Verschieben moves, moved
 };
 
 // The overlay of the Löschen page: the box and what DeleteArea would remove. False with
@@ -141,7 +143,9 @@ bool DeleteOverlay(const AnlageDoc& doc, const DeleteParams& params, const Marke
 bool StrandOverlay(const AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, SceneOverlay& overlay);
 // The join of `second` onto doc: the first layout's connector and the second layout's
 // curves and outlines where JoinLayouts puts them. False with the join's message.
-bool JoinOverlay(const AnlageDoc& doc, const AnlageDoc& second, bool direct, Messages& messages,
-                 SceneOverlay& overlay);
+bool JoinOverlay(const AnlageDoc& doc, const AnlageDoc& second, bool direct, Messages& messages, SceneOverlay& overlay);
+
+// Verschieben: the elements and models MoveLayout would move, where it puts them.
+void MoveOverlay(const AnlageDoc& doc, const MoveParams& params, SceneOverlay& overlay);
 
 }  // namespace nahtstein

@@ -21,11 +21,20 @@ std::string Xml(std::string_view utf8) {
   out.reserve(utf8.size());
   for (char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -125,8 +134,9 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
     if (deleteModel[m.index]) cls += " loeschen";
     std::string pts;
     for (const ScenePoint& p : m.corners) pts += fmt::format("{}{:.2f},{:.2f}", pts.empty() ? "" : " ", X(p.x), Y(p.y));
-    out += fmt::format("<polygon class=\"{}\" data-nr=\"{}\" points=\"{}\"><title>Immobilie Nr. {} \"{}\"</title></polygon>\n",
-                       cls, m.id, pts, m.id, Name(m.name));
+    out += fmt::format(
+        "<polygon class=\"{}\" data-nr=\"{}\" points=\"{}\"><title>Immobilie Nr. {} \"{}\"</title></polygon>\n", cls,
+        m.id, pts, m.id, Name(m.name));
   }
   out += "</g>\n<g id=\"rollmaterial\">\n";
   for (const SceneVehicle& v : scene.vehicles) {
@@ -141,7 +151,8 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
   out += "</g>\n<g id=\"kameras\">\n";
   for (const SceneCamera& c : scene.cameras)
     out += fmt::format(
-        "<rect class=\"kamera\" data-nr=\"{}\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.3f}\" height=\"{:.3f}\"><title>Kamera "
+        "<rect class=\"kamera\" data-nr=\"{}\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.3f}\" "
+        "height=\"{:.3f}\"><title>Kamera "
         "{}</title></rect>\n",
         c.index + 1, X(c.pos.x) - stroke * 4, Y(c.pos.y) - stroke * 4, stroke * 8, stroke * 8, c.index + 1);
   out += "</g>\n";
@@ -155,7 +166,8 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
     out += "<g id=\"loeschbereich\">\n";
     if (bx0 <= bx1 && by0 <= by1)
       out += fmt::format(
-          "<rect class=\"loeschbereich\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" height=\"{:.2f}\"><title>{}</title></rect>\n",
+          "<rect class=\"loeschbereich\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" "
+          "height=\"{:.2f}\"><title>{}</title></rect>\n",
           X(bx0), Y(by1), (bx1 - bx0) / 100.0, (by1 - by0) / 100.0,
           overlay.boxInside ? "ausgewählten Bereich löschen" : "ausgewählten Bereich stehen lassen, Rest löschen");
     out += "</g>\n";
@@ -167,7 +179,8 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
   }
   if (overlay.connector)
     out += fmt::format(
-        "<g id=\"nahtstein\"><circle class=\"nahtsteinpunkt\" cx=\"{:.2f}\" cy=\"{:.2f}\" r=\"{:.3f}\"><title>Nahtstein "
+        "<g id=\"nahtstein\"><circle class=\"nahtsteinpunkt\" cx=\"{:.2f}\" cy=\"{:.2f}\" "
+        "r=\"{:.3f}\"><title>Nahtstein "
         "bei X {} Y {}</title></circle></g>\n",
         X(overlay.connector->x), Y(overlay.connector->y), stroke * 10, SceneMetres(overlay.connector->x),
         SceneMetres(overlay.connector->y));

@@ -22,7 +22,7 @@ using test::MakeTrack;
 using test::RunCli;
 
 struct Drawn {
-  std::map<std::string, int> count;        // by first class word ("gleis", "immobilie", ...)
+  std::map<std::string, int> count;             // by first class word ("gleis", "immobilie", ...)
   std::map<std::string, std::set<int>> marked;  // "gleis loeschen" -> numbers
   std::map<std::string, int> groupChildren;     // elements directly in each top-level group
   std::vector<std::string> titles;
@@ -165,8 +165,8 @@ TEST(BildSvg, AJoinShowsTheSecondLayoutInPlaceAndTheSeam) {
   b.immos.push_back(MakeImmo(1, "_Nahtstein0", {0, 0, 0}));
   b.immos.push_back(MakeImmo(2, "Schuppen", {500, 500, 0}));
   test::WriteBytes(dir / "b.anl", test::BuildLayout(b));
-  const auto r = RunCli({"bild", (dir / "a.anl").string(), "--svg", (dir / "j.svg").string(), "--anlage2",
-                         (dir / "b.anl").string()});
+  const auto r = RunCli(
+      {"bild", (dir / "a.anl").string(), "--svg", (dir / "j.svg").string(), "--anlage2", (dir / "b.anl").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Drawn d = ReadSvg(dir / "j.svg");
   EXPECT_EQ(d.groupChildren["anlage2"], 3);  // two elements and the shed; the connector goes
@@ -175,8 +175,8 @@ TEST(BildSvg, AJoinShowsTheSecondLayoutInPlaceAndTheSeam) {
   // Without a connector in the second layout, the join's own message.
   b.immos.erase(b.immos.begin());
   test::WriteBytes(dir / "b.anl", test::BuildLayout(b));
-  const auto fail = RunCli({"bild", (dir / "a.anl").string(), "--svg", (dir / "k.svg").string(), "--anlage2",
-                            (dir / "b.anl").string()});
+  const auto fail = RunCli(
+      {"bild", (dir / "a.anl").string(), "--svg", (dir / "k.svg").string(), "--anlage2", (dir / "b.anl").string()});
   EXPECT_EQ(fail.exitCode, 1);
   EXPECT_EQ(fail.err, "2: Nahtstein nicht gefunden!\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "k.svg"));

@@ -154,7 +154,7 @@ TEST(SceneGrid, QueryFindsExactlyTheItemsMeetingTheRect) {
 // A layout with something of every kind on both sides of x = 2500 and a strand between
 // markers: what the overlay marks must be what DeleteArea removes.
 AnlageDoc MixedDoc() {
-  AnlageDoc doc = test::StrandBetween(3, kMarker01Model, kMarker02Model);  // ids 1..6 along x
+  AnlageDoc doc = test::StrandBetween(3, kMarker01Model, kMarker02Model);             // ids 1..6 along x
   doc.tracks.push_back(MakeTrack(7, kGleisGleis, {2000, 3000, 0}, {3000, 3000, 0}));  // crosses x 2500
   for (uint16_t id = 1; id <= 6; ++id) {
     doc.immos.push_back(MakeImmo(id, "Haus", {id * 1000, 2000, id == 3 ? -100 : 0}));
