@@ -55,6 +55,8 @@ class CPreview : public QWidget {
   void Refresh();
   void FitToWindow();
 
+  QSize sizeHint() const override { return {520, 420}; }
+
   const Scene& scene() const { return scene_; }
   const SceneOverlay& overlay() const { return overlay_; }
   // The last message of loading or of the overlay ("" when all went well).
