@@ -256,63 +256,89 @@ void CPreview::Render(QPainter& painter, QSize size) const {
   for (size_t i : overlay_.strand)
     if (i < mark.size()) mark[i] |= 2;
 
-  // Placed models below the track.
   std::vector<bool> modelGone(scene_.modelEntry.size(), false);
   for (size_t i : overlay_.deleteModels)
     if (i < modelGone.size()) modelGone[i] = true;
   const auto models = scene_.modelGrid.Query(visible);
+  const auto tracks = scene_.trackGrid.Query(visible);
   drawnModels_ = models.size();
-  painter.setPen(QPen(QColor(0x80, 0x60, 0x40), 0));
+  drawnTracks_ = tracks.size();
+  const bool detail = scale_ * 100 > 0.5;  // one metre above half a pixel: curves, branches, vehicles
+  // Many records in view: no smoothing, one-pixel lines and dots (the fast paths of the
+  // painter), and everything of one look in one call.
+  const bool crowded = tracks.size() + models.size() >= 8000;
+  painter.setRenderHint(QPainter::Antialiasing, !crowded);
+
+  // Placed models below the track; those smaller than two pixels as dots.
+  enum { kPlainModel, kConnectorModel, kGoneModel, kModelLooks };
+  const QColor modelFill[kModelLooks] = {QColor(0xd8, 0xd0, 0xc0), QColor(0xa0, 0xc8, 0xf0), QColor(0xf0, 0xa0, 0xa0)};
+  const QColor modelLine[kModelLooks] = {QColor(0x80, 0x60, 0x40), QColor(0x00, 0x70, 0xc0), QColor(0xd0, 0, 0)};
+  std::vector<QPointF> dots[kModelLooks];
   for (uint32_t k : models) {
     const SceneModel& m = scene_.models[k];
-    const bool gone = modelGone[m.index];
-    const QColor fill = gone          ? QColor(0xf0, 0xa0, 0xa0)
-                        : m.connector ? QColor(0xa0, 0xc8, 0xf0)
-                                      : QColor(0xd8, 0xd0, 0xc0);
+    const int look = modelGone[m.index] ? kGoneModel : m.connector ? kConnectorModel : kPlainModel;
     if ((m.bounds.maxX - m.bounds.minX) < 2 * pixel && (m.bounds.maxY - m.bounds.minY) < 2 * pixel) {
-      painter.fillRect(QRectF(map(m.pos) - QPointF(1, 1), QSizeF(2, 2)), gone ? QColor(0xd0, 0, 0) : fill.darker());
+      dots[look].push_back(map(m.pos));
       continue;
     }
     QPolygonF poly;
     for (const ScenePoint& p : m.corners) poly << map(p);
-    painter.setBrush(fill);
-    painter.setPen(QPen(gone ? QColor(0xd0, 0, 0) : QColor(0x80, 0x60, 0x40), 0));
+    painter.setBrush(modelFill[look]);
+    painter.setPen(QPen(modelLine[look], 0));
     painter.drawPolygon(poly);
   }
   painter.setBrush(Qt::NoBrush);
+  for (int look = 0; look < kModelLooks; ++look) {
+    if (dots[look].empty()) continue;
+    painter.setPen(QPen(modelLine[look], crowded ? 1 : 2));
+    painter.drawPoints(dots[look].data(), static_cast<int>(dots[look].size()));
+  }
 
-  const auto tracks = scene_.trackGrid.Query(visible);
-  drawnTracks_ = tracks.size();
-  const bool detail = scale_ * 100 > 0.5;  // one metre above half a pixel: curves and branches
+  enum { kPlain, kMarker, kConnector, kStrand, kGone, kSelected, kTrackLooks };
+  const QColor trackColour[kTrackLooks] = {QColor(0x33, 0x33, 0x33), QColor(0xc0, 0x70, 0x00),
+                                           QColor(0x00, 0x70, 0xc0), QColor(0x00, 0x80, 0x00),
+                                           QColor(0xd0, 0x00, 0x00), QColor(0xff, 0x00, 0xff)};
+  const double trackWidth[kTrackLooks] = {1.5, 2, 2, 3.5, 3.5, 4};
+  std::vector<QLineF> lines[kTrackLooks], branches[kTrackLooks];
+  std::vector<QPointF> stops[kTrackLooks];
   for (uint32_t k : tracks) {
     const SceneTrack& t = scene_.tracks[k];
-    QColor colour(0x33, 0x33, 0x33);
-    double width = 1.5;
-    if (t.marker) colour = QColor(0xc0, 0x70, 0x00);
-    if (t.connector) colour = QColor(0x00, 0x70, 0xc0);
-    if (mark[t.index] & 2) colour = QColor(0x00, 0x80, 0x00), width = 3.5;
-    if (mark[t.index] & 1) colour = QColor(0xd0, 0x00, 0x00), width = 3.5;
-    if (selected_ && *selected_ == k) colour = QColor(0xff, 0x00, 0xff), width = 4;
-    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+    int look = kPlain;
+    if (t.marker) look = kMarker;
+    if (t.connector) look = kConnector;
+    if (mark[t.index] & 2) look = kStrand;
+    if (mark[t.index] & 1) look = kGone;
+    if (selected_ && *selected_ == k) look = kSelected;
     if (!detail || t.path.size() == 2) {
-      painter.drawLine(map(t.path.front()), map(t.path.back()));
+      lines[look].emplace_back(map(t.path.front()), map(t.path.back()));
     } else {
-      QPolygonF line;
-      for (const ScenePoint& p : t.path) line << map(p);
-      painter.drawPolyline(line);
+      QPointF from = map(t.path.front());
+      for (size_t i = 1; i < t.path.size(); ++i) {
+        const QPointF to = map(t.path[i]);
+        lines[look].emplace_back(from, to);
+        from = to;
+      }
     }
     if (!detail) continue;
-    if (!t.branches.empty()) {
-      painter.setPen(QPen(colour, 1, Qt::DashLine));
-      for (const SceneBranch& br : t.branches) painter.drawLine(map(t.path.front()), map(br.to));
+    for (const SceneBranch& br : t.branches) branches[look].emplace_back(map(t.path.front()), map(br.to));
+    if (t.bufferStop) stops[look].push_back(map(*t.bufferStop));
+  }
+  for (int look = 0; look < kTrackLooks; ++look) {
+    if (!lines[look].empty()) {
+      const double width = crowded && look == kPlain ? 1 : trackWidth[look];
+      painter.setPen(QPen(trackColour[look], width, Qt::SolidLine, Qt::RoundCap));
+      painter.drawLines(lines[look].data(), static_cast<int>(lines[look].size()));
     }
-    if (t.bufferStop) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(colour);
-      painter.drawEllipse(map(*t.bufferStop), 3, 3);
-      painter.setBrush(Qt::NoBrush);
+    if (!branches[look].empty()) {
+      painter.setPen(QPen(trackColour[look], 1, Qt::DashLine));
+      painter.drawLines(branches[look].data(), static_cast<int>(branches[look].size()));
+    }
+    if (!stops[look].empty()) {
+      painter.setPen(QPen(trackColour[look], 6, Qt::SolidLine, Qt::RoundCap));
+      painter.drawPoints(stops[look].data(), static_cast<int>(stops[look].size()));
     }
   }
+  painter.setRenderHint(QPainter::Antialiasing, true);
 
   if (detail) {
     std::vector<bool> vehicleGone(scene_.vehicleEntry.size(), false);
@@ -341,7 +367,7 @@ void CPreview::Render(QPainter& painter, QSize size) const {
       painter.setBrush(Qt::NoBrush);
     }
   }
-  const auto lines = [&](const std::vector<std::vector<ScenePoint>>& all, QColor colour) {
+  const auto outlines = [&](const std::vector<std::vector<ScenePoint>>& all, QColor colour) {
     painter.setPen(QPen(colour, 1.5));
     for (const auto& line : all) {
       QPolygonF poly;
@@ -349,8 +375,8 @@ void CPreview::Render(QPainter& painter, QSize size) const {
       painter.drawPolyline(poly);
     }
   };
-  lines(overlay_.joined, QColor(0x00, 0x70, 0xc0, 180));
-  lines(overlay_.moved, QColor(0x00, 0x90, 0x90, 200));
+  outlines(overlay_.joined, QColor(0x00, 0x70, 0xc0, 180));
+  outlines(overlay_.moved, QColor(0x00, 0x90, 0x90, 200));
   if (overlay_.connector) {
     painter.setPen(QPen(QColor(0x00, 0x70, 0xc0), 2));
     painter.drawEllipse(map(*overlay_.connector), 9, 9);

@@ -172,6 +172,12 @@ void SceneGrid::Build(const std::vector<SceneRect>& items, const SceneRect& boun
 std::vector<uint32_t> SceneGrid::Query(const SceneRect& r) const {
   std::vector<uint32_t> out;
   if (cols_ == 0 || !r.Intersects(bounds_)) return out;
+  if (r.minX <= bounds_.minX && r.minY <= bounds_.minY && r.maxX >= bounds_.maxX && r.maxY >= bounds_.maxY) {
+    // Everything is in view.
+    for (uint32_t i = 0; i < items_.size(); ++i)
+      if (!items_[i].Empty()) out.push_back(i);
+    return out;
+  }
   for (int row = Row(r.minY); row <= Row(r.maxY); ++row)
     for (int col = Col(r.minX); col <= Col(r.maxX); ++col) {
       const size_t cell = static_cast<size_t>(row) * cols_ + col;
