@@ -233,5 +233,22 @@ TEST(StrandOverlay, ListsTheWalkOfTheMarkerSpec) {
   EXPECT_EQ(messages.Warnings(), std::vector<std::string>{std::string(kEndMarkerNotReached)});
 }
 
+TEST(MoveOverlay, OutlinesWhatMoveLayoutMovesWhereItPutsIt) {
+  AnlageDoc doc = test::ChainDoc(2);
+  doc.immos.push_back(MakeImmo(1, "Haus", {0, 0, 0}));
+  SceneOverlay overlay;
+  MoveParams params;
+  params.moveTracks = true;
+  params.dx = 500;
+  MoveOverlay(doc, params, overlay);
+  ASSERT_EQ(overlay.moved.size(), 2u);  // the two elements, not the house
+  EXPECT_DOUBLE_EQ(overlay.moved[0].front().x, 500);
+  EXPECT_DOUBLE_EQ(overlay.moved[1].back().x, 2500);
+  EXPECT_EQ(doc.tracks[0].startPos.x, 0);
+  overlay = {};
+  MoveOverlay(doc, MoveParams{}, overlay);
+  EXPECT_TRUE(overlay.moved.empty());
+}
+
 }  // namespace
 }  // namespace nahtstein
