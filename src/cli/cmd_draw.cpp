@@ -83,7 +83,8 @@ int Draw(CliContext& ctx, const DrawFields& f) {
     if (!JoinOverlay(doc, second, f.direkt, ctx.messages, overlay)) return kExitFailed;
   }
   const Scene scene = BuildScene(doc);
-  if (!WritePicture(f.svg, WriteSvg(scene, overlay, layout), ctx.messages)) return kExitFailed;
+  const std::string title = Utf8FromPath(PathFromUtf8(layout).filename());
+  if (!WritePicture(f.svg, WriteSvg(scene, overlay, title), ctx.messages)) return kExitFailed;
   return kExitOk;
 }
 

@@ -12,9 +12,10 @@ namespace nahtstein {
 
 namespace {
 
-// Layout units to SVG user units (metres, y pointing down).
-double X(double x) { return x / 100.0; }
-double Y(double y) { return -y / 100.0; }
+// Layout units to SVG user units: metres to the centimetre, y pointing down. Adding 0.0
+// turns a negative zero into 0, so that no "-0.00" appears.
+double X(double x) { return std::round(x) / 100.0 + 0.0; }
+double Y(double y) { return std::round(-y) / 100.0 + 0.0; }
 
 std::string Xml(std::string_view utf8) {
   std::string out;
