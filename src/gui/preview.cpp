@@ -192,6 +192,11 @@ void CPreview::Refresh() {
         break;
       case PreviewRequest::kDelete:
         ok = DeleteOverlay(*doc_, request.del, request.spec, messages, overlay_);
+        if (!request.del.deleteStrand) {
+          // The strand of "Marker definieren" as a hint; a missing marker is no fault here.
+          QuietMessages ignored;
+          StrandOverlay(*doc_, request.spec, ignored, overlay_);
+        }
         overlay_.box = request.del.box;
         overlay_.boxInside = request.del.inside;
         break;

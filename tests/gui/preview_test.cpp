@@ -111,6 +111,22 @@ TEST_F(PreviewTest, FollowsTheTypedLoeschenBox) {
   EXPECT_TRUE(h_.messages.all.empty());
 }
 
+TEST_F(PreviewTest, FollowsTheMarkerDialogOnBearbeiten) {
+  sheet_->tabs()->setCurrentWidget(sheet_->page(QStringLiteral("Bearbeiten")));
+  CMarkerDlg* dialog = CMarkerDlg::ShowShared(sheet_.get(), h_.state.markerSpec);
+  dialog->modeCombo()->setCurrentIndex(1);  // "nur ein Gleis"
+  TypeText(dialog->startEdit(), QStringLiteral("4"));
+  preview_->Refresh();
+  ASSERT_EQ(preview_->overlay().strand.size(), 1u);
+  EXPECT_EQ(preview_->scene().tracks[preview_->scene().trackEntry[preview_->overlay().strand[0]]].id, 4);
+  // A number no element has: nothing marked, the walk's message shown in the preview only.
+  TypeText(dialog->startEdit(), QStringLiteral("99"));
+  preview_->Refresh();
+  EXPECT_TRUE(preview_->overlay().strand.empty());
+  EXPECT_EQ(preview_->status(), QStringLiteral("Marker nicht gefunden!"));
+  EXPECT_TRUE(h_.messages.all.empty());
+}
+
 TEST_F(PreviewTest, ReloadsWhenTheFileChangesAndDrawsOnlyWhatIsInView) {
   const size_t before = preview_->scene().tracks.size();
   // Another program writes the layout: one element fewer.
