@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "gui/about_dlg.h"
 #include "gui/gui_test_support.h"
@@ -130,6 +131,19 @@ TEST(Screenshots, WritePreview) {
   sheet.preview()->Refresh();
   sheet.preview()->FitToWindow();
   Save(sheet, out / "vorschau_verbinden.png");
+
+  // Bearbeiten with the demo's marked strand, zoomed in, and an element clicked.
+  sheet.tabs()->setCurrentWidget(sheet.page(QStringLiteral("Bearbeiten")));
+  CPreview* preview = sheet.preview();
+  preview->Refresh();
+  for (int i = 0; i < 4; ++i) {
+    const QPointF at(preview->width() * 0.35, preview->height() * 0.45);
+    QWheelEvent wheel(at, preview->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(preview, &wheel);
+  }
+  for (const SceneTrack& t : preview->scene().tracks)
+    if (t.id == 5) preview->SelectAt(preview->ToWidget(t.path[t.path.size() / 2]));
+  Save(sheet, out / "vorschau_bearbeiten.png");
 
   QApplication::setFont(oldFont);
   EXPECT_EQ(h.programEnds, 0);
