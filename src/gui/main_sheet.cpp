@@ -96,7 +96,7 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   split->addWidget(preview_);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
-  // Room the window gains goes to the drawing, not to the page's fields.
+  // The drawing takes the larger share of the room the window gains.
   tabs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* layout = new QVBoxLayout(this);
