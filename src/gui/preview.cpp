@@ -161,7 +161,8 @@ void CPreview::Reload() {
     doc = std::make_unique<AnlageDoc>();
   }
   doc_ = std::move(doc);
-  scene_ = BuildScene(*doc_);
+  // Without a loaded layout there is nothing to draw, not even the cameras of an empty one.
+  scene_ = doc_->loadedOk ? BuildScene(*doc_) : Scene{};
   selected_.reset();
   info_.clear();
   requestKey_.clear();  // the overlay belongs to the old document
