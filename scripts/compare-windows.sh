@@ -14,7 +14,8 @@ win=(cmake/wine-run.sh "$win_build/wine-prefix" "$win_build/nahtstein.exe")
 host=examples/ubek
 
 # One case per line: the layout to work on, then the command's words (ANLAGE stands for
-# the working copy, DEMO2 for the second demo layout, ~ for a blank inside a word).
+# the working copy, DEMO2 for the second demo layout, ANLAGE.svg a picture beside it, ~ a
+# blank inside a word).
 cases=$(cat <<'CASES'
 demo.anl   info ANLAGE
 demo2.anl  info ANLAGE
@@ -66,6 +67,10 @@ demo.anl   rollmaterial ANLAGE --rol-dateien
 demo.anl   verschieben ANLAGE --gleise --x 1x
 demo.anl   verschieben ANLAGE --unbekannt
 demo.anl   info ANLAGE/fehlt.anl
+demo.anl   bild ANLAGE --svg ANLAGE.svg
+demo.anl   bild ANLAGE --svg ANLAGE.svg --gleise --immobilien --rollmaterial --xmin 0 --xmax 10
+demo.anl   bild ANLAGE --svg ANLAGE.svg --gleisstrang --marker vorwaerts --start 3 --ende 9
+demo.anl   bild ANLAGE --svg ANLAGE.svg --anlage2 DEMO2
 CASES
 )
 
@@ -87,6 +92,7 @@ while read -r layout words; do
   for side in lin win; do
     mkdir -p "$work/$side"
     cp "examples/$layout" "$work/$side/anlage.anl"
+    rm -f "$work/$side/anlage.anl.svg"
     cp examples/demo2.anl "$work/$side/demo2.anl"
   done
   run() {  # side, command...
@@ -112,6 +118,10 @@ while read -r layout words; do
   cmp -s "$work/lin.rc" "$work/win.rc" || what+=" exit"
   cmp -s "$work/lin.out" "$work/win.out" || what+=" stdout"
   cmp -s "$work/lin.err" "$work/win.err" || what+=" stderr"
+  # A picture the command wrote (bild) must be the same too.
+  if [ -e "$work/lin/anlage.anl.svg" ] || [ -e "$work/win/anlage.anl.svg" ]; then
+    cmp -s "$work/lin/anlage.anl.svg" "$work/win/anlage.anl.svg" || what+=" picture"
+  fi
   changed=same
   cmp -s "$work/lin/anlage.anl" "examples/$layout" || changed=changed
   if [ -n "$what" ]; then

@@ -57,5 +57,6 @@ void RegisterVerbinden(CLI::App& app, CliContext& ctx);
 void RegisterInfo(CLI::App& app, CliContext& ctx);
 void RegisterRollmaterial(CLI::App& app, CliContext& ctx);
 void RegisterBearbeiten(CLI::App& app, CliContext& ctx);
+void RegisterBild(CLI::App& app, CliContext& ctx);
 
 }  // namespace nahtstein::cli

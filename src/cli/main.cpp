@@ -40,6 +40,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   RegisterImmobilien(app, ctx);
   RegisterInfo(app, ctx);
   RegisterBearbeiten(app, ctx);
+  RegisterBild(app, ctx);
 
   RefuseOptionsAsValues(app);
   UseUtf8Console();

@@ -2,12 +2,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/about_dlg.h"
 #include "gui/app_icon.h"
+#include "gui/preview.h"
 #include "gui/prop_del.h"
 #include "gui/prop_immo.h"
 #include "gui/prop_konv.h"
@@ -67,10 +70,37 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   aboutButton_->setAutoRaise(true);
   aboutButton_->setFocusPolicy(Qt::TabFocus);
   connect(aboutButton_, &QToolButton::clicked, about_, &QAction::trigger);
-  tabs_->setCornerWidget(aboutButton_, Qt::TopRightCorner);
 
+  // The preview beside the tabs, shown and hidden by a button next to the about entry.
+  preview_ = new CPreview(context_.state);
+  preview_->SetRequestSource(
+      [this] { return RequestOfPage(static_cast<CPropPage*>(tabs_->currentWidget()), context_.state); });
+  auto* corner = new QWidget(tabs_);
+  auto* cornerRow = new QHBoxLayout(corner);
+  cornerRow->setContentsMargins(0, 0, 0, 0);
+  previewButton_ = new QToolButton(corner);
+  previewButton_->setText(QStringLiteral("&Vorschau"));
+  previewButton_->setCheckable(true);
+  previewButton_->setChecked(true);
+  previewButton_->setAutoRaise(true);
+  previewButton_->setFocusPolicy(Qt::TabFocus);
+  connect(previewButton_, &QToolButton::toggled, preview_, &QWidget::setVisible);
+  aboutButton_->setParent(corner);
+  cornerRow->addWidget(previewButton_);
+  cornerRow->addWidget(aboutButton_);
+  tabs_->setCornerWidget(corner, Qt::TopRightCorner);
+
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setChildrenCollapsible(false);
+  split->addWidget(tabs_);
+  split->addWidget(preview_);
+  split->setStretchFactor(0, 0);
+  split->setStretchFactor(1, 1);
+  // The drawing takes the larger share of the room the window gains.
+  tabs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(tabs_);
+  layout->addWidget(split);
 }
 
 CPropPage* CMainSheet::page(const QString& caption) const {

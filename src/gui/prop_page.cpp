@@ -73,11 +73,18 @@ void CPropPage::SetTabOrder(std::initializer_list<QWidget*> controls) {
   for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
+bool CPropPage::PeekFields() {
+  quiet_ = true;
+  const bool ok = UpdateFields();
+  quiet_ = false;
+  return ok;
+}
+
 std::optional<std::string> CPropPage::TypedText(const QLineEdit* edit, const QString& label) const {
   const QByteArray utf8 = edit->text().toUtf8();
   std::optional<std::string> cp1252 =
       Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
-  if (!cp1252) {
+  if (!cp1252 && !quiet_) {
     const QString text =
         QStringLiteral("Das Feld „%1“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n").arg(label);
     context_.messages.Warn(text.toStdString());

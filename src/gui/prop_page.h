@@ -44,6 +44,9 @@ class CPropPage : public QWidget {
   // wait cursor. False when either step failed after showing its message, or when an
   // operation is already running.
   bool RunOperation();
+  // Copies the controls into the page's fields without any message (a text a layout
+  // cannot hold gives false), for views that follow what is typed.
+  bool PeekFields();
 
  protected:
   // Copies the controls into the fields; false after a message for a text that a
@@ -77,6 +80,7 @@ class CPropPage : public QWidget {
   QPushButton* cancel_ = nullptr;
   std::vector<QPushButton*> extraButtons_;
   bool running_ = false;
+  bool quiet_ = false;
 };
 
 }  // namespace nahtstein
