@@ -10,6 +10,7 @@ nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_move.cpp
   cmd_roll.cpp
   common.cpp
+  german_texts.cpp
   marker_options.cpp
   platform.cpp
 )

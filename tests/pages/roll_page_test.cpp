@@ -220,7 +220,7 @@ TEST_F(RollPageFile, BrowsingStartsInTheHostsFolderAndKeepsOnlyTheFileName) {
   ResetHostInstallDirCache();
   unsetenv("UBEK_DIR");
   EXPECT_FALSE(RolFileBrowseStart(f, msgs_));
-  EXPECT_EQ(msgs_.Warnings(), W{"UBEK nicht richtig installiert!"});
+  EXPECT_EQ(msgs_.Warnings(), W{std::string("UBEK nicht richtig installiert!\n") + std::string(kHostDirHint)});
 }
 
 TEST(RollPage, ValuesFromTheRolFileOfTheNewFileTextElseTheOldOne) {
