@@ -2,12 +2,19 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/about_dlg.h"
 #include "gui/app_icon.h"
+#include "gui/app_settings.h"
+#include "gui/file_chooser.h"
 #include "gui/prop_del.h"
 #include "gui/prop_immo.h"
 #include "gui/prop_konv.h"
@@ -15,6 +22,8 @@
 #include "gui/prop_roll.h"
 #include "gui/prop_verb.h"
 #include "gui/prop_work.h"
+#include "pages/page_cycle.h"
+#include "support/host_dir.h"
 
 namespace nahtstein {
 
@@ -39,6 +48,13 @@ constexpr PageSlot kSheetPages[] = {
     // clang-format on
 };
 
+// The one local file of a drop, or none.
+std::optional<QString> DroppedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile())
+    return std::nullopt;
+  return mime->urls().front().toLocalFile();
+}
+
 }  // namespace
 
 std::span<const PageSlot> SheetPages() { return kSheetPages; }
@@ -62,15 +78,29 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   connect(about_, &QAction::triggered, this, &CMainSheet::ShowAbout);
   addAction(about_);
   setContextMenuPolicy(Qt::ActionsContextMenu);
-  aboutButton_ = new QToolButton(tabs_);
-  aboutButton_->setText(about_->text());
-  aboutButton_->setAutoRaise(true);
-  aboutButton_->setFocusPolicy(Qt::TabFocus);
-  connect(aboutButton_, &QToolButton::clicked, about_, &QAction::trigger);
-  tabs_->setCornerWidget(aboutButton_, Qt::TopRightCorner);
+  ubekDir_ = new QAction(QStringLiteral("UBEK-&Verzeichnis..."), this);
+  connect(ubekDir_, &QAction::triggered, this, &CMainSheet::ChooseUbekDir);
+  addAction(ubekDir_);
+  auto* corner = new QWidget(tabs_);
+  auto* cornerRow = new QHBoxLayout(corner);
+  cornerRow->setContentsMargins(0, 0, 0, 0);
+  cornerRow->setSpacing(0);
+  for (QAction* action : {ubekDir_, about_}) {
+    auto* button = new QToolButton(corner);
+    button->setText(action->text());
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    cornerRow->addWidget(button);
+    aboutButton_ = button;
+  }
+  tabs_->setCornerWidget(corner, Qt::TopRightCorner);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
+
+  setAcceptDrops(true);
+  restoreGeometry(StoredWindowGeometry());
 }
 
 CPropPage* CMainSheet::page(const QString& caption) const {
@@ -84,7 +114,38 @@ void CMainSheet::ShowAbout() {
   about.exec();
 }
 
+void CMainSheet::ChooseUbekDir() {
+  const std::optional<std::string> current = HostInstallDir();
+  const std::optional<std::string> chosen = context_.fileChooser.ChooseFolder(this, current.value_or(std::string()));
+  if (!chosen) return;
+  StoreUbekDir(*chosen);
+  SetHostInstallDirOption(*chosen);
+}
+
+void CMainSheet::OpenLayout(const std::string& nativePath) {
+  auto* verb = qobject_cast<CPropVerb*>(page(QStringLiteral("Verbinden")));
+  if (verb != nullptr) {
+    verb->OpenLayout(nativePath);
+  } else {
+    context_.state.currentLayoutPath = nativePath;
+  }
+  AddRecentLayout(nativePath);
+}
+
+void CMainSheet::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void CMainSheet::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  OpenLayout(QFile::encodeName(*file).toStdString());
+  activateWindow();
+}
+
 void CMainSheet::closeEvent(QCloseEvent* event) {
+  StoreWindowGeometry(saveGeometry());
   event->accept();
   context_.endProgram();
 }

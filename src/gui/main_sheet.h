@@ -1,5 +1,6 @@
 // The main window "UBEK Anlagen Nahtstein": the operation pages as tabs in their fixed
-// order, the about entry and the window icon.
+// order, the about entry, the choice of the UBEK folder and the window icon. It keeps its
+// place and size between runs and takes a layout file dropped onto it as Anlage1.
 #pragma once
 
 #include <span>
@@ -36,18 +37,26 @@ class CMainSheet : public QWidget {
   // "Inf&o über Nahtstein...", in the sheet's context menu and on the button beside the tabs.
   QAction* aboutAction() const { return about_; }
   QToolButton* aboutButton() const { return aboutButton_; }
+  // "UBEK-&Verzeichnis...": chooses the UBEK folder, kept for later runs.
+  QAction* ubekDirAction() const { return ubekDir_; }
 
   void ShowAbout();
+  void ChooseUbekDir();
+  // Makes the file the layout every page works on (Anlage1 of "Verbinden").
+  void OpenLayout(const std::string& nativePath);
 
  protected:
   // Closing the window ends the program like "Abbrechen": nothing is written.
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   PageContext context_;
   QTabWidget* tabs_ = nullptr;
   QAction* about_ = nullptr;
   QToolButton* aboutButton_ = nullptr;
+  QAction* ubekDir_ = nullptr;
 };
 
 }  // namespace nahtstein

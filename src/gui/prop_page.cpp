@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/app_settings.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
 #include "support/text.h"
@@ -56,6 +57,7 @@ bool CPropPage::RunOperation() {
     WaitCursor wait;
     ok = UpdateFields() && PageOperation();
   }
+  if (ok) AddRecentLayout(context_.state.currentLayoutPath);
   running_ = false;
   return ok;
 }
