@@ -90,6 +90,9 @@ std::string UbekDirError(const std::optional<std::string>& ubekDir) {
 bool InstallGermanTranslations() {
   static QTranslator translator;
   const QLocale german(QLocale::German, QLocale::Germany);
+  // Dates and sizes in the file dialog as well. Layout numbers never go through the
+  // toolkit's locale: the pages read and write them by their own rules.
+  QLocale::setDefault(german);
   for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                 QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
     if (translator.load(german, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
