@@ -1,6 +1,7 @@
 // nahtstein-gui [--ubek-dir DIR] [ANLAGE]: the main sheet on the layout ANLAGE.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "gui/start_up.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
+#include "support/paths.h"
 
 int main(int argc, char** argv) {
   using namespace nahtstein;
@@ -47,7 +49,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The command line comes first, then the folder chosen in the window.
-  SetHostInstallDirOption(args.ubekDir ? args.ubekDir : StoredUbekDir());
+  // A stored folder that has gone since counts as not chosen.
+  std::optional<std::string> ubekDir = args.ubekDir ? args.ubekDir : StoredUbekDir();
+  std::error_code ec;
+  if (ubekDir && !args.ubekDir && !std::filesystem::is_directory(PathFromUtf8(*ubekDir), ec)) ubekDir.reset();
+  SetHostInstallDirOption(ubekDir);
 
   AppState state;
   state.currentLayoutPath = args.layoutPath;

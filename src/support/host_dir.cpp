@@ -366,7 +366,10 @@ void ResetHostInstallDirCache() { DirCache().clear(); }
 
 std::string WithHostDirHint(std::string_view text) {
   std::string out(text);
-  if (HostInstallDir()) return out;
+  // A folder that is named (UBEK_DIR, a stored setting) but not there counts as missing.
+  std::error_code ec;
+  if (const std::optional<std::string> host = HostInstallDir(); host && fs::is_directory(PathFromUtf8(*host), ec))
+    return out;
   const bool newline = out.ends_with('\n');
   if (!newline) out.push_back('\n');
   out += kHostDirHint;

@@ -31,7 +31,8 @@ void ResetHostInstallDirCache();
 inline constexpr std::string_view kHostDirHint =
     "UBEK-Verzeichnis angeben: mit --ubek-dir DIR, mit der Umgebungsvariablen UBEK_DIR oder im "
     "Fenster mit \"UBEK-Verzeichnis...\".";
-// text followed by kHostDirHint on a line of its own when no host folder is found, else
+// text followed by kHostDirHint on a line of its own when no host folder is found (or
+// the one named does not exist), else
 // text as it is. A trailing newline of text stays at the end.
 std::string WithHostDirHint(std::string_view text);
 

@@ -101,6 +101,8 @@ TEST_F(HostInstallDirTest, HintFollowsAMessageOnlyWithoutTheFolder) {
   EXPECT_EQ(WithHostDirHint("Fehlt!\n"), "Fehlt!\n" + std::string(kHostDirHint) + "\n");
   EXPECT_EQ(WithHostDirHint("Fehlt!"), "Fehlt!\n" + std::string(kHostDirHint));
 #endif
+  SetHostInstallDirOption((prefix_ / "gibt-es-nicht").string());
+  EXPECT_EQ(WithHostDirHint("Fehlt!\n"), "Fehlt!\n" + std::string(kHostDirHint) + "\n");
   SetHostInstallDirOption(prefix_.path().string());
   EXPECT_EQ(WithHostDirHint("Fehlt!\n"), "Fehlt!\n");
 }
