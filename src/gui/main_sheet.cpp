@@ -120,6 +120,7 @@ void CMainSheet::ChooseUbekDir() {
   if (!chosen) return;
   StoreUbekDir(*chosen);
   SetHostInstallDirOption(*chosen);
+  for (int i = 0; i < tabs_->count(); ++i) static_cast<CPropPage*>(tabs_->widget(i))->HostDirChanged();
 }
 
 void CMainSheet::OpenLayout(const std::string& nativePath) {

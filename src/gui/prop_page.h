@@ -45,6 +45,9 @@ class CPropPage : public QWidget {
   // operation is already running.
   bool RunOperation();
 
+  // The UBEK folder was chosen anew: lists the page took from it are filled again.
+  virtual void HostDirChanged() {}
+
  protected:
   // Copies the controls into the fields; false after a message for a text that a
   // layout cannot hold.

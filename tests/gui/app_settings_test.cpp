@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "gui/prop_verb.h"
+#include "gui/prop_work.h"
 #include "support/host_dir.h"
 
 namespace nahtstein::test {
@@ -148,18 +150,32 @@ TEST_F(AppSettingsTest, UbekFolderChosenInTheWindowIsKept) {
     std::string started;
     std::optional<std::string> answer;
   } folders;
+  // Started with a folder that holds no track styles: "nach:" offers the built-in ones.
+  SetHostInstallDirOption(dir_.path().string());
   CMainSheet sheet(PageContext{h_.state, h_.messages, folders, [] {}});
   EXPECT_EQ(sheet.ubekDirAction()->text(), QStringLiteral("UBEK-&Verzeichnis..."));
   EXPECT_TRUE(sheet.actions().contains(sheet.ubekDirAction()));
+  auto* work = qobject_cast<CPropWork*>(sheet.page("Bearbeiten"));
+  ASSERT_NE(work, nullptr);
+  const auto items = [work] {
+    QStringList list;
+    for (int i = 0; i < work->targetStyleCombo()->count(); ++i) list << work->targetStyleCombo()->itemText(i);
+    return list;
+  };
+  const QStringList builtIn = items();
 
   sheet.ubekDirAction()->trigger();  // cancelled: nothing kept
-  EXPECT_EQ(folders.started, NAHTSTEIN_SOURCE_DIR "/examples/ubek/");
+  EXPECT_EQ(folders.started, dir_.path().string() + "/");
   EXPECT_EQ(StoredUbekDir(), std::nullopt);
 
-  folders.answer = dir_.path().string();
+  const std::string demoHost = NAHTSTEIN_SOURCE_DIR "/examples/ubek";
+  folders.answer = demoHost;
   sheet.ubekDirAction()->trigger();
-  EXPECT_EQ(StoredUbekDir(), dir_.path().string());
-  EXPECT_EQ(HostInstallDir(), dir_.path().string() + "/");
+  EXPECT_EQ(StoredUbekDir(), demoHost);
+  EXPECT_EQ(HostInstallDir(), demoHost + "/");
+  // The pages take their lists from the new folder at once.
+  EXPECT_NE(items(), builtIn);
+  EXPECT_FALSE(items().isEmpty());
 
   SetHostInstallDirOption(NAHTSTEIN_SOURCE_DIR "/examples/ubek");
 }
