@@ -11,6 +11,7 @@ nahtstein_layer(NAME cli DEPS pages scene PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_move.cpp
   cmd_roll.cpp
   common.cpp
+  german_texts.cpp
   marker_options.cpp
   platform.cpp
 )

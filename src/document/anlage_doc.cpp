@@ -12,6 +12,7 @@
 #include "format/byte_stream.h"
 #include "geometry/track_shape.h"
 #include "support/file_io.h"
+#include "support/host_dir.h"
 #include "support/messages.h"
 #include "support/numbers.h"
 #include "support/paths.h"
@@ -184,7 +185,8 @@ void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, Ro
     if (!ReadRoll(r, in, dataSheets)) {
       const auto dot = r.rolFile.rfind('.');
       if (dot != std::string::npos && EqualsIgnoreAsciiCase(std::string_view(r.rolFile).substr(dot), ".dll"))
-        messages.Warn(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile)));
+        messages.Warn(
+            WithHostDirHint(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile))));
       else
         messages.Warn(fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", r.id));
       return;

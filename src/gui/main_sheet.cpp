@@ -2,7 +2,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -10,6 +14,8 @@
 
 #include "gui/about_dlg.h"
 #include "gui/app_icon.h"
+#include "gui/app_settings.h"
+#include "gui/file_chooser.h"
 #include "gui/preview.h"
 #include "gui/prop_del.h"
 #include "gui/prop_immo.h"
@@ -18,6 +24,8 @@
 #include "gui/prop_roll.h"
 #include "gui/prop_verb.h"
 #include "gui/prop_work.h"
+#include "pages/page_cycle.h"
+#include "support/host_dir.h"
 
 namespace nahtstein {
 
@@ -42,6 +50,13 @@ constexpr PageSlot kSheetPages[] = {
     // clang-format on
 };
 
+// The one local file of a drop, or none.
+std::optional<QString> DroppedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile())
+    return std::nullopt;
+  return mime->urls().front().toLocalFile();
+}
+
 }  // namespace
 
 std::span<const PageSlot> SheetPages() { return kSheetPages; }
@@ -65,11 +80,9 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   connect(about_, &QAction::triggered, this, &CMainSheet::ShowAbout);
   addAction(about_);
   setContextMenuPolicy(Qt::ActionsContextMenu);
-  aboutButton_ = new QToolButton(tabs_);
-  aboutButton_->setText(about_->text());
-  aboutButton_->setAutoRaise(true);
-  aboutButton_->setFocusPolicy(Qt::TabFocus);
-  connect(aboutButton_, &QToolButton::clicked, about_, &QAction::trigger);
+  ubekDir_ = new QAction(QStringLiteral("UBEK-&Verzeichnis..."), this);
+  connect(ubekDir_, &QAction::triggered, this, &CMainSheet::ChooseUbekDir);
+  addAction(ubekDir_);
 
   // The preview beside the tabs, shown and hidden by a button next to the about entry.
   preview_ = new CPreview(context_.state);
@@ -78,16 +91,24 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   auto* corner = new QWidget(tabs_);
   auto* cornerRow = new QHBoxLayout(corner);
   cornerRow->setContentsMargins(0, 0, 0, 0);
+  cornerRow->setSpacing(0);
   previewButton_ = new QToolButton(corner);
-  previewButton_->setText(QStringLiteral("&Vorschau"));
+  previewButton_->setText(QStringLiteral("Vors&chau"));
   previewButton_->setCheckable(true);
   previewButton_->setChecked(true);
   previewButton_->setAutoRaise(true);
   previewButton_->setFocusPolicy(Qt::TabFocus);
   connect(previewButton_, &QToolButton::toggled, preview_, &QWidget::setVisible);
-  aboutButton_->setParent(corner);
   cornerRow->addWidget(previewButton_);
-  cornerRow->addWidget(aboutButton_);
+  for (QAction* action : {ubekDir_, about_}) {
+    auto* button = new QToolButton(corner);
+    button->setText(action->text());
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    cornerRow->addWidget(button);
+    aboutButton_ = button;  // the last one
+  }
   tabs_->setCornerWidget(corner, Qt::TopRightCorner);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
@@ -101,6 +122,9 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(split);
+
+  setAcceptDrops(true);
+  restoreGeometry(StoredWindowGeometry());
 }
 
 CPropPage* CMainSheet::page(const QString& caption) const {
@@ -114,7 +138,39 @@ void CMainSheet::ShowAbout() {
   about.exec();
 }
 
+void CMainSheet::ChooseUbekDir() {
+  const std::optional<std::string> current = HostInstallDir();
+  const std::optional<std::string> chosen = context_.fileChooser.ChooseFolder(this, current.value_or(std::string()));
+  if (!chosen) return;
+  StoreUbekDir(*chosen);
+  SetHostInstallDirOption(*chosen);
+  for (int i = 0; i < tabs_->count(); ++i) static_cast<CPropPage*>(tabs_->widget(i))->HostDirChanged();
+}
+
+void CMainSheet::OpenLayout(const std::string& nativePath) {
+  auto* verb = qobject_cast<CPropVerb*>(page(QStringLiteral("Verbinden")));
+  if (verb != nullptr) {
+    verb->OpenLayout(nativePath);
+  } else {
+    context_.state.currentLayoutPath = nativePath;
+  }
+  AddRecentLayout(nativePath);
+}
+
+void CMainSheet::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void CMainSheet::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  OpenLayout(QFile::encodeName(*file).toStdString());
+  activateWindow();
+}
+
 void CMainSheet::closeEvent(QCloseEvent* event) {
+  StoreWindowGeometry(saveGeometry());
   event->accept();
   context_.endProgram();
 }

@@ -1,5 +1,6 @@
 // The main window "UBEK Anlagen Nahtstein": the operation pages as tabs in their fixed
-// order, the about entry and the window icon.
+// order, the about entry, the choice of the UBEK folder and the window icon. It keeps its
+// place and size between runs and takes a layout file dropped onto it as Anlage1.
 #pragma once
 
 #include <span>
@@ -41,12 +42,19 @@ class CMainSheet : public QWidget {
   // "Vorschau" beside the tabs, following the open page; the button shows and hides it.
   CPreview* preview() const { return preview_; }
   QToolButton* previewButton() const { return previewButton_; }
+  // "UBEK-&Verzeichnis...": chooses the UBEK folder, kept for later runs.
+  QAction* ubekDirAction() const { return ubekDir_; }
 
   void ShowAbout();
+  void ChooseUbekDir();
+  // Makes the file the layout every page works on (Anlage1 of "Verbinden").
+  void OpenLayout(const std::string& nativePath);
 
  protected:
   // Closing the window ends the program like "Abbrechen": nothing is written.
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   PageContext context_;
@@ -55,6 +63,7 @@ class CMainSheet : public QWidget {
   QToolButton* aboutButton_ = nullptr;
   CPreview* preview_ = nullptr;
   QToolButton* previewButton_ = nullptr;
+  QAction* ubekDir_ = nullptr;
 };
 
 }  // namespace nahtstein

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/app_settings.h"
 #include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
@@ -44,6 +45,7 @@ bool CPropPage::RunOperation() {
     WaitCursor wait;
     ok = UpdateFields() && PageOperation();
   }
+  if (ok) AddRecentLayout(context_.state.currentLayoutPath);
   running_ = false;
   return ok;
 }

@@ -48,6 +48,9 @@ class CPropPage : public QWidget {
   // cannot hold gives false), for views that follow what is typed.
   bool PeekFields();
 
+  // The UBEK folder was chosen anew: lists the page took from it are filled again.
+  virtual void HostDirChanged() {}
+
  protected:
   // Copies the controls into the fields; false after a message for a text that a
   // layout cannot hold.

@@ -4,6 +4,7 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 nahtstein_layer(NAME gui DEPS pages scene PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOURCES
   about_dlg.cpp about_dlg.h
+  app_settings.cpp app_settings.h
   app_icon.cpp app_icon.h
   file_chooser.cpp file_chooser.h
   filling_combo.h

@@ -131,7 +131,7 @@ std::optional<std::vector<std::string>> ListImmoNames(const std::string& layoutP
 std::optional<std::string> ModelChooserStart(Messages& messages) {
   const auto host = HostInstallDir();
   if (!host) {
-    messages.Warn("UBEK nicht richtig installiert!");
+    messages.Warn(WithHostDirHint("UBEK nicht richtig installiert!"));
     return std::nullopt;
   }
   if (const auto folder = ResolveHostFile(*host, "Modelle")) return (*folder / "*.mod").string();

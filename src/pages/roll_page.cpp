@@ -176,7 +176,7 @@ RollEnabling RollControlsEnabled(RollMode mode) {
 std::optional<std::string> RolFileBrowseStart(const RollFields& fields, Messages& messages) {
   const std::optional<std::string> host = HostInstallDir();
   if (!host) {
-    messages.Warn(kHostNotInstalled);
+    messages.Warn(WithHostDirHint(kHostNotInstalled));
     return std::nullopt;
   }
   const std::string name = fields.oldRolFile.empty() ? std::string("*.rol") : Cp1252ToUtf8(fields.oldRolFile);

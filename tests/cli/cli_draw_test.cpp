@@ -24,7 +24,7 @@ TEST(CliBild, RefusalsAndFailuresWriteNothing) {
     std::string err;
   };
   const Case cases[] = {
-      {{"bild", layout.string()}, 2, "--svg is required\nRun with --help for more information.\n"},
+      {{"bild", layout.string()}, 2, "--svg fehlt.\nMehr dazu: nahtstein --help\n"},
       {{"bild", layout.string(), "--svg", layout.string()},
        2,
        "--svg " + layout.string() + ": das Bild würde eine Anlage überschreiben.\n"},

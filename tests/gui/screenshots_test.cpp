@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFont>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -147,6 +150,38 @@ TEST(Screenshots, WritePreview) {
 
   QApplication::setFont(oldFont);
   EXPECT_EQ(h.programEnds, 0);
+}
+
+// The toolkit's own file dialog (the one used where the desktop offers none), in German.
+TEST(Screenshots, WriteGermanFileDialog) {
+  const QByteArray folder = qgetenv("NAHTSTEIN_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set NAHTSTEIN_SCREENSHOT_DIR to write the pictures";
+  const std::filesystem::path out(folder.toStdString());
+  std::filesystem::create_directories(out);
+  const QFont oldFont = QApplication::font();
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+
+  TempDir dir;
+  const std::filesystem::path layouts = dir / "Anlagen";
+  std::filesystem::create_directories(layouts / "Entwürfe");
+  for (const char* name : {"demo.anl", "demo2.anl"})
+    std::filesystem::copy_file(std::filesystem::path(NAHTSTEIN_SOURCE_DIR) / "examples" / name, layouts / name);
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("Anlagen (*.anl)"), QStringLiteral("Alle Dateien (*)")});
+  dialog.setDirectory(QString::fromStdString(layouts.string()));
+  dialog.selectFile(QStringLiteral("demo.anl"));
+  dialog.resize(820, 420);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTest::qWait(300);  // the folder is listed in the background
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+  Save(dialog, out / "datei_dialog.png");
+  dialog.close();
+  QApplication::setFont(oldFont);
 }
 
 }  // namespace
