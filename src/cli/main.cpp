@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   RegisterImmobilien(app, ctx);
   RegisterInfo(app, ctx);
   RegisterBearbeiten(app, ctx);
+  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+    if (sub->get_name() != "info") AddNoBackupFlag(*sub);
+  RegisterRueckgaengig(app, ctx);
 
   RefuseOptionsAsValues(app);
   UseUtf8Console();

@@ -9,6 +9,7 @@ nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_join.cpp
   cmd_move.cpp
   cmd_roll.cpp
+  cmd_undo.cpp
   common.cpp
   marker_options.cpp
   platform.cpp

@@ -25,8 +25,22 @@ using PageChange = std::function<bool(AnlageDoc&)>;
 
 // Loads path (UTF-8) into a fresh document; on failure shows "Anlage %s nicht OK!" after the
 // load's own message. Then runs change and saves. True only when everything, saving
-// included, succeeded; nothing is written on any failure.
+// included, succeeded; nothing is written on any failure. Before a change is saved, the
+// layout's previous version becomes its backup (support/backup.h) unless that is switched
+// off; a run that changed nothing keeps the backup there is.
 bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change);
+
+// How the apply cycle runs, for the whole program run.
+struct CycleSettings {
+  bool keepBackup = true;  // off: --keine-sicherung, the window's "Sicherung" box
+};
+CycleSettings& PageCycleSettings();
+
+// What the last successful RunPageOperation changed (see pages/change_report.h); empty
+// before the first.
+const std::string& LastChangeReport();
+// "Operation ausgeführt." and, on a line of its own, what the last run changed (told once).
+std::string OperationDoneText();
 
 // Builds the "Anlage %s nicht OK!" text for a layout path.
 std::string LayoutNotOkMessage(const std::string& path);

@@ -34,7 +34,7 @@ class Cli : public ::testing::Test {
 TEST_F(Cli, VerschiebenWithoutOptionsWritesTheLayoutBackUnchanged) {
   const auto r = RunCli(Verschieben({}));
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+  EXPECT_EQ(r.out, "Operation ausgeführt.\nKeine Änderung.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 }

@@ -124,7 +124,7 @@ TEST_F(WindowsRegistry, CommandFindsTheDemoHostThroughTheRegistry) {
   SetValue("\"" + host + "\\Ubek.exe\" \"%1\"");
   const auto r = test::RunCli({"verschieben", layout.string(), "--gleise", "--x", "1"}, "env -u UBEK_DIR");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+  EXPECT_EQ(r.out, "Operation ausgeführt.\n25 Gleise und 2 Immobilien um (1,00 | 0,00 | 0,00) m verschoben\n");
   EXPECT_FALSE(test::SameBytes(test::ReadBytes(layout), test::ReadBytes(test::DemoLayout())));
   // Without the entry the demo's rolling stock cannot be read.
   Clear();
