@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "gui/prop_roll.h"
 #include "gui/prop_verb.h"
 #include "gui/prop_work.h"
+#include "gui/undo_bar.h"
 
 namespace nahtstein {
 
@@ -67,7 +69,15 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   aboutButton_->setAutoRaise(true);
   aboutButton_->setFocusPolicy(Qt::TabFocus);
   connect(aboutButton_, &QToolButton::clicked, about_, &QAction::trigger);
-  tabs_->setCornerWidget(aboutButton_, Qt::TopRightCorner);
+  // "Rückgängig" and its setting sit beside the about button: one for every page.
+  auto* corner = new QWidget(tabs_);
+  auto* cornerRow = new QHBoxLayout(corner);
+  cornerRow->setContentsMargins(0, 0, 0, 0);
+  undoBar_ = new CUndoBar(context_, corner);
+  aboutButton_->setParent(corner);
+  cornerRow->addWidget(undoBar_);
+  cornerRow->addWidget(aboutButton_);
+  tabs_->setCornerWidget(corner, Qt::TopRightCorner);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);

@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace nahtstein {
 
+class CUndoBar;
+
 // One tab of the sheet. make is null for a page that is not built yet; its tab is left out.
 struct PageSlot {
   const char* caption;  // UTF-8
@@ -36,6 +38,7 @@ class CMainSheet : public QWidget {
   // "Inf&o über Nahtstein...", in the sheet's context menu and on the button beside the tabs.
   QAction* aboutAction() const { return about_; }
   QToolButton* aboutButton() const { return aboutButton_; }
+  CUndoBar* undoBar() const { return undoBar_; }
 
   void ShowAbout();
 
@@ -48,6 +51,7 @@ class CMainSheet : public QWidget {
   QTabWidget* tabs_ = nullptr;
   QAction* about_ = nullptr;
   QToolButton* aboutButton_ = nullptr;
+  CUndoBar* undoBar_ = nullptr;
 };
 
 }  // namespace nahtstein

@@ -19,6 +19,7 @@ nahtstein_layer(NAME gui DEPS pages PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOURCES
   prop_work.cpp prop_work.h
   qt_messages.cpp qt_messages.h
   start_up.cpp start_up.h
+  undo_bar.cpp undo_bar.h
   nahtstein.qrc
 )
 set_target_properties(nahtstein_gui PROPERTIES AUTOMOC ON AUTORCC ON)
