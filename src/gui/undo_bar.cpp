@@ -23,8 +23,7 @@ CUndoBar::CUndoBar(const PageContext& context, QWidget* parent) : QWidget(parent
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   backup_ = new QCheckBox(QStringLiteral("Sicherung anlegen"), this);
-  backup_->setToolTip(
-      QStringLiteral("Vor jedem Speichern bleibt die vorige Fassung als ANLAGE.bak neben der Anlage."));
+  backup_->setToolTip(QStringLiteral("Vor jedem Speichern bleibt die vorige Fassung als ANLAGE.bak neben der Anlage."));
   undo_ = new QToolButton(this);
   undo_->setText(QStringLiteral("&Rückgängig"));
   undo_->setToolTip(QStringLiteral("Holt die vorige Fassung der Anlage aus ihrer Sicherung zurück."));
