@@ -96,6 +96,13 @@ void BM_RemoveTrackOneByOne(benchmark::State& state) {
     AnlageDoc doc = Chain();
     state.ResumeTiming();
     for (int64_t id = 1; id <= state.range(0); ++id) RemoveTrack(doc, static_cast<uint16_t>(id));
+    state.PauseTiming();
+    const bool removed = doc.CountLiveTracks() == Chain().tracks.size() - static_cast<size_t>(state.range(0));
+    state.ResumeTiming();
+    if (!removed) {
+      state.SkipWithError("the elements were not removed");
+      break;
+    }
   }
 }
 BENCHMARK(BM_RemoveTrackOneByOne)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -108,6 +115,13 @@ void BM_RemoveTracksBatch(benchmark::State& state) {
     AnlageDoc doc = Chain();
     state.ResumeTiming();
     RemoveTracks(doc, ids);
+    state.PauseTiming();
+    const bool removed = doc.CountLiveTracks() == Chain().tracks.size() - ids.size();
+    state.ResumeTiming();
+    if (!removed) {
+      state.SkipWithError("the elements were not removed");
+      break;
+    }
   }
 }
 BENCHMARK(BM_RemoveTracksBatch)->Arg(500)->Arg(2000)->Arg(65535)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes either load or are refused, never crash, and whatever loads
 // is written back to bytes that load again and have the same size.
-//   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DNAHTSTEIN_FUZZ=ON -DNAHTSTEIN_SANITIZE=ON
+//   scripts/fuzz.sh [seconds]   (builds it in build-fuzz, see fuzz/CMakeLists.txt)
 #include <cstdint>
 #include <cstdlib>
 #include <span>

@@ -13,7 +13,7 @@ win=(cmake/wine-run.sh "$win_build/wine-prefix" "$win_build/nahtstein.exe")
 host=examples/ubek
 
 # One case per line: the layout to work on, then the command's words (ANLAGE stands for
-# the working copy, DEMO2 for the second demo layout).
+# the working copy, DEMO2 for the second demo layout, ~ for a blank inside a word).
 cases=$(cat <<'CASES'
 demo.anl   info ANLAGE
 demo2.anl  info ANLAGE
@@ -32,6 +32,36 @@ demo.anl   verbinden ANLAGE --anlage2 DEMO2
 demo.anl   verbinden ANLAGE --anlage2 DEMO2 --doppelte-immobilien-loeschen
 demo.anl   verbinden ANLAGE --anlage2 DEMO2 --direkt
 demo2.anl  verbinden ANLAGE --anlage2 DEMO2
+demo.anl   bearbeiten ANLAGE --rampe --z1 0 --z2 1
+demo.anl   bearbeiten ANLAGE --rampe --z1 0,5 --steigung 2
+demo.anl   bearbeiten ANLAGE --parallelgleis --abstand 4.5 --weichen-loeschen
+demo.anl   bearbeiten ANLAGE --parallelgleis --abstand -3 --umkehren
+demo.anl   bearbeiten ANLAGE --strang-umkehren
+demo.anl   bearbeiten ANLAGE --stil ganze-anlage --von-gleise --von-strassen --nach 2 --nicht-benoetigte-weichen-loeschen
+demo.anl   bearbeiten ANLAGE --stil marker-benutzen --von-stil 001 --nach 0 --marker-aktion umwandeln
+demo.anl   bearbeiten ANLAGE --gleisstile
+demo.anl   bearbeiten ANLAGE --stile-in-anlage
+demo.anl   konvertieren ANLAGE --nach immobilie
+demo.anl   konvertieren ANLAGE --nach gleis --marker-benutzen
+demo.anl   konvertieren ANLAGE --nach prellbock --prellbock Prellbock1
+demo.anl   konvertieren ANLAGE --prellbock Holzprellbock
+demo.anl   konvertieren ANLAGE --werte-aus-anlage 44
+demo.anl   konvertieren ANLAGE --modelle
+demo.anl   konvertieren ANLAGE --prellboecke
+demo.anl   immobilien ANLAGE --einfuegen --neu Natur\Baum --x 10 --y 20 --z 2.5 --winkel 90
+demo.anl   immobilien ANLAGE --aendern --immobilie natur\baum --x 10 --y 20 --winkel -37.5
+demo.anl   immobilien ANLAGE --loeschen --immobilie Gebäude\Bahnhof
+demo.anl   immobilien ANLAGE --doppelte-loeschen
+demo.anl   immobilien ANLAGE --exakte-werte --immobilie Natur\Baum
+demo.anl   immobilien ANLAGE --namen
+demo.anl   rollmaterial ANLAGE --drehen --name V~100
+demo.anl   rollmaterial ANLAGE --aendern --name V~100 --aus-anl-datei --neuer-name V~100~Ost --masse 80
+demo.anl   rollmaterial ANLAGE --alle-aendern --rol-datei Wagen\Gueterwagen.rol --aus-rol-datei --neue-rol-datei Dampf\BR50.rol
+demo.anl   rollmaterial ANLAGE --alle-loeschen --rol-datei wagen\gueterwagen.rol
+demo.anl   rollmaterial ANLAGE --aus-rol-datei --rol-datei Elektro\E44.rol
+demo.anl   rollmaterial ANLAGE --aus-anl-datei --name ET~420
+demo.anl   rollmaterial ANLAGE --namen
+demo.anl   rollmaterial ANLAGE --rol-dateien
 demo.anl   verschieben ANLAGE --gleise --x 1x
 demo.anl   verschieben ANLAGE --unbekannt
 demo.anl   info ANLAGE/fehlt.anl
@@ -64,7 +94,8 @@ while read -r layout words; do
     local args=()
     for w in $words; do
       w=${w//ANLAGE/$work/$side/anlage.anl}
-      args+=("${w//DEMO2/$work/$side/demo2.anl}")
+      w=${w//DEMO2/$work/$side/demo2.anl}
+      args+=("${w//\~/ }")
     done
     set +e
     "$@" "${args[@]}" --ubek-dir "$host" >"$work/$side.out" 2>"$work/$side.err" </dev/null

@@ -11,7 +11,8 @@
 #include "cli/print_messages.h"
 #include "support/host_dir.h"
 
-int main(int argc, char** argv) {
+// Only running out of memory or a fault in setting up the options can escape.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   using namespace nahtstein;
   using namespace nahtstein::cli;
 

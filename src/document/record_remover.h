@@ -29,7 +29,8 @@ class AnlageDoc;
 // What the remover is used for:
 // - kFew: a record or a few. Each kind is scanned on its first removal and indexed from
 //   its second on. Deleted vehicles are recoupled like live ones, exactly as a sequence
-//   of single removals leaves them.
+//   of single removals leaves them (once indexed, their couplings are written when the
+//   remover ends).
 // - kMany: a batch. Each kind is indexed on its first removal. The couplings of a deleted
 //   vehicle stay as they were when it was deleted: nothing reads them again (saving drops
 //   deleted records), and carrying them along would make removing a long train quadratic.

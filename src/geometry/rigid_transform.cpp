@@ -5,6 +5,7 @@
 #include "format/gleis_rec.h"
 #include "format/immo_rec.h"
 #include "support/numbers.h"
+#include "support/trig.h"
 
 namespace nahtstein {
 
@@ -28,8 +29,8 @@ void RigidTransform::SetRotation(Punkt3 axis, float angle) {
   const float x = static_cast<float>(axis.x / len);
   const float y = static_cast<float>(axis.y / len);
   const float z = static_cast<float>(axis.z / len);
-  const double c = std::cos(double{angle});
-  const double s = std::sin(double{angle});
+  const double c = Cos(double{angle});
+  const double s = Sin(double{angle});
   const double k = 1.0 - c;
   const double dx = x, dy = y, dz = z;
 

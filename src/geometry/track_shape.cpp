@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "support/numbers.h"
+#include "support/trig.h"
 
 namespace nahtstein {
 
@@ -28,8 +29,8 @@ TrackShape ComputeShape(const GleisRec& t) {
   if (idx == 0 && idy == 0) {
     // No chord, so no arc through the end point: keep the start heading.
     if (!std::isfinite(thetaS)) thetaS = 0.0;
-    const float ex = static_cast<float>(std::cos(thetaS));
-    const float ey = static_cast<float>(std::sin(thetaS));
+    const float ex = static_cast<float>(Cos(thetaS));
+    const float ey = static_cast<float>(Sin(thetaS));
     shape.endDir = {ex, ey, 0.0f};
     return shape;
   }
@@ -44,12 +45,12 @@ TrackShape ComputeShape(const GleisRec& t) {
   if (alpha > kPi) alpha -= kTwoPi;
   if (alpha < -kPi) alpha += kTwoPi;
 
-  const double sinAlpha = std::sin(alpha);
+  const double sinAlpha = Sin(alpha);
   if (std::fabs(sinAlpha) >= kStraightSin) {
     shape.arc = true;
     shape.length = double{c} * alpha / sinAlpha;
-    const float ex = static_cast<float>(std::cos(thetaC + delta));
-    const float ey = static_cast<float>(std::sin(thetaC + delta));
+    const float ex = static_cast<float>(Cos(thetaC + delta));
+    const float ey = static_cast<float>(Sin(thetaC + delta));
     shape.endDir = {ex, ey, 0.0f};
   } else {
     // Also a NaN start direction ends up here, with a finite result.

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 
 #include "gui/file_chooser.h"
+#include "gui/filling_combo.h"
 #include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
@@ -27,32 +28,11 @@ namespace nahtstein {
 
 namespace {
 
-// A combo box that fills its list just before the list drops down.
-class DropDownCombo final : public QComboBox {
- public:
-  DropDownCombo(std::function<void()> beforePopup, QWidget* parent)
-      : QComboBox(parent), beforePopup_(std::move(beforePopup)) {}
-  void showPopup() override {
-    beforePopup_();
-    QComboBox::showPopup();
-  }
-
- private:
-  std::function<void()> beforePopup_;
-};
-
 QLineEdit* NewEdit(const char* name, QWidget* parent, bool readOnly = false) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setMinimumWidth(80);
-  edit->setReadOnly(readOnly);
-  if (readOnly) {
-    // Shown values only: kept out of the Tab order and drawn on the page's background.
-    edit->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit->setPalette(palette);
-  }
+  if (readOnly) MakeShowOnly(edit);
   return edit;
 }
 
@@ -76,7 +56,7 @@ OpenFileRequest ListRequest(const std::string& proposed) {
 }  // namespace
 
 CPropImmo::CPropImmo(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
-  immobilie_ = new DropDownCombo([this] { FillNameList(); }, this);
+  immobilie_ = new CFillingCombo([this] { FillNameList(); }, this);
   immobilie_->setObjectName(QStringLiteral("immobilie"));
   immobilie_->setEditable(true);
   immobilie_->setInsertPolicy(QComboBox::NoInsert);
@@ -223,9 +203,8 @@ void CPropImmo::FillNameList() {
   if (!UpdateFields()) return;
   std::optional<std::vector<std::string>> names;
   {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     names = ListImmoNames(context().state.currentLayoutPath, context().messages);
-    QApplication::restoreOverrideCursor();
   }
   if (!names) return;
   // Emptying the list must not empty the text the user typed.

@@ -21,14 +21,6 @@ namespace nahtstein {
 
 namespace {
 
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 QComboBox* NewList(const char* name, QWidget* parent) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromLatin1(name));
@@ -43,19 +35,13 @@ QLabel* NewLabel(const QString& text, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
-void CPopupFillCombo::showPopup() {
-  if (beforePopup) beforePopup();
-  QComboBox::showPopup();
-}
-
 CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
   // Group "GBO": which model elements, and into what.
-  model_ = new CPopupFillCombo(this);
+  model_ = new CFillingCombo([this] { FillModelList(); }, this);
   model_->setObjectName(QStringLiteral("modell"));
   model_->setEditable(true);
   model_->setInsertPolicy(QComboBox::NoInsert);
   model_->setMinimumWidth(200);
-  model_->beforePopup = [this] { FillModelList(); };
   conversion_ = NewList("konvertierenNach", this);
   for (std::string_view item : std::span(kKonvConversionItems).first(3))
     conversion_->addItem(QString::fromUtf8(item.data(), item.size()));
@@ -88,7 +74,7 @@ CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(co
   kind_->setCurrentIndex(-1);
   length_ = new QLineEdit(this);
   length_->setObjectName(QStringLiteral("laenge"));
-  length_->setReadOnly(true);
+  MakeShowOnly(length_);
   length_->setMaximumWidth(90);
   values_ = new QPushButton(QStringLiteral("Werte aus Anlage"), this);
   values_->setObjectName(QStringLiteral("werteAusAnlage"));

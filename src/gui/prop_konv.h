@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 
+#include "gui/filling_combo.h"
 #include "gui/prop_page.h"
 #include "pages/convert_page.h"
 
@@ -15,14 +16,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace nahtstein {
-
-// A combo box that runs a function just before its list opens.
-class CPopupFillCombo : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-  std::function<void()> beforePopup;
-  void showPopup() override;
-};
 
 class CPropKonv : public CPropPage {
   Q_OBJECT
@@ -35,7 +28,7 @@ class CPropKonv : public CPropPage {
   // The buffer-stop models the page has found in the host's "Prellbock" folder.
   const BufferStopCatalog& bufferStops() const { return bufferStops_; }
 
-  CPopupFillCombo* modelCombo() const { return model_; }
+  CFillingCombo* modelCombo() const { return model_; }
   QComboBox* conversionList() const { return conversion_; }
   QComboBox* bufferStopCombo() const { return bufferStop_; }
   QLineEdit* nrEdit() const { return nr_; }
@@ -60,7 +53,7 @@ class CPropKonv : public CPropPage {
 
   KonvParams params_;
   BufferStopCatalog bufferStops_;
-  CPopupFillCombo* model_ = nullptr;
+  CFillingCombo* model_ = nullptr;
   QComboBox* conversion_ = nullptr;
   QComboBox* bufferStop_ = nullptr;
   QLineEdit* nr_ = nullptr;

@@ -6,24 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
 #include "support/text.h"
 
 namespace nahtstein {
-
-namespace {
-
-// Keeps the wait cursor up for as long as the operation runs, on every way out.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 CPropPage::CPropPage(const PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
   auto* outer = new QVBoxLayout(this);

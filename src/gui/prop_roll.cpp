@@ -40,14 +40,6 @@ constexpr ModeButton kModeButtons[] = {
     {RollMode::kTurn, "Rollmat. drehen", "drehen", 2, 0},
 };
 
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // Replaces the list and keeps the text the user typed.
 void ShowList(QComboBox* combo, const std::vector<std::string>& items) {
   const QString text = combo->currentText();
@@ -58,19 +50,13 @@ void ShowList(QComboBox* combo, const std::vector<std::string>& items) {
 
 }  // namespace
 
-CFillingCombo::CFillingCombo(std::function<void()> fill, QWidget* parent) : QComboBox(parent), fill_(std::move(fill)) {
-  setEditable(true);
-  setInsertPolicy(QComboBox::NoInsert);
-}
-
-void CFillingCombo::showPopup() {
-  if (fill_) fill_();
-  QComboBox::showPopup();
-}
-
 CPropRoll::CPropRoll(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
   oldName_ = new CFillingCombo([this] { FillNames(); }, this);
   oldRolFile_ = new CFillingCombo([this] { FillRolFiles(); }, this);
+  for (QComboBox* combo : {static_cast<QComboBox*>(oldName_), static_cast<QComboBox*>(oldRolFile_)}) {
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+  }
   oldName_->setObjectName(QStringLiteral("oldName"));
   oldRolFile_->setObjectName(QStringLiteral("oldRolFile"));
   newName_ = new QLineEdit(this);

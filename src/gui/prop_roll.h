@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 
+#include "gui/filling_combo.h"
 #include "gui/prop_page.h"
 #include "pages/roll_page.h"
 
@@ -16,16 +17,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace nahtstein {
-
-// An editable combo box that fills its list just before it drops down.
-class CFillingCombo : public QComboBox {
- public:
-  explicit CFillingCombo(std::function<void()> fill, QWidget* parent = nullptr);
-  void showPopup() override;
-
- private:
-  std::function<void()> fill_;
-};
 
 class CPropRoll : public CPropPage {
   Q_OBJECT

@@ -45,11 +45,6 @@ QLabel* Label(const QString& text, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
-void CFillOnOpenCombo::showPopup() {
-  if (fill) fill();
-  QComboBox::showPopup();
-}
-
 CPropWork::CPropWork(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
   // Ramp and parallel track on the left, the strand reversal below them.
   rampe_ = NewBox(QStringLiteral("Rampe"), "rampe", this);
@@ -92,11 +87,10 @@ CPropWork::CPropWork(const PageContext& context, QWidget* parent) : CPropPage(co
     styles->addWidget(styleBoxes_[i], static_cast<int>(i), 0, 1, 2);
   }
   customBox_ = NewBox(QString(), "customStyle", group);
-  customStyle_ = new CFillOnOpenCombo(group);
+  customStyle_ = new CFillingCombo([this] { FillCustomStyles(); }, group);
   customStyle_->setObjectName(QStringLiteral("customStyleCombo"));
   customStyle_->setEditable(true);
   customStyle_->setInsertPolicy(QComboBox::InsertAlphabetically);
-  customStyle_->fill = [this] { FillCustomStyles(); };
   auto* custom = new QHBoxLayout;
   custom->addWidget(customBox_);
   custom->addWidget(customStyle_, 1);
@@ -201,11 +195,12 @@ void CPropWork::SetFields(const WorkFields& f) {
 }
 
 void CPropWork::FillCustomStyles() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   const QString text = customStyle_->currentText();
-  std::optional<std::vector<std::string>> styles =
-      StylesInLayout(context().state.currentLayoutPath, context().messages);
-  QApplication::restoreOverrideCursor();
+  std::optional<std::vector<std::string>> styles;
+  {
+    WaitCursor wait;
+    styles = StylesInLayout(context().state.currentLayoutPath, context().messages);
+  }
   if (!styles) return;
   customStyle_->clear();
   for (const std::string& s : *styles) customStyle_->addItem(QString::fromStdString(s));

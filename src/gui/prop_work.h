@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 
+#include "gui/filling_combo.h"
 #include "gui/prop_page.h"
 #include "pages/edit_page.h"
 
@@ -16,16 +17,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace nahtstein {
-
-// A combo that asks for its items each time its list is opened.
-class CFillOnOpenCombo : public QComboBox {
-  Q_OBJECT
-
- public:
-  using QComboBox::QComboBox;
-  std::function<void()> fill;
-  void showPopup() override;
-};
 
 class CPropWork : public CPropPage {
   Q_OBJECT
@@ -64,7 +55,7 @@ class CPropWork : public CPropPage {
   QCheckBox* strangUmkehren_ = nullptr;
   std::array<QCheckBox*, 5> styleBoxes_{};
   QCheckBox* customBox_ = nullptr;
-  CFillOnOpenCombo* customStyle_ = nullptr;
+  CFillingCombo* customStyle_ = nullptr;
   QComboBox* targetStyle_ = nullptr;
   QCheckBox* unneededSwitches_ = nullptr;
   std::array<QRadioButton*, 3> modes_{};  // by mode: "Nichts", "ganze Anlage", "Marker benutzen"

@@ -6,6 +6,7 @@ nahtstein_layer(NAME gui DEPS pages PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOURCES
   about_dlg.cpp about_dlg.h
   app_icon.cpp app_icon.h
   file_chooser.cpp file_chooser.h
+  filling_combo.h
   main_sheet.cpp main_sheet.h
   marker_dlg.cpp marker_dlg.h
   page_widgets.cpp page_widgets.h

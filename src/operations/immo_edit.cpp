@@ -9,6 +9,7 @@
 #include "document/ids.h"
 #include "support/messages.h"
 #include "support/text.h"
+#include "support/trig.h"
 
 namespace nahtstein {
 
@@ -30,9 +31,7 @@ void RemoveImmosAt(AnlageDoc& doc, const std::vector<bool>& doomed) {
     if (doomed[i]) doc.immos[i].id = 0;
 }
 
-Punkt3 HeadingDir(double angle) {
-  return {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)), 0.0f};
-}
+Punkt3 HeadingDir(double angle) { return {static_cast<float>(Cos(angle)), static_cast<float>(Sin(angle)), 0.0f}; }
 
 }  // namespace
 

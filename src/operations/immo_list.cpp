@@ -12,6 +12,7 @@
 #include "support/messages.h"
 #include "support/numbers.h"
 #include "support/text.h"
+#include "support/trig.h"
 
 namespace nahtstein {
 
@@ -284,7 +285,7 @@ std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::strin
 
     m.pos = {*x, *y, *z};
     const double w = winkel * kRadiansPerDegree;
-    m.dir = {static_cast<float>(std::cos(w)), static_cast<float>(std::sin(w)), 0.0f};
+    m.dir = {static_cast<float>(Cos(w)), static_cast<float>(Sin(w)), 0.0f};
     m.length = *length;
     m.width = *width;
     list.immos.push_back(std::move(m));

@@ -83,12 +83,12 @@ struct RollEnabling {
 RollEnabling RollControlsEnabled(RollMode mode);
 
 // Where "Durchsuchen" starts: the file oldRolFile (or "*.rol") in the host's
-// "Rollmaterial" folder, as a native path. None after "UBEK nicht richtig installiert!".
+// "Rollmaterial" folder, as a UTF-8 path with the system's separators. None after "UBEK nicht richtig installiert!".
 std::optional<std::string> RolFileBrowseStart(const RollFields& fields, Messages& messages);
 // Takes the chosen file's name, without its folder, into newRolFile: model files are
 // always looked for in the "Rollmaterial" folder. False, with the field unchanged, after
 // a warning for a name that Windows-1252 cannot hold or that is empty.
-bool TakeChosenRolFile(RollFields& fields, const std::string& nativePath, Messages& messages);
+bool TakeChosenRolFile(RollFields& fields, const std::string& utf8Path, Messages& messages);
 
 // The lists of "Name:" (every vehicle's name, equal names repeated) and "Rol-Datei:"
 // (each model file once, ignoring case, spelled as at its first use), sorted as the combo

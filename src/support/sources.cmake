@@ -7,6 +7,7 @@ nahtstein_layer(NAME support PUBLIC_LIBS fmt::fmt SOURCES
   paths.cpp
   string_set.cpp
   text.cpp
+  trig.cpp
 )
 if(WIN32)
   target_link_libraries(nahtstein_support PUBLIC advapi32)

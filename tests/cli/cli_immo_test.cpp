@@ -1,6 +1,7 @@
 // nahtstein immobilien end to end: the page's fields as options, the shown values and the list.
 #include <gtest/gtest.h>
 
+#include "operations/immo_list.h"
 #include "pages/immo_page.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
@@ -78,9 +79,12 @@ TEST_F(CliImmobilien, ListSavedAndLoadedAsThePageDoesIt) {
   EXPECT_EQ(saved.exitCode, 0) << saved.err;
   EXPECT_EQ(saved.out, "Immobilienliste wurde erstellt.\n");
   const auto bytes = test::ReadBytes(list);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-            "Nr;Name;X;Y;Z;Winkel;Laenge;Breite\n001;Geb\xE4ude\\Haus;1,00;2,00;0,00;90,00;5,00;3,00\n"
-            "002;Baum;0,00;0,00;1,00;0,00;5,00;3,00\n003;baum;40,00;0,00;1,00;0,00;5,00;3,00\n");
+  std::string expected =
+      "Nr;Name;X;Y;Z;Winkel;Laenge;Breite\n001;Geb\xE4ude\\Haus;1,00;2,00;0,00;90,00;5,00;3,00\n"
+      "002;Baum;0,00;0,00;1,00;0,00;5,00;3,00\n003;baum;40,00;0,00;1,00;0,00;5,00;3,00\n";
+  for (size_t at = expected.find('\n'); at != std::string::npos; at = expected.find('\n', at + kImmoListLineEnd.size()))
+    expected.replace(at, 1, kImmoListLineEnd);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 
   const std::string edited = std::string(bytes.begin(), bytes.end()) + "0;Neu;1;1;1;0;1;1\n";
   test::WriteBytes(list, std::vector<uint8_t>(edited.begin(), edited.end()));

@@ -21,8 +21,9 @@ std::filesystem::path DemoRol(const char* name) { return test::DemoHost() / "Rol
 
 TEST(DemoRolFiles, AreUpToDateWithTheirMaker) {
   test::TempDir dir;
-  const auto maker = std::filesystem::path(NAHTSTEIN_CLI).parent_path() / "make_rol_files";
-  ASSERT_EQ(std::system((test::ShellQuote(maker.string()) + " " + test::ShellQuote(dir.path().string())).c_str()), 0);
+  auto maker = std::filesystem::path(NAHTSTEIN_CLI).parent_path() / "make_rol_files";
+  maker += std::filesystem::path(NAHTSTEIN_CLI).extension();  // ".exe" on Windows
+  ASSERT_EQ(test::RunProgram(maker, {dir.path().string()}).exitCode, 0);
   for (const char* name : kRolFiles)
     EXPECT_TRUE(
         test::SameBytes(test::ReadBytes(DemoRol(name)), test::ReadBytes(dir.path() / "ubek" / "Rollmaterial" / name)))

@@ -158,12 +158,13 @@ TEST(RecordRemover, SpreadIdsAndBothBatchKinds) {
       }
       const std::string where = "round " + std::to_string(round) + (batch == RemovalBatch::kFew ? " few" : " many");
       ExpectSameRemovalState(plain, fast, where);
-      if (batch == RemovalBatch::kFew)
-        for (size_t i = 0; i < plain.rolls.size(); ++i)
-          EXPECT_TRUE(
-              plain.rolls[i].frontId == fast.rolls[i].frontId && plain.rolls[i].rearId == fast.rolls[i].rearId &&
-              plain.rolls[i].frontSide == fast.rolls[i].frontSide && plain.rolls[i].rearSide == fast.rolls[i].rearSide)
-              << where << " roll " << i;
+      if (batch != RemovalBatch::kFew) continue;
+      for (size_t i = 0; i < plain.rolls.size(); ++i) {
+        const RollRec &a = plain.rolls[i], &b = fast.rolls[i];
+        EXPECT_TRUE(a.frontId == b.frontId && a.frontSide == b.frontSide && a.rearId == b.rearId &&
+                    a.rearSide == b.rearSide)
+            << where << " roll " << i;
+      }
     }
     if (testing::Test::HasFailure()) return;
   }

@@ -22,22 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImmoPageGuiTest : public ::testing::Test {
+class ImmoPageGuiTest : public PageTest<CPropImmo> {
  protected:
   void SetUp() override {
-    original_ = SampleLayoutBytes();
-    WriteBytes(layout_, original_);
-    h_.state.currentLayoutPath = layout_.string();
-    sheet_ = std::make_unique<CMainSheet>(h_.context());
-    sheet_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
-    page_ = qobject_cast<CPropImmo*>(sheet_->page(QStringLiteral("Immobilien")));
-    ASSERT_NE(page_, nullptr);
-    sheet_->tabs()->setCurrentWidget(page_);
+    UseLayout(SampleLayoutBytes());
+    ShowPage(QStringLiteral("Immobilien"));
   }
 
-  QLineEdit* Edit(const char* name) const { return page_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-  QPushButton* Button(const char* name) const { return page_->findChild<QPushButton*>(QString::fromLatin1(name)); }
   QRadioButton* Radio(const char* name) const { return page_->findChild<QRadioButton*>(QString::fromLatin1(name)); }
   QLineEdit* NameEdit() const { return page_->immobilieBox()->lineEdit(); }
   // What the command writes into a fresh copy of the sample layout.
@@ -50,13 +41,6 @@ class ImmoPageGuiTest : public ::testing::Test {
     args.insert(args.begin(), {"--ubek-dir", DemoHost().string()});
     return RunCli(args);
   }
-
-  TempDir dir_;
-  fs::path layout_ = dir_ / "anlage.anl";
-  std::vector<uint8_t> original_;
-  SheetHarness h_;
-  std::unique_ptr<CMainSheet> sheet_;
-  CPropImmo* page_ = nullptr;
 };
 
 TEST_F(ImmoPageGuiTest, IsTheThirdTabAndStartsWithoutOperation) {

@@ -51,30 +51,24 @@ void ChooseByKeys(QComboBox* list, int index) {
   ASSERT_EQ(list->currentIndex(), index);
 }
 
-class KonvPageTest : public ::testing::Test {
+class KonvPageTest : public PageTest<CPropKonv> {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(host_ / "Prellbock");
     for (const char* f : {"Holz.mod", "beton.mod"}) WriteBytes(host_ / "Prellbock" / f, {});
     std::filesystem::create_directories(bareHost_.path());
-    original_ = Layout();
-    WriteBytes(layout_, original_);
-    h_.state.currentLayoutPath = layout_.string();
-    OpenSheet(host_);
+    UseLayout(Layout());
+    OpenSheetWith(host_);
   }
   void TearDown() override {
     sheet_.reset();
     SetHostInstallDirOption(NAHTSTEIN_SOURCE_DIR "/examples/ubek");
   }
-  void OpenSheet(const TempDir& host) {
+  // The sheet on the given host folder.
+  void OpenSheetWith(const TempDir& host) {
     SetHostInstallDirOption(host.path().string());
     sheet_.reset();
-    sheet_ = std::make_unique<CMainSheet>(h_.context());
-    sheet_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
-    page_ = qobject_cast<CPropKonv*>(sheet_->page(QStringLiteral("Konvertieren")));
-    ASSERT_NE(page_, nullptr);
-    sheet_->tabs()->setCurrentWidget(page_);
+    ShowPage(QStringLiteral("Konvertieren"));
   }
   std::vector<uint8_t> ByLibrary(const KonvParams& p, const MarkerSpec& spec = {}) {
     const auto copy = dir_ / "kopie.anl";
@@ -84,12 +78,7 @@ class KonvPageTest : public ::testing::Test {
     return ReadBytes(copy);
   }
 
-  TempDir dir_, host_, bareHost_;
-  std::filesystem::path layout_ = dir_ / "anlage.anl";
-  std::vector<uint8_t> original_;
-  SheetHarness h_;
-  std::unique_ptr<CMainSheet> sheet_;
-  CPropKonv* page_ = nullptr;
+  TempDir host_, bareHost_;
 };
 
 TEST_F(KonvPageTest, FourthTabWithItsControls) {
@@ -107,7 +96,7 @@ TEST_F(KonvPageTest, FourthTabWithItsControls) {
   EXPECT_EQ(page_->markerButton()->text(), "Marker def.");
 
   // A host without buffer-stop models: the combo is off and "Prellbock" is not offered.
-  OpenSheet(bareHost_);
+  OpenSheetWith(bareHost_);
   EXPECT_FALSE(page_->bufferStopCombo()->isEnabled());
   EXPECT_EQ(page_->bufferStopCombo()->count(), 0);
   EXPECT_EQ(Items(page_->conversionList()), (QStringList{"", "Immobilie", "Gleis"}));
@@ -115,7 +104,7 @@ TEST_F(KonvPageTest, FourthTabWithItsControls) {
 }
 
 TEST_F(KonvPageTest, ModelListFilledWhenOpenedKeepsTheTypedText) {
-  CPopupFillCombo* model = page_->modelCombo();
+  CFillingCombo* model = page_->modelCombo();
   TypeText(model->lineEdit(), "Ste");
   EXPECT_EQ(model->count(), 0);
   model->showPopup();

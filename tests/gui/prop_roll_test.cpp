@@ -28,18 +28,11 @@ void ClickRadio(QRadioButton* button) {
 }
 
 // The real page in the sheet, on a copy of the demo layout (with its train to turn).
-class RollPageTest : public ::testing::Test {
+class RollPageTest : public PageTest<CPropRoll> {
  protected:
   void SetUp() override {
-    original_ = SampleLayoutBytes();
-    WriteBytes(layout_, original_);
-    h_.state.currentLayoutPath = layout_.string();
-    sheet_ = std::make_unique<CMainSheet>(h_.context());
-    sheet_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
-    page_ = qobject_cast<CPropRoll*>(sheet_->page(QStringLiteral("Rollmaterial")));
-    ASSERT_NE(page_, nullptr);
-    sheet_->tabs()->setCurrentWidget(page_);
+    UseLayout(SampleLayoutBytes());
+    ShowPage(QStringLiteral("Rollmaterial"));
   }
 
   template <class W = QLineEdit>
@@ -64,13 +57,6 @@ class RollPageTest : public ::testing::Test {
     EXPECT_TRUE(ApplyRollPage(fields, copy.string(), quiet)) << (quiet.all.empty() ? "" : quiet.all[0].text);
     return ReadBytes(copy);
   }
-
-  TempDir dir_;
-  std::filesystem::path layout_ = dir_ / "anlage.anl";
-  std::vector<uint8_t> original_;
-  SheetHarness h_;
-  std::unique_ptr<CMainSheet> sheet_;
-  CPropRoll* page_ = nullptr;
 };
 
 TEST_F(RollPageTest, RadioButtonsEnableTheirControls) {

@@ -20,22 +20,13 @@
 namespace nahtstein::test {
 namespace {
 
-class WorkPageTest : public ::testing::Test {
+class WorkPageTest : public PageTest<CPropWork> {
  protected:
   void SetUp() override {
-    original_ = SampleLayoutBytes();
-    WriteBytes(layout_, original_);
-    h_.state.currentLayoutPath = layout_.string();
-    sheet_ = std::make_unique<CMainSheet>(h_.context());
-    sheet_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
-    page_ = qobject_cast<CPropWork*>(sheet_->page(QStringLiteral("Bearbeiten")));
-    ASSERT_NE(page_, nullptr);
-    sheet_->tabs()->setCurrentWidget(page_);
+    UseLayout(SampleLayoutBytes());
+    ShowPage(QStringLiteral("Bearbeiten"));
   }
 
-  QCheckBox* Box(const char* name) const { return page_->findChild<QCheckBox*>(QString::fromLatin1(name)); }
-  QLineEdit* Edit(const char* name) const { return page_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
   void Type(QWidget* w, const QString& text) const {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->clear();
     TypeText(w, text);
@@ -48,13 +39,6 @@ class WorkPageTest : public ::testing::Test {
     EXPECT_TRUE(ApplyWorkPage(fields, spec, copy.string(), quiet));
     return ReadBytes(copy);
   }
-
-  TempDir dir_;
-  std::filesystem::path layout_ = dir_ / "anlage.anl";
-  std::vector<uint8_t> original_;
-  SheetHarness h_;
-  std::unique_ptr<CMainSheet> sheet_;
-  CPropWork* page_ = nullptr;
 };
 
 TEST_F(WorkPageTest, ControlsStartAsThePageDescribesThem) {

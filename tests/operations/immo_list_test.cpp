@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "document/anlage_doc.h"
+#include "support/trig.h"
+#include "testkit/env.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 
@@ -53,7 +55,7 @@ ImmoList ParseOk(const std::string& text) {
 }
 
 TEST(ImmoList, ExportLineByteForByteInAnyLocale) {
-  for (const char* locale : {"C", "de_DE.UTF-8"}) {
+  for (const char* locale : {"C", test::kCommaLocale}) {
     ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
     EXPECT_EQ(FormatImmoLine(Haus(), ';'), Lines("007;Haus;5,67;-0,05;0,00;-90,00;10,00;2,50\n")) << locale;
     EXPECT_EQ(FormatImmoLine(Haus(), '\t'), Lines("007\tHaus\t5,67\t-0,05\t0,00\t-90,00\t10,00\t2,50\n")) << locale;
@@ -83,7 +85,7 @@ TEST(ImmoList, ImportsTheExampleLineAndBothDecimalMarks) {
   EXPECT_EQ(a.id, 7);
   EXPECT_EQ(a.name, "Haus");
   EXPECT_EQ(a.pos, (Pos3{567, -5, -100}));
-  EXPECT_EQ(a.dir.x, static_cast<float>(std::cos(-90 * 0.017453292519943295)));
+  EXPECT_EQ(a.dir.x, static_cast<float>(Cos(-90 * 0.017453292519943295)));
   EXPECT_EQ(a.dir.y, -1.0f);
   EXPECT_EQ(a.dir.z, 0.0f);
   EXPECT_EQ(a.length, 1000);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/host_dir.h"
+#include "testkit/env.h"
 #include "testkit/recording_messages.h"
 #include "testkit/rol_builder.h"
 #include "testkit/temp_dir.h"
@@ -14,16 +15,7 @@ namespace {
 
 using test::RecordingMessages;
 
-void SetEnv(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value ? value : "");
-#else
-  if (value)
-    setenv(name, value, 1);
-  else
-    unsetenv(name);
-#endif
-}
+using test::SetEnv;
 
 // A host folder with Rollmaterial/Dampf/Lok.rol and an option naming it; the option and
 // UBEK_DIR are put back afterwards.

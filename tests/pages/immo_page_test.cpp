@@ -8,6 +8,7 @@
 #include "document/anlage_doc.h"
 #include "operations/immo_list.h"
 #include "support/host_dir.h"
+#include "testkit/env.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/run_cli.h"
@@ -163,7 +164,7 @@ TEST_F(ImmoPage, ChangeInsertAndNoMatchWriteTheLayout) {
 }
 
 TEST_F(ImmoPage, ExactValuesAsThePageShowsThemInAnyLocale) {
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, test::kCommaLocale), nullptr);
   ImmoFields f;
   f.x = "0.1";  // empty name: the nearest of all models, and its name is filled in
   f.y = "0";

@@ -6,6 +6,8 @@
 
 #include "document/anlage_doc.h"
 #include "support/host_dir.h"
+#include "support/paths.h"
+#include "testkit/env.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/run_cli.h"
@@ -69,8 +71,9 @@ TEST(RollPage, NumbersThatDoNotFitTheirFieldAreRefusedByName) {
 class RollPageFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(host_ / "rollmaterial" / "Datenblätter");
-    std::ofstream(host_ / "rollmaterial" / "Datenblätter" / "Neu.txt") << "[Ubek]\r\nZusLen=3\r\n";
+    const std::filesystem::path sheets = host_ / "rollmaterial" / PathFromUtf8("Datenblätter");
+    std::filesystem::create_directories(sheets);
+    std::ofstream(sheets / "Neu.txt") << "[Ubek]\r\nZusLen=3\r\n";
     SetHostInstallDirOption(host_.path().string() + "/");
     test::WriteBytes(path_, Layout());
     original_ = test::ReadBytes(path_);
@@ -218,7 +221,7 @@ TEST_F(RollPageFile, BrowsingStartsInTheHostsFolderAndKeepsOnlyTheFileName) {
 
   SetHostInstallDirOption(std::nullopt);
   ResetHostInstallDirCache();
-  unsetenv("UBEK_DIR");
+  test::SetEnv("UBEK_DIR", nullptr);
   EXPECT_FALSE(RolFileBrowseStart(f, msgs_));
   EXPECT_EQ(msgs_.Warnings(), W{"UBEK nicht richtig installiert!"});
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/text.h"
+#include "testkit/env.h"
 #include "testkit/temp_dir.h"
 
 namespace nahtstein {
@@ -20,16 +21,7 @@ constexpr char kSep = '\\';
 constexpr char kSep = '/';
 #endif
 
-void SetEnv(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value ? value : "");
-#else
-  if (value)
-    setenv(name, value, 1);
-  else
-    unsetenv(name);
-#endif
-}
+using test::SetEnv;
 
 TEST(HostDirFromRegistryValueTest, CutsAfterTheLastBackslash) {
   EXPECT_EQ(HostDirFromRegistryValue("C:\\Host\\host.exe %1"), "C:\\Host\\");
