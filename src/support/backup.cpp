@@ -163,6 +163,9 @@ FileError PendingBackup::Prepare(const fs::path& layout) {
   std::error_code ec;
   if (!fs::exists(layout_, ec)) return FileError::kNone;
   if (!fs::is_regular_file(layout_, ec)) return FileError::kCantOpen;
+  // A layout that cannot be replaced gets no backup: the save fails with its own message,
+  // and a link made now could not be removed while another program holds the file.
+  if (CheckReplaceable(layout_) != FileError::kNone) return FileError::kNone;
   const fs::path aside = FreeAsideName(layout_);
   if (aside.empty()) return FileError::kCantOpen;
   fs::create_hard_link(layout_, aside, ec);

@@ -50,7 +50,8 @@ class PendingBackup {
   PendingBackup& operator=(const PendingBackup&) = delete;
 
   // A hard link of the layout, or where the file system has none a copy written in
-  // pieces. kNone also when there is no layout yet (nothing to keep).
+  // pieces. kNone also when there is no layout yet (nothing to keep) and when it cannot
+  // be replaced (read-only, held open by another program: the save itself says so).
   FileError Prepare(const std::filesystem::path& layout);
   // After the new layout is in place (its stamp given): the version taken aside becomes
   // the backup and the record names the new pair.

@@ -31,6 +31,10 @@ FileError ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>&
 // new file keeps the old one's permissions. Nothing is left behind on failure.
 FileError ReplaceFile(const std::filesystem::path& path, const std::vector<uint8_t>& data);
 
+// Whether ReplaceFile would be let replace the existing file: kCantOpen for a missing,
+// read-only or unwritable one, kLocked (Windows) when another program holds it open.
+FileError CheckReplaceable(const std::filesystem::path& path);
+
 // Writes a new file in place (text lists, exported data); same guarantees as ReplaceFile.
 inline FileError WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& data) {
   return ReplaceFile(path, data);

@@ -154,7 +154,9 @@ TEST_F(WindowsFiles, UnicodeNamesLoadAndSaveThroughTheCommand) {
   const auto r = test::RunCli(Verschieben());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_FALSE(test::SameBytes(test::ReadBytes(layout), original));
-  EXPECT_TRUE(OnlyTheLayout());
+  // Beside it only its backup, under the same name.
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(fs::path(layout) += ".bak"), original));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3);
   const auto info = test::RunCli({"info", Utf8FromPath(layout), "--ubek-dir", test::DemoHost().string()});
   ASSERT_EQ(info.exitCode, 0) << info.err;
   EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "Anlage: " + Utf8FromPath(layout));
