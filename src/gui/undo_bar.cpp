@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include <QCheckBox>
+#include <QAction>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QSettings>
 #include <QToolButton>
 
@@ -22,20 +23,24 @@ constexpr const char* kBackupKey = "Sicherung";
 CUndoBar::CUndoBar(const PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  backup_ = new QCheckBox(QStringLiteral("Sicherung anlegen"), this);
-  backup_->setToolTip(QStringLiteral("Vor jedem Speichern bleibt die vorige Fassung als ANLAGE.bak neben der Anlage."));
   undo_ = new QToolButton(this);
   undo_->setText(QStringLiteral("&Rückgängig"));
   undo_->setToolTip(QStringLiteral("Holt die vorige Fassung der Anlage aus ihrer Sicherung zurück."));
   undo_->setAutoRaise(true);
   undo_->setFocusPolicy(Qt::TabFocus);
-  row->addWidget(backup_);
+  undo_->setPopupMode(QToolButton::MenuButtonPopup);
   row->addWidget(undo_);
+
+  auto* menu = new QMenu(undo_);
+  backup_ = menu->addAction(QStringLiteral("&Sicherung anlegen"));
+  backup_->setToolTip(QStringLiteral("Vor jedem Speichern bleibt die vorige Fassung als ANLAGE.bak neben der Anlage."));
+  backup_->setCheckable(true);
+  undo_->setMenu(menu);
 
   const bool keep = QSettings().value(kBackupKey, true).toBool();
   backup_->setChecked(keep);
   PageCycleSettings().keepBackup = keep;
-  connect(backup_, &QCheckBox::toggled, this, [](bool on) {
+  connect(backup_, &QAction::toggled, this, [](bool on) {
     PageCycleSettings().keepBackup = on;
     QSettings().setValue(kBackupKey, on);
   });

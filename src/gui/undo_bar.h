@@ -1,13 +1,13 @@
-// "Rückgängig" beside the tabs: puts the current layout's backup back. Beside it the
-// setting "Sicherung anlegen" (kept with QSettings) that switches the backup before every
-// save on or off.
+// "Rückgängig" beside the tabs: puts the current layout's backup back. Its drop-down menu
+// holds the setting "Sicherung anlegen" (kept with QSettings) that switches the backup
+// before every save on or off.
 #pragma once
 
 #include <QWidget>
 
 #include "gui/prop_page.h"
 
-class QCheckBox;
+class QAction;
 class QToolButton;
 
 namespace nahtstein {
@@ -19,7 +19,7 @@ class CUndoBar : public QWidget {
   explicit CUndoBar(const PageContext& context, QWidget* parent = nullptr);
 
   QToolButton* undoButton() const { return undo_; }
-  QCheckBox* backupBox() const { return backup_; }
+  QAction* backupAction() const { return backup_; }
 
   // Undoes the last change of the current layout and tells the result.
   void Undo();
@@ -27,7 +27,7 @@ class CUndoBar : public QWidget {
  private:
   PageContext context_;
   QToolButton* undo_ = nullptr;
-  QCheckBox* backup_ = nullptr;
+  QAction* backup_ = nullptr;
 };
 
 }  // namespace nahtstein

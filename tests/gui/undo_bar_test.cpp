@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
+#include <QAction>
 #include <QSettings>
 #include <QToolButton>
 
@@ -20,9 +20,9 @@ class UndoBarTest : public PageTest<CPropMove> {
     ShowPage(QStringLiteral("Verschieben"));
     bar_ = sheet_->undoBar();
     ASSERT_NE(bar_, nullptr);
-    bar_->backupBox()->setChecked(true);
+    bar_->backupAction()->setChecked(true);
   }
-  void TearDown() override { bar_->backupBox()->setChecked(true); }
+  void TearDown() override { bar_->backupAction()->setChecked(true); }
   void MoveByOneMetre() {
     Box("gleise")->setChecked(true);
     Edit("x")->setText(QStringLiteral("1"));
@@ -46,8 +46,8 @@ TEST_F(UndoBarTest, RueckgaengigPutsThePreviousVersionBack) {
 }
 
 TEST_F(UndoBarTest, TheSettingSwitchesTheBackupOffAndIsKept) {
-  Click(bar_->backupBox());
-  EXPECT_FALSE(bar_->backupBox()->isChecked());
+  bar_->backupAction()->trigger();
+  EXPECT_FALSE(bar_->backupAction()->isChecked());
   EXPECT_FALSE(PageCycleSettings().keepBackup);
   EXPECT_FALSE(QSettings().value("Sicherung").toBool());
   MoveByOneMetre();
@@ -57,7 +57,7 @@ TEST_F(UndoBarTest, TheSettingSwitchesTheBackupOffAndIsKept) {
   EXPECT_EQ(h_.messages.Warnings(),
             std::vector<std::string>{"Für die Anlage " + layout_.string() + " gibt es keine Sicherung (" +
                                      layout_.string() + ".bak). Nichts wurde verändert.\n"});
-  Click(bar_->backupBox());
+  bar_->backupAction()->trigger();
   EXPECT_TRUE(PageCycleSettings().keepBackup);
   EXPECT_TRUE(QSettings().value("Sicherung").toBool());
 }
