@@ -65,6 +65,8 @@ demo.anl   rollmaterial ANLAGE --aus-anl-datei --name ET~420
 demo.anl   rollmaterial ANLAGE --namen
 demo.anl   rollmaterial ANLAGE --rol-dateien
 demo.anl   verschieben ANLAGE --gleise --x 1x
+demo.anl   verschieben ANLAGE --immobilien --x 2 --keine-sicherung
+demo.anl   rueckgaengig ANLAGE
 demo.anl   verschieben ANLAGE --unbekannt
 demo.anl   info ANLAGE/fehlt.anl
 demo.anl   bild ANLAGE --svg ANLAGE.svg

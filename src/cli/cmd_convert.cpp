@@ -127,7 +127,7 @@ void RegisterKonvertieren(CLI::App& app, CliContext& ctx) {
       p.useMarker = o->markerBenutzen;
       ctx.state.markerSpec = StoreMarkerDialog(o->marker);
       return ApplyKonvPage(p, stops, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages)
-                 ? (ctx.messages.Info(kOperationDone), kExitOk)
+                 ? (ctx.messages.Info(OperationDoneText()), kExitOk)
                  : kExitFailed;
     };
   });

@@ -30,7 +30,7 @@ void RegisterLoeschen(CLI::App& app, CliContext& ctx) {
     ctx.run = [&ctx, fields, marker] {
       ctx.state.markerSpec = StoreMarkerDialog(*marker);
       return ApplyDeletePage(*fields, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages)
-                 ? (ctx.messages.Info(kOperationDone), kExitOk)
+                 ? (ctx.messages.Info(OperationDoneText()), kExitOk)
                  : kExitFailed;
     };
   });

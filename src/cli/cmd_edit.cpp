@@ -92,7 +92,7 @@ void RegisterBearbeiten(CLI::App& app, CliContext& ctx) {
       }
       ctx.state.markerSpec = StoreMarkerDialog(o->marker);
       return ApplyWorkPage(o->fields, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages)
-                 ? (ctx.messages.Info(kOperationDone), kExitOk)
+                 ? (ctx.messages.Info(OperationDoneText()), kExitOk)
                  : kExitFailed;
     };
   });

@@ -107,7 +107,7 @@ void RegisterImmobilien(CLI::App& app, CliContext& ctx) {
                                                   : ExportImmoListPage(layout, choose, ctx.messages);
         return ok ? kExitOk : kExitFailed;
       }
-      return ApplyImmoPage(f, layout, ctx.messages) ? (ctx.messages.Info(kOperationDone), kExitOk) : kExitFailed;
+      return ApplyImmoPage(f, layout, ctx.messages) ? (ctx.messages.Info(OperationDoneText()), kExitOk) : kExitFailed;
     };
   });
 }

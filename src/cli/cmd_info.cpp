@@ -1,13 +1,16 @@
 // nahtstein info: what a layout holds.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
 #include "cli/commands.h"
 #include "document/anlage_doc.h"
+#include "geometry/track_shape.h"
 #include "support/numbers.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -56,7 +59,25 @@ struct Box {
   bool empty() const { return lo[0] > hi[0]; }
 };
 
-void PrintInfo(AnlageDoc& doc, const std::string& path) {
+std::string Direction(float v) { return FormatFixed(v, 3); }
+
+// One element: number, type, name, where its ends lead and its length, so that the
+// numbers for "Marker definieren" can be found.
+std::string TrackLine(const GleisRec& t) {
+  std::string ends;
+  for (int e = 1; e <= LinkedEndCount(t); ++e) {
+    const GleisLink& l = t.links[static_cast<size_t>(e - 1)];
+    ends += fmt::format("{}{}: {}", e > 1 ? ", " : "", e,
+                        l.otherId == 0 ? std::string("offen") : fmt::format("Nr. {} Ende {}", l.otherId, l.otherEnd));
+  }
+  std::string name = fmt::format("\"{}\"", ShownName(t.name));
+  if (t.model) name += fmt::format(" Modell \"{}\"", ShownName(*t.model));
+  return fmt::format("Gleis Nr. {}: Typ {} ({}), {}, Enden {}, Länge {}", t.id, t.type, TypeWord(t.type), name,
+                     ends.empty() ? std::string("keine") : ends,
+                     Metres(static_cast<int64_t>(std::llround(TrackLength(t)))));
+}
+
+void PrintInfo(AnlageDoc& doc, const std::string& path, bool listTracks) {
   auto line = [](const std::string& s) {
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fputc('\n', stdout);
@@ -95,6 +116,14 @@ void PrintInfo(AnlageDoc& doc, const std::string& path) {
         (EqualsIgnoreAsciiCase(*t.model, "\\Bruecken\\_Marker01.mod") ||
          EqualsIgnoreAsciiCase(*t.model, "\\Bruecken\\_Marker02.mod")))
       line(fmt::format("Marker: Gleis Nr. {} \"{}\"", t.id, ShownName(*t.model)));
+  for (size_t i = 0; i < doc.cameras.size(); ++i) {
+    const KameraRec& c = doc.cameras[i];
+    line(fmt::format("Kamera {}: X {} Y {} Z {}, Blickrichtung {} {} {}, Sichtweite {}, Einstellung {}", i + 1,
+                     Metres(c.pos.x), Metres(c.pos.y), Metres(c.pos.z), Direction(c.dir.x), Direction(c.dir.y),
+                     Direction(c.dir.z), Metres(c.viewDistance), c.setting));
+  }
+  if (listTracks)
+    for (const auto& t : doc.tracks) line(TrackLine(t));
   std::fflush(stdout);
 }
 
@@ -103,15 +132,18 @@ void PrintInfo(AnlageDoc& doc, const std::string& path) {
 void RegisterInfo(CLI::App& app, CliContext& ctx) {
   auto* sub = app.add_subcommand("info", "zeigt, was eine Anlage enthält");
   AddLayoutArgument(*sub, ctx);
-  sub->callback([&ctx] {
-    ctx.run = [&ctx] {
+  auto listTracks = std::make_shared<bool>(false);
+  sub->add_flag("--gleise", *listTracks,
+                "jedes Gleis auf einer Zeile: Nummer, Typ, Name, Enden, Länge (die Nummern für \"Marker definieren\")");
+  sub->callback([&ctx, listTracks] {
+    ctx.run = [&ctx, listTracks] {
       AnlageDoc doc;
       doc.Load(PathFromUtf8(ctx.state.currentLayoutPath), ctx.messages);
       if (!doc.loadedOk) {
         ctx.messages.Warn(LayoutNotOkMessage(ctx.state.currentLayoutPath));
         return kExitFailed;
       }
-      PrintInfo(doc, ctx.state.currentLayoutPath);
+      PrintInfo(doc, ctx.state.currentLayoutPath, *listTracks);
       return kExitOk;
     };
   });

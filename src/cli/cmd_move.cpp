@@ -20,7 +20,7 @@ void RegisterVerschieben(CLI::App& app, CliContext& ctx) {
   sub->callback([&ctx, fields] {
     ctx.run = [&ctx, fields] {
       return ApplyMovePage(*fields, ctx.state.currentLayoutPath, ctx.messages)
-                 ? (ctx.messages.Info(kOperationDone), kExitOk)
+                 ? (ctx.messages.Info(OperationDoneText()), kExitOk)
                  : kExitFailed;
     };
   });

@@ -46,6 +46,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   RegisterInfo(app, ctx);
   RegisterBearbeiten(app, ctx);
   RegisterBild(app, ctx);
+  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+    if (sub->get_name() != "info") AddNoBackupFlag(*sub);
+  RegisterRueckgaengig(app, ctx);
 
   RefuseOptionsAsValues(app);
   UseUtf8Console();

@@ -10,6 +10,7 @@ nahtstein_layer(NAME cli DEPS pages scene PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_join.cpp
   cmd_move.cpp
   cmd_roll.cpp
+  cmd_undo.cpp
   common.cpp
   german_texts.cpp
   marker_options.cpp

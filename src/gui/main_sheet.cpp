@@ -26,6 +26,7 @@
 #include "gui/prop_work.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
+#include "gui/undo_bar.h"
 
 namespace nahtstein {
 
@@ -84,32 +85,38 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   connect(ubekDir_, &QAction::triggered, this, &CMainSheet::ChooseUbekDir);
   addAction(ubekDir_);
 
-  // The preview beside the tabs, shown and hidden by a button next to the about entry.
+  // The preview beside the tabs, shown and hidden by a button on the bar above them.
   preview_ = new CPreview(context_.state);
   preview_->SetRequestSource(
       [this] { return RequestOfPage(static_cast<CPropPage*>(tabs_->currentWidget()), context_.state); });
-  auto* corner = new QWidget(tabs_);
-  auto* cornerRow = new QHBoxLayout(corner);
-  cornerRow->setContentsMargins(0, 0, 0, 0);
-  cornerRow->setSpacing(0);
-  previewButton_ = new QToolButton(corner);
+
+  // The bar above the tabs: "Rückgängig" and its setting for every page on the left; the
+  // preview, the UBEK folder and the about entry on the right. Beside the tabs there is no
+  // room for them once all seven pages are there.
+  auto* bar = new QWidget(this);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(0, 0, 0, 0);
+  barRow->setSpacing(0);
+  undoBar_ = new CUndoBar(context_, bar);
+  barRow->addWidget(undoBar_);
+  barRow->addStretch(1);
+  previewButton_ = new QToolButton(bar);
   previewButton_->setText(QStringLiteral("Vors&chau"));
   previewButton_->setCheckable(true);
   previewButton_->setChecked(true);
   previewButton_->setAutoRaise(true);
   previewButton_->setFocusPolicy(Qt::TabFocus);
   connect(previewButton_, &QToolButton::toggled, preview_, &QWidget::setVisible);
-  cornerRow->addWidget(previewButton_);
+  barRow->addWidget(previewButton_);
   for (QAction* action : {ubekDir_, about_}) {
-    auto* button = new QToolButton(corner);
+    auto* button = new QToolButton(bar);
     button->setText(action->text());
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
-    cornerRow->addWidget(button);
+    barRow->addWidget(button);
     aboutButton_ = button;  // the last one
   }
-  tabs_->setCornerWidget(corner, Qt::TopRightCorner);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->setChildrenCollapsible(false);
@@ -121,6 +128,7 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   tabs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(bar);
   layout->addWidget(split);
 
   setAcceptDrops(true);

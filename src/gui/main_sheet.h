@@ -16,6 +16,7 @@ class QToolButton;
 namespace nahtstein {
 
 class CPreview;
+class CUndoBar;
 
 // One tab of the sheet. make is null for a page that is not built yet; its tab is left out.
 struct PageSlot {
@@ -36,14 +37,16 @@ class CMainSheet : public QWidget {
   QTabWidget* tabs() const { return tabs_; }
   // The page under a tab caption, or null.
   CPropPage* page(const QString& caption) const;
-  // "Inf&o über Nahtstein...", in the sheet's context menu and on the button beside the tabs.
+  // "Inf&o über Nahtstein...", in the sheet's context menu and on the bar above the tabs.
   QAction* aboutAction() const { return about_; }
   QToolButton* aboutButton() const { return aboutButton_; }
-  // "Vorschau" beside the tabs, following the open page; the button shows and hides it.
+  // "Vorschau" beside the tabs, following the open page; its button shows and hides it.
   CPreview* preview() const { return preview_; }
   QToolButton* previewButton() const { return previewButton_; }
   // "UBEK-&Verzeichnis...": chooses the UBEK folder, kept for later runs.
   QAction* ubekDirAction() const { return ubekDir_; }
+  // "Rückgängig" and the backup setting, for every page.
+  CUndoBar* undoBar() const { return undoBar_; }
 
   void ShowAbout();
   void ChooseUbekDir();
@@ -64,6 +67,7 @@ class CMainSheet : public QWidget {
   CPreview* preview_ = nullptr;
   QToolButton* previewButton_ = nullptr;
   QAction* ubekDir_ = nullptr;
+  CUndoBar* undoBar_ = nullptr;
 };
 
 }  // namespace nahtstein

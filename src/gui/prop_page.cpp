@@ -55,7 +55,7 @@ void CPropPage::OnOk() {
 }
 
 void CPropPage::OnApply() {
-  if (RunOperation()) context_.messages.Info(kOperationDone);
+  if (RunOperation()) context_.messages.Info(OperationDoneText());
 }
 
 void CPropPage::OnCancel() { context_.endProgram(); }

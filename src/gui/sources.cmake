@@ -22,6 +22,7 @@ nahtstein_layer(NAME gui DEPS pages scene PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOUR
   prop_work.cpp prop_work.h
   qt_messages.cpp qt_messages.h
   start_up.cpp start_up.h
+  undo_bar.cpp undo_bar.h
   nahtstein.qrc
 )
 set_target_properties(nahtstein_gui PROPERTIES AUTOMOC ON AUTORCC ON)

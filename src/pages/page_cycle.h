@@ -29,8 +29,9 @@ using PageChange = std::function<bool(AnlageDoc&)>;
 // included, succeeded; nothing is written on any failure. The whole cycle holds the
 // layout's lock, so that a second cycle on the same layout (another window, another
 // command) waits for this one; and the file is replaced only while it is still the one
-// that was loaded.
-
+// that was loaded. Before a change is saved, the layout's previous version becomes its
+// backup (support/backup.h) unless that is switched off; a run that changed nothing keeps
+// the backup there is.
 bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change);
 
 // Loads the layout at path (UTF-8) into doc for a page that only reads it (lists, shown
@@ -40,6 +41,18 @@ bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages)
 // Takes the lock of the layout at path (UTF-8) for a save cycle; false after a message when
 // another cycle holds it too long.
 bool LockLayout(LayoutLock& lock, const std::string& path, Messages& messages);
+
+// How the apply cycle runs, for the whole program run.
+struct CycleSettings {
+  bool keepBackup = true;  // off: --keine-sicherung, the window's "Sicherung" box
+};
+CycleSettings& PageCycleSettings();
+
+// What the last successful RunPageOperation changed (see pages/change_report.h); empty
+// before the first.
+const std::string& LastChangeReport();
+// "Operation ausgeführt." and, on a line of its own, what the last run changed (told once).
+std::string OperationDoneText();
 
 // Builds the "Anlage %s nicht OK!" text for a layout path.
 std::string LayoutNotOkMessage(const std::string& path);

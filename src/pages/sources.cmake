@@ -1,4 +1,5 @@
 nahtstein_layer(NAME pages DEPS operations SOURCES
+  change_report.cpp
   convert_page.cpp
   delete_page.cpp
   edit_page.cpp
@@ -8,4 +9,5 @@ nahtstein_layer(NAME pages DEPS operations SOURCES
   move_page.cpp
   page_cycle.cpp
   roll_page.cpp
+  undo_page.cpp
 )

@@ -322,6 +322,16 @@ FileError InputFile::Open(const fs::path& path) {
   return FileError::kNone;
 }
 
+FileError CheckReplaceable(const fs::path& path) {
+  const DWORD attrs = GetFileAttributesW(path.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return FileError::kCantOpen;
+  Handle probe(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!probe.Ok()) return IsLockError(GetLastError()) ? FileError::kLocked : FileError::kCantOpen;
+  return FileError::kNone;
+}
+
 FileError InputFile::Read(void* buffer, size_t size, size_t& got) {
   got = 0;
   if (handle_ == -1) return FileError::kReadFailed;
@@ -538,6 +548,19 @@ FileError InputFile::Open(const fs::path& path) {
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   handle_ = fd;
   stamp_ = StampOf(st);
+  return FileError::kNone;
+}
+
+FileError CheckReplaceable(const fs::path& requested) {
+  std::error_code ec;
+  const fs::path path = fs::is_symlink(requested, ec) ? fs::weakly_canonical(requested, ec) : requested;
+  if (ec) return FileError::kCantOpen;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return FileError::kCantOpen;
+  const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) return FileError::kCantOpen;
+  ::close(probe);
   return FileError::kNone;
 }
 

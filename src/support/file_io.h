@@ -78,6 +78,10 @@ FileError ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>&
 FileError ReplaceFile(const std::filesystem::path& path, const std::vector<uint8_t>& data,
                       const FileStamp* expected = nullptr);
 
+// Whether ReplaceFile would be let replace the existing file: kCantOpen for a missing,
+// read-only or unwritable one, kLocked (Windows) when another program holds it open.
+FileError CheckReplaceable(const std::filesystem::path& path);
+
 // Writes a new file in place (text lists, exported data); same guarantees as ReplaceFile.
 inline FileError WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& data) {
   return ReplaceFile(path, data);

@@ -1,4 +1,5 @@
 nahtstein_layer(NAME support PUBLIC_LIBS fmt::fmt SOURCES
+  backup.cpp
   file_io.cpp
   host_dir.cpp
   ini_file.cpp

@@ -79,7 +79,7 @@ TEST_F(CliKonvertieren, OptionsAreThePageFields) {
     test::WriteBytes(layout, original);
     const auto r = Run(c.args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+    EXPECT_TRUE(r.out.starts_with("Operation ausgeführt.\n")) << r.out;  // and what changed
     EXPECT_EQ(test::ReadBytes(layout), ByLibrary(c.params, c.spec)) << c.args[1];
     EXPECT_NE(test::ReadBytes(layout), original) << c.args[1];
   }

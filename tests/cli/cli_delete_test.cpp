@@ -51,12 +51,13 @@ TEST_F(CliLoeschen, MarkerOptionsSelectTheStrand) {
   struct Case {
     std::vector<std::string> marker;
     std::vector<uint16_t> left;
+    std::string report;
   };
   const Case cases[] = {
-      {{"--marker", "nur-ein-gleis", "--start", "2", "--ende", "4"}, {1, 3, 4}},
-      {{"--marker", "vorwaerts", "--start", "2", "--ende", "3"}, {1, 4}},
-      {{"--marker", "rueckwaerts", "--start", "3"}, {4}},
-      {{"--marker", "vorwaerts", "--start", "2"}, {1}},
+      {{"--marker", "nur-ein-gleis", "--start", "2", "--ende", "4"}, {1, 3, 4}, "1 Gleis gelöscht"},
+      {{"--marker", "vorwaerts", "--start", "2", "--ende", "3"}, {1, 4}, "2 Gleise gelöscht"},
+      {{"--marker", "rueckwaerts", "--start", "3"}, {4}, "3 Gleise gelöscht"},
+      {{"--marker", "vorwaerts", "--start", "2"}, {1}, "3 Gleise gelöscht"},
   };
   for (const Case& c : cases) {
     test::WriteBytes(layout, original);
@@ -64,7 +65,7 @@ TEST_F(CliLoeschen, MarkerOptionsSelectTheStrand) {
     args.insert(args.end(), c.marker.begin(), c.marker.end());
     const auto r = Run(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+    EXPECT_EQ(r.out, "Operation ausgeführt.\n" + c.report + "\n");
     EXPECT_EQ(LiveTrackIds(), c.left) << c.marker[1];
   }
 }

@@ -89,7 +89,7 @@ TEST_F(CliBearbeiten, OptionsFillThePageFieldsAndGiveThePagesBytes) {
     test::WriteBytes(layout, original);
     const auto r = Run(c.args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+    EXPECT_TRUE(r.out.starts_with("Operation ausgeführt.\n")) << r.out;  // and what changed
     EXPECT_EQ(r.err, "");
     const auto written = test::ReadBytes(layout);
     EXPECT_FALSE(test::SameBytes(written, original));

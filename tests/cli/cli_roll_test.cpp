@@ -46,7 +46,7 @@ class CliRollmaterial : public ::testing::Test {
 TEST_F(CliRollmaterial, TurnsTheDemoLocomotiveThroughTheSwitch) {
   const auto r = Run({"--drehen", "--name", "v 100"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+  EXPECT_EQ(r.out, "Operation ausgeführt.\n2 Fahrzeuge geändert\n");
   const AnlageDoc doc = Reload(layout);
   const RollRec& lok = Vehicle(doc, "V 100");
   EXPECT_EQ(lok.trackId, 54);  // the switch is set to its end 3

@@ -11,6 +11,7 @@
 
 #include "document/anlage_doc.h"
 #include "pages/page_cycle.h"
+#include "support/backup.h"
 #include "support/host_dir.h"
 #include "testkit/recording_messages.h"
 #include "testkit/run_cli.h"
@@ -60,7 +61,10 @@ TEST_F(CliSave, TwoSavesStartedTogetherKeepBothChanges) {
   const Pos3 now = FirstTrackStart();
   EXPECT_EQ(now.x, start.x + kRounds * 100);
   EXPECT_EQ(now.y, start.y + kRounds * 100);
-  for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path(), layout);
+  // No temporary or lock file is left; the backup of the last save stays beside the layout.
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_TRUE(e.path() == layout || e.path() == BackupPathFor(layout) || e.path() == BackupRecordPathFor(layout))
+        << e.path();
 }
 
 // Another program's save between our load and our save is found: the cycle fails with

@@ -34,7 +34,7 @@ class Cli : public ::testing::Test {
 TEST_F(Cli, VerschiebenWithoutOptionsWritesTheLayoutBackUnchanged) {
   const auto r = RunCli(Verschieben({}));
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+  EXPECT_EQ(r.out, "Operation ausgeführt.\nKeine Änderung.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 }
@@ -181,6 +181,34 @@ TEST_F(Cli, InfoShowsNamesInUtf8) {
   const auto r2 = RunCli({"info", layout.string()});
   EXPECT_NE(r2.out.find("Nahtstein: Immobilie Nr. 1 \"_Nahtstein0\" bei X 1.00 Y 2.00\n"), std::string::npos) << r2.out;
   EXPECT_EQ(RunCli({"info", (dir / "fehlt.anl").string()}).exitCode, 1);
+}
+
+// The cameras always, and with --gleise one line per element: the numbers that "Marker
+// definieren" asks for, where each end leads, the length.
+TEST_F(Cli, InfoListsCamerasAndWithGleiseEveryElement) {
+  const auto plain = RunCli({"info", layout.string(), "--ubek-dir", test::DemoHost().string()});
+  EXPECT_NE(plain.out.find("Kamera 1: X -10.00 Y 0.00 Z 10.00, Blickrichtung 0.707 0.000 -0.707, Sichtweite 10.00, "
+                           "Einstellung 0\n"),
+            std::string::npos)
+      << plain.out;
+  EXPECT_NE(plain.out.find("\nKamera 5: "), std::string::npos);
+  EXPECT_EQ(plain.out.find("Gleis Nr. 2:"), std::string::npos);
+
+  const auto r = RunCli({"info", layout.string(), "--ubek-dir", test::DemoHost().string(), "--gleise"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, plain.out.size()), plain.out);
+  for (const char* line : {
+           "Gleis Nr. 3: Typ 3 (Weiche), \"Weiche\", Enden 1: Nr. 2 Ende 2, 2: Nr. 4 Ende 1, 3: Nr. 5 Ende 1, "
+           "Länge 20.00\n",
+           "Gleis Nr. 5: Typ 2 (Abstellgleis), \"Abstellgleis\", Enden 1: Nr. 3 Ende 3, Länge 23.18\n",
+           "Gleis Nr. 8: Typ 6 (Gleis mit Modell), \"\\Bruecken\\_Marker02\" Modell \"\\Bruecken\\_Marker02.mod\", "
+           "Enden 1: Nr. 7 Ende 2, 2: Nr. 15 Ende 1, Länge 10.00\n",
+       })
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  size_t lines = 0;
+  for (size_t at = r.out.find("\nGleis Nr. "); at != std::string::npos; at = r.out.find("\nGleis Nr. ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 25u);
 }
 
 }  // namespace

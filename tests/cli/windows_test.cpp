@@ -124,7 +124,7 @@ TEST_F(WindowsRegistry, CommandFindsTheDemoHostThroughTheRegistry) {
   SetValue("\"" + host + "\\Ubek.exe\" \"%1\"");
   const auto r = test::RunCli({"verschieben", layout.string(), "--gleise", "--x", "1"}, "env -u UBEK_DIR");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+  EXPECT_EQ(r.out, "Operation ausgeführt.\n25 Gleise und 2 Immobilien um (1,00 | 0,00 | 0,00) m verschoben\n");
   EXPECT_FALSE(test::SameBytes(test::ReadBytes(layout), test::ReadBytes(test::DemoLayout())));
   // Without the entry the demo's rolling stock cannot be read.
   Clear();
@@ -154,7 +154,9 @@ TEST_F(WindowsFiles, UnicodeNamesLoadAndSaveThroughTheCommand) {
   const auto r = test::RunCli(Verschieben());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_FALSE(test::SameBytes(test::ReadBytes(layout), original));
-  EXPECT_TRUE(OnlyTheLayout());
+  // Beside it only its backup, under the same name.
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(fs::path(layout) += ".bak"), original));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3);
   const auto info = test::RunCli({"info", Utf8FromPath(layout), "--ubek-dir", test::DemoHost().string()});
   ASSERT_EQ(info.exitCode, 0) << info.err;
   EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "Anlage: " + Utf8FromPath(layout));

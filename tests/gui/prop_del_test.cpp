@@ -117,7 +117,8 @@ TEST_F(DeletePageTest, ClickedBoxDeletionWritesWhatTheLibraryWrites) {
   Type("xmin", "0");
   Type("xmax", "10");
   Click(page_->applyButton());
-  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+  EXPECT_EQ(h_.messages.all,
+            (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt.\n1 Gleis und 1 Immobilie gelöscht"}}));
   DeleteFields f;
   f.gleise = f.immobilien = true;
   f.xmin = "0";
@@ -141,7 +142,7 @@ TEST_F(DeletePageTest, ClickedBoxDeletionWritesWhatTheLibraryWrites) {
 TEST_F(DeletePageTest, NothingTickedRewritesTheLayoutUnchanged) {
   Type("xmin", "3");
   Click(page_->applyButton());
-  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo), std::vector<std::string>{"Operation ausgeführt."});
+  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo), std::vector<std::string>{"Operation ausgeführt.\nKeine Änderung."});
   EXPECT_EQ(ReadBytes(layout_), original_);
 }
 

@@ -100,7 +100,9 @@ TEST_F(ImmoPageGuiTest, ExactValuesThenChangeWritesWhatTheCommandWrites) {
   TypeText(Edit("winkel"), QStringLiteral("45"));
   TypeText(Edit("neu"), QStringLiteral("Gebäude\\Post"));
   Click(page_->applyButton());
-  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+  EXPECT_EQ(h_.messages.all,
+            (std::vector<Recorded>{
+                {Recorded::kInfo, "Operation ausgeführt.\n1 Immobilie um (1,50 | 0,00 | 0,00) m verschoben"}}));
   EXPECT_EQ(page_->fields().mode, ImmoMode::kChange);
 
   const fs::path viaCli = CopyOfSample("befehl.anl");

@@ -127,7 +127,9 @@ TEST_F(KonvPageTest, ApplyWritesWhatThePageOperationWrites) {
   TypeText(page_->bufferStopCombo()->lineEdit(), "Holz");
   Click(page_->markerBox());  // a title converts the whole layout all the same
   Click(page_->applyButton());
-  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+  EXPECT_EQ(
+      h_.messages.all,
+      (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt.\n3 Immobilien hinzugefügt; 3 Gleise geändert"}}));
   const KonvParams p{kKonvToImmo, true, "bruecke1", "Holz"};
   EXPECT_EQ(page_->params().conversion, p.conversion);
   EXPECT_EQ(page_->params().modelName, p.modelName);

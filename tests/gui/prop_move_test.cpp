@@ -100,7 +100,11 @@ TEST_F(MovePageTest, ClickedMoveWritesWhatTheLibraryWritesAndEveryApplyLoadsAfre
   expected.y = "-0.29";
   expected.z = "0.5";
   EXPECT_EQ(Tie(page_->fields()), Tie(expected));
-  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+  EXPECT_EQ(
+      h_.messages.all,
+      (std::vector<Recorded>{
+          {Recorded::kInfo,
+           "Operation ausgeführt.\n25 Gleise, 2 Immobilien und 5 Kameras um (1,50 | -0,28 | 0,50) m verschoben"}}));
   const std::vector<uint8_t> once = ReadBytes(layout_);
   EXPECT_NE(once, original_);
   EXPECT_EQ(once, MovedByLibrary(expected, 1));

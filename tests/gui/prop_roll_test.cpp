@@ -112,7 +112,7 @@ TEST_F(RollPageTest, ClickedChangeWritesWhatThePageFunctionWrites) {
   Type("newName", QStringLiteral("V 100 Süd"));
   Type("masse", "75");
   Click(page_->applyButton());
-  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt.\n1 Fahrzeug geändert"}}));
 
   RollFields f;
   f.mode = RollMode::kChangeOne;

@@ -132,7 +132,9 @@ TEST_F(JoinPageGuiTest, ApplyJoinsLikeThePageOperationAndTheCommand) {
   Click(Box("doppelteImmobilienLoeschen"));
   Click(page_->applyButton());
   EXPECT_EQ(h_.messages.Warnings(), std::vector<std::string>{});
-  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo), std::vector<std::string>{"Operation ausgeführt."});
+  EXPECT_EQ(
+      h_.messages.Texts(Recorded::kInfo),
+      std::vector<std::string>{"Operation ausgeführt.\n1 Immobilie und 1 Fahrzeug hinzugefügt; 2 Gleise geändert"});
   EXPECT_EQ(h_.programEnds, 0);
   EXPECT_EQ(page_->fields().anlage2, path2_.string());
   EXPECT_TRUE(page_->fields().doppelteImmobilienLoeschen);

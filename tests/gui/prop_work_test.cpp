@@ -158,7 +158,8 @@ TEST_F(WorkPageTest, ClickedAndTypedValuesGiveTheLibrarysBytes) {
   Click(page_->applyButton());
 
   EXPECT_EQ(h_.messages.Warnings(), std::vector<std::string>{});
-  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo), std::vector<std::string>{"Operation ausgeführt."});
+  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo),
+            std::vector<std::string>{"Operation ausgeführt.\n5 Gleise hinzugefügt; 6 Gleise und 1 Immobilie geändert"});
   WorkFields f;
   f.rampe = true, f.z1 = "0", f.z2 = "1,5";
   f.parallelgleis = true, f.abstand = "-4.5", f.umkehren = true, f.weichenLoeschen = true;

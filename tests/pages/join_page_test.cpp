@@ -203,7 +203,7 @@ TEST_F(JoinPageTest, CommandLineGivesTheBytesOfThePageOperation) {
     if (direkt) args.push_back("--direkt");
     const test::CliResult r = test::RunCli(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Operation ausgeführt.\n");
+    EXPECT_TRUE(r.out.starts_with("Operation ausgeführt.\n")) << r.out;  // and what changed
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(test::ReadBytes(viaCli), test::ReadBytes(path1));
   }

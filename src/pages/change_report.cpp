@@ -1,0 +1,184 @@
+#include "pages/change_report.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "document/anlage_doc.h"
+#include "format/byte_stream.h"
+#include "support/backup.h"
+#include "support/numbers.h"
+
+namespace nahtstein {
+
+namespace {
+
+uint64_t Hash(ByteWriter& w) { return StampOfBytes(w.view()).hash; }
+
+template <typename Rec, typename Write>
+uint64_t HashOf(Rec& rec, Write write) {
+  ByteWriter w;
+  write(rec, w);
+  return Hash(w);
+}
+
+void SortById(std::vector<RecordStamp>& v) {
+  std::stable_sort(v.begin(), v.end(), [](const RecordStamp& a, const RecordStamp& b) { return a.id < b.id; });
+}
+
+struct KindCount {
+  size_t added = 0, removed = 0, changed = 0, relinked = 0;
+  size_t moved = 0;  // of changed: those whose place changed
+};
+
+// Pairs the records of one kind by id (equal ids in their order) and counts.
+KindCount Compare(const std::vector<RecordStamp>& before, const std::vector<RecordStamp>& after,
+                  std::vector<std::pair<const RecordStamp*, const RecordStamp*>>& changedPairs) {
+  KindCount c;
+  size_t i = 0, j = 0;
+  while (i < before.size() || j < after.size()) {
+    if (j == after.size() || (i < before.size() && before[i].id < after[j].id)) {
+      ++c.removed;
+      ++i;
+    } else if (i == before.size() || after[j].id < before[i].id) {
+      ++c.added;
+      ++j;
+    } else {
+      const RecordStamp& a = before[i++];
+      const RecordStamp& b = after[j++];
+      if (a.own != b.own) {
+        ++c.changed;
+        changedPairs.emplace_back(&a, &b);
+      } else if (a.full != b.full) {
+        ++c.relinked;
+      }
+    }
+  }
+  return c;
+}
+
+struct Noun {
+  const char* one;
+  const char* many;
+};
+constexpr std::array<Noun, 4> kNouns{
+    {{"Gleis", "Gleise"}, {"Immobilie", "Immobilien"}, {"Fahrzeug", "Fahrzeuge"}, {"Kamera", "Kameras"}}};
+
+// "3 Gleise, 1 Immobilie und 3 Fahrzeuge"; empty when every count is 0.
+std::string CountList(const std::array<size_t, 4>& counts) {
+  std::vector<std::string> parts;
+  for (size_t k = 0; k < counts.size(); ++k)
+    if (counts[k] > 0)
+      parts.push_back(fmt::format("{} {}", counts[k], counts[k] == 1 ? kNouns[k].one : kNouns[k].many));
+  std::string out;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    if (p > 0) out += p + 1 == parts.size() ? " und " : ", ";
+    out += parts[p];
+  }
+  return out;
+}
+
+std::string Metres(int64_t units) {
+  std::string s = FormatFixed(static_cast<double>(units) / 100.0, 2);
+  std::replace(s.begin(), s.end(), '.', ',');
+  return s;
+}
+
+}  // namespace
+
+DocSummary SummarizeDoc(const AnlageDoc& doc) {
+  DocSummary s;
+  for (const GleisRec& t : doc.tracks) {
+    if (t.id == 0) continue;
+    RecordStamp r{t.id, true, t.startPos, 0, 0};
+    GleisRec copy;
+    CopyTrack(copy, t);
+    r.full = HashOf(copy, WriteGleis);
+    for (GleisLink& l : copy.links) l = GleisLink{};
+    r.own = HashOf(copy, WriteGleis);
+    s.tracks.push_back(r);
+  }
+  for (const ImmoRec& m : doc.immos) {
+    if (m.id == 0) continue;
+    RecordStamp r{m.id, true, m.pos, 0, 0};
+    r.full = r.own = HashOf(m, [](const ImmoRec& x, ByteWriter& w) { WriteImmo(x, w); });
+    s.immos.push_back(r);
+  }
+  for (const RollRec& v : doc.rolls) {
+    if (v.id == 0) continue;
+    RecordStamp r{v.id, false, {}, 0, 0};
+    auto writeWithPlace = [](RollRec& x, ByteWriter& w) {
+      WriteRoll(x, w);
+      WriteRollPlacement(x, w);
+    };
+    RollRec own = v;
+    r.full = HashOf(own, writeWithPlace);
+    own.frontId = own.rearId = 0;
+    own.frontSide = own.rearSide = 0;
+    own.fileBits.frontId = own.fileBits.rearId = 0;
+    r.own = HashOf(own, writeWithPlace);
+    s.rolls.push_back(r);
+  }
+  for (size_t i = 0; i < doc.cameras.size(); ++i) {
+    RecordStamp r{static_cast<uint16_t>(i + 1), true, doc.cameras[i].pos, 0, 0};
+    r.full = r.own = HashOf(doc.cameras[i], [](const KameraRec& x, ByteWriter& w) { WriteKamera(x, w); });
+    s.cameras.push_back(r);
+  }
+  {
+    ByteWriter w;
+    WriteProps(doc.props, w);
+    s.props = Hash(w);
+  }
+  SortById(s.tracks);
+  SortById(s.immos);
+  SortById(s.rolls);
+  return s;
+}
+
+std::string ChangeReport(const DocSummary& before, const DocSummary& after) {
+  std::vector<std::pair<const RecordStamp*, const RecordStamp*>> pairs[4];
+  const std::array<KindCount, 4> c{
+      Compare(before.tracks, after.tracks, pairs[0]), Compare(before.immos, after.immos, pairs[1]),
+      Compare(before.rolls, after.rolls, pairs[2]), Compare(before.cameras, after.cameras, pairs[3])};
+
+  // One shift shared by every changed record: the operation moved them.
+  std::optional<std::array<int64_t, 3>> shift;
+  bool uniform = true;
+  for (const auto& kind : pairs)
+    for (const auto& [a, b] : kind) {
+      const std::array<int64_t, 3> d{int64_t{b->pos.x} - a->pos.x, int64_t{b->pos.y} - a->pos.y,
+                                     int64_t{b->pos.z} - a->pos.z};
+      if (!a->placed || d == std::array<int64_t, 3>{0, 0, 0} || (shift && *shift != d)) uniform = false;
+      shift = d;
+    }
+  // Beside additions or deletions a shifted record was adjusted, not moved as such.
+  uniform = uniform && shift.has_value() &&
+            std::all_of(c.begin(), c.end(), [](const KindCount& k) { return k.added == 0 && k.removed == 0; });
+
+  std::array<size_t, 4> added{}, removed{}, changed{};
+  for (size_t k = 0; k < 4; ++k) {
+    added[k] = c[k].added;
+    removed[k] = c[k].removed;
+    // A neighbour's new link is part of an addition or deletion; on its own it is a change.
+    changed[k] = c[k].changed + (c[k].added == 0 && c[k].removed == 0 ? c[k].relinked : 0);
+  }
+  std::vector<std::string> segments;
+  if (const std::string s = CountList(added); !s.empty()) segments.push_back(s + " hinzugefügt");
+  if (const std::string s = CountList(removed); !s.empty()) segments.push_back(s + " gelöscht");
+  if (const std::string s = CountList(changed); !s.empty()) {
+    if (uniform && std::all_of(c.begin(), c.end(), [](const KindCount& k) { return k.relinked == 0; }))
+      segments.push_back(fmt::format("{} um ({} | {} | {}) m verschoben", s, Metres((*shift)[0]), Metres((*shift)[1]),
+                                     Metres((*shift)[2])));
+    else
+      segments.push_back(s + " geändert");
+  }
+  if (before.props != after.props) segments.push_back("Eigenschaften der Anlage geändert");
+  if (segments.empty()) return std::string(kNoChange);
+  std::string out;
+  for (size_t i = 0; i < segments.size(); ++i) out += (i ? "; " : "") + segments[i];
+  return out;
+}
+
+}  // namespace nahtstein

@@ -1,0 +1,88 @@
+#include "pages/undo_page.h"
+
+#include <fmt/format.h>
+
+#include "support/backup.h"
+#include "support/file_io.h"
+#include "support/messages.h"
+#include "support/paths.h"
+
+namespace nahtstein {
+
+bool UndoLastChange(const std::string& layoutPath, Messages& messages) {
+  const std::filesystem::path layout = PathFromUtf8(layoutPath);
+  const std::filesystem::path backupPath = BackupPathFor(layout);
+  const std::string backupText = Utf8FromPath(backupPath);
+  const std::optional<ContentStamp> current = StampOfFile(layout);
+  if (!current) {
+    messages.Warn(fmt::format("Can't open {}!\n", layoutPath));
+    return false;
+  }
+  const std::optional<BackupRecord> record = ReadBackupRecord(layout);
+  const std::optional<ContentStamp> backupStamp = StampOfFile(backupPath);
+  if (!record || !backupStamp) {
+    messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n", layoutPath,
+                              backupText));
+    return false;
+  }
+  if (record->layout != *current) {
+    messages.Warn(
+        fmt::format("Die Sicherung {} gehört nicht mehr zur Anlage {}: die Anlage wurde seit der Sicherung verändert "
+                    "(zum Beispiel in UBEK gespeichert). Nichts wurde verändert.\n",
+                    backupText, layoutPath));
+    return false;
+  }
+  if (record->backup != *backupStamp) {
+    messages.Warn(
+        fmt::format("Die Sicherung {} gehört nicht mehr zur Anlage {}: sie wurde seit der Sicherung verändert. "
+                    "Nichts wurde verändert.\n",
+                    backupText, layoutPath));
+    return false;
+  }
+  std::vector<uint8_t> previous;
+  if (ReadWholeFile(backupPath, previous) != FileError::kNone || StampOfBytes(previous) != record->backup) {
+    messages.Warn(fmt::format("Fehler beim Lesen von {}! Nichts wurde verändert.\n", backupText));
+    return false;
+  }
+
+  // The version that is replaced becomes the new backup: taken aside first, so that a
+  // failure leaves both files as they are.
+  PendingBackup aside;
+  if (const FileError err = aside.Prepare(layout); err != FileError::kNone) {
+    messages.Warn(
+        err == FileError::kDiskFull
+            ? fmt::format("Die Sicherung {} konnte nicht geschrieben werden: der Datenträger ist voll. "
+                          "Nichts wurde verändert.\n",
+                          backupText)
+            : fmt::format("Die Sicherung {} konnte nicht angelegt werden. Nichts wurde verändert.\n", backupText));
+    return false;
+  }
+  switch (ReplaceFile(layout, previous)) {
+    case FileError::kNone:
+      break;
+    case FileError::kCantOpen:
+      messages.Warn(fmt::format("Can't open {}!\n", layoutPath));
+      return false;
+    case FileError::kDiskFull:
+      messages.Warn(fmt::format(
+          "Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n", layoutPath));
+      return false;
+    case FileError::kLocked:
+      messages.Warn(
+          fmt::format("{} ist in einem anderen Programm geöffnet und kann nicht ersetzt werden. Die Anlage wurde nicht "
+                      "verändert.\n",
+                      layoutPath));
+      return false;
+    case FileError::kWriteFailed:
+      messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", layoutPath));
+      return false;
+  }
+  if (aside.Commit(record->backup) != FileError::kNone) {
+    messages.Warn(fmt::format(
+        "Die vorige Fassung ist zurückgeholt, die Sicherung {} der ersetzten Fassung aber nicht angelegt.\n",
+        backupText));
+  }
+  return true;
+}
+
+}  // namespace nahtstein

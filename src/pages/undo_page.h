@@ -1,0 +1,19 @@
+// "Rückgängig": puts a layout's backup back in its place; the version it replaces
+// becomes the backup, so that undoing can itself be undone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nahtstein {
+
+class Messages;
+
+// Refused (a message, nothing written) when there is no backup or when it no longer
+// belongs to the layout: the layout or the backup was changed since the backup was made.
+// The line after "Operation ausgeführt." once it has succeeded.
+inline constexpr std::string_view kUndoDone = "Vorige Fassung zurückgeholt; die ersetzte ist jetzt die Sicherung.";
+
+bool UndoLastChange(const std::string& layoutPath, Messages& messages);
+
+}  // namespace nahtstein

@@ -1,0 +1,208 @@
+#include "support/backup.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace nahtstein {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+constexpr size_t kChunk = 1 << 16;
+constexpr std::string_view kRecordHead = "Nahtstein-Sicherung 1";
+
+void AddToStamp(ContentStamp& s, const uint8_t* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) s.hash = (s.hash ^ data[i]) * kFnvPrime;
+  s.size += n;
+}
+
+// The file a link points to: the layout that is replaced, and beside which its backup
+// lives.
+fs::path Resolved(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(path, ec)) return path;
+  fs::path target = fs::weakly_canonical(path, ec);
+  return ec ? path : target;
+}
+
+// A name beside the layout that no file has yet; the backup is made under it and then
+// renamed, so that "NAME.anl.bak" is always a complete file.
+fs::path FreeAsideName(const fs::path& layout) {
+  static std::atomic<unsigned> counter{0};
+  const auto tick = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (unsigned n = 0; n < 100; ++n) {
+    fs::path name = ".";
+    name += layout.filename();
+    name += fmt::format(".bak-{:x}-{}.nahtstein-neu", tick & 0xFFFFFFu, counter++);
+    const fs::path p = layout.parent_path() / name;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(p, ec))) return p;
+  }
+  return {};
+}
+
+FileError CopyInPieces(const fs::path& from, const fs::path& to, ContentStamp& stamp) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return FileError::kCantOpen;
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!out) return FileError::kCantOpen;
+  std::array<char, kChunk> buf;
+  while (in) {
+    in.read(buf.data(), buf.size());
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    errno = 0;
+    out.write(buf.data(), static_cast<std::streamsize>(got));
+    if (!out) break;
+    AddToStamp(stamp, reinterpret_cast<const uint8_t*>(buf.data()), got);
+  }
+  if (out) {
+    errno = 0;
+    out.flush();
+  }
+  const bool wrote = static_cast<bool>(out);
+  const int writeErrno = errno;
+  out.close();
+  if (!wrote || out.fail()) return writeErrno == ENOSPC ? FileError::kDiskFull : FileError::kWriteFailed;
+  if (in.bad()) return FileError::kCantOpen;
+  return FileError::kNone;
+}
+
+std::string StampText(const ContentStamp& s) { return fmt::format("{} {:016x}", s.size, s.hash); }
+
+bool ParseStamp(const std::string& line, std::string_view key, ContentStamp& s) {
+  if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != ' ') return false;
+  unsigned long long size = 0, hash = 0;
+  char rest = 0;
+  if (std::sscanf(line.c_str() + key.size() + 1, "%llu %16llx%c", &size, &hash, &rest) != 2) return false;
+  s.size = size;
+  s.hash = hash;
+  return true;
+}
+
+}  // namespace
+
+ContentStamp StampOfBytes(std::span<const uint8_t> bytes) {
+  ContentStamp s{0, kFnvOffset};
+  AddToStamp(s, bytes.data(), bytes.size());
+  return s;
+}
+
+std::optional<ContentStamp> StampOfFile(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  ContentStamp s{0, kFnvOffset};
+  std::array<char, kChunk> buf;
+  while (in) {
+    in.read(buf.data(), buf.size());
+    AddToStamp(s, reinterpret_cast<const uint8_t*>(buf.data()), static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) return std::nullopt;
+  return s;
+}
+
+fs::path BackupPathFor(const fs::path& layout) {
+  fs::path p = Resolved(layout);
+  p += ".bak";
+  return p;
+}
+
+fs::path BackupRecordPathFor(const fs::path& layout) {
+  fs::path p = Resolved(layout);
+  p += ".bak.id";
+  return p;
+}
+
+std::optional<BackupRecord> ReadBackupRecord(const fs::path& layout) {
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(BackupRecordPathFor(layout), bytes) != FileError::kNone || bytes.size() > 4096) return std::nullopt;
+  const std::string text(bytes.begin(), bytes.end());
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  BackupRecord r;
+  if (lines.size() < 3 || lines[0] != kRecordHead || !ParseStamp(lines[1], "Sicherung", r.backup) ||
+      !ParseStamp(lines[2], "Anlage", r.layout))
+    return std::nullopt;
+  return r;
+}
+
+PendingBackup::~PendingBackup() { Discard(); }
+
+void PendingBackup::Discard() {
+  if (aside_.empty()) return;
+  std::error_code ec;
+  fs::remove(aside_, ec);
+  aside_.clear();
+}
+
+FileError PendingBackup::Prepare(const fs::path& layout) {
+  Discard();
+  layout_ = Resolved(layout);
+  std::error_code ec;
+  if (!fs::exists(layout_, ec)) return FileError::kNone;
+  if (!fs::is_regular_file(layout_, ec)) return FileError::kCantOpen;
+  // A layout that cannot be replaced gets no backup: the save fails with its own message,
+  // and a link made now could not be removed while another program holds the file.
+  if (CheckReplaceable(layout_) != FileError::kNone) return FileError::kNone;
+  const fs::path aside = FreeAsideName(layout_);
+  if (aside.empty()) return FileError::kCantOpen;
+  fs::create_hard_link(layout_, aside, ec);
+  if (!ec) {
+    aside_ = aside;
+    const auto stamp = StampOfFile(aside_);
+    if (!stamp) {
+      Discard();
+      return FileError::kCantOpen;
+    }
+    asideStamp_ = *stamp;
+    return FileError::kNone;
+  }
+  // No hard links here (FAT, some network shares, another file system's limits).
+  asideStamp_ = ContentStamp{0, kFnvOffset};
+  aside_ = aside;
+  const FileError err = CopyInPieces(layout_, aside_, asideStamp_);
+  if (err != FileError::kNone) Discard();
+  return err;
+}
+
+FileError PendingBackup::Commit(const ContentStamp& newLayout) {
+  if (aside_.empty()) return FileError::kNone;
+  fs::path backup = layout_;
+  backup += ".bak";
+  std::error_code ec;
+  fs::rename(aside_, backup, ec);
+  if (ec) {
+    Discard();
+    return FileError::kWriteFailed;
+  }
+  aside_.clear();
+  const std::string text =
+      fmt::format("{}\nSicherung {}\nAnlage {}\n", kRecordHead, StampText(asideStamp_), StampText(newLayout));
+  fs::path record = layout_;
+  record += ".bak.id";
+  return WriteWholeFile(record, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace nahtstein
