@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs all tests: the normal build, then the whole suite
 # again under the address and undefined-behaviour sanitizers, then the Windows build
-# (MinGW-w64, 64 and 32 bits) with the core's suite under Wine and a comparison of every
-# command's output with the Linux binary.
+# (MinGW-w64, 64 and 32 bits) with the core's suite and the tests of the Windows window
+# under Wine (on a virtual X display) and a comparison of every command's output with the
+# Linux binary.
 #   SKIP_SANITIZERS=1  no sanitizer build       SKIP_WINDOWS=1  no Windows build
 #   SKIP_WIN32=1       no 32-bit Windows build
 set -euo pipefail

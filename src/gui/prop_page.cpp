@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "pages/field_text.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
-#include "support/text.h"
 
 namespace nahtstein {
 
@@ -87,14 +87,9 @@ void CPropPage::SetTabOrder(std::initializer_list<QWidget*> controls) {
 
 std::optional<std::string> CPropPage::TypedText(const QLineEdit* edit, const QString& label) const {
   const QByteArray utf8 = edit->text().toUtf8();
-  std::optional<std::string> cp1252 =
-      Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
-  if (!cp1252) {
-    const QString text =
-        QStringLiteral("Das Feld „%1“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n").arg(label);
-    context_.messages.Warn(text.toStdString());
-  }
-  return cp1252;
+  const QByteArray name = label.toUtf8();
+  return TypedFieldText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                        std::string_view(name.constData(), static_cast<size_t>(name.size())), context_.messages);
 }
 
 }  // namespace nahtstein

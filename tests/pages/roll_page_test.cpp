@@ -218,7 +218,11 @@ TEST_F(RollPageFile, BrowsingStartsInTheHostsFolderAndKeepsOnlyTheFileName) {
 
   SetHostInstallDirOption(std::nullopt);
   ResetHostInstallDirCache();
+#ifdef _WIN32
+  _putenv_s("UBEK_DIR", "");
+#else
   unsetenv("UBEK_DIR");
+#endif
   EXPECT_FALSE(RolFileBrowseStart(f, msgs_));
   EXPECT_EQ(msgs_.Warnings(), W{"UBEK nicht richtig installiert!"});
 }
