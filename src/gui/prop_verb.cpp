@@ -9,8 +9,8 @@
 #include <QSignalBlocker>
 
 #include "gui/file_chooser.h"
+#include "pages/join_page.h"
 #include "pages/page_cycle.h"
-#include "support/host_dir.h"
 
 namespace nahtstein {
 
@@ -24,15 +24,6 @@ OpenFileRequest LayoutRequest(std::string initialPath) {
   return OpenFileRequest{std::move(initialPath),
                          QStringLiteral("anl"),
                          {QStringLiteral("Anlagen (*.anl)"), QStringLiteral("Alle Dateien (*)")}};
-}
-
-// Where the chooser for the first layout starts when its field is empty: the host's
-// layout folder.
-std::string HostLayoutPattern() {
-  const auto host = HostInstallDir();
-  if (!host) return {};
-  if (const auto folder = ResolveHostFile(*host, "Anlagen")) return (*folder / "*.anl").string();
-  return *host;
 }
 
 }  // namespace
@@ -109,8 +100,7 @@ void CPropVerb::OnAnlage1Changed() {
 // afterwards cannot undo a tick or a typed path.
 void CPropVerb::BrowseAnlage1() {
   UpdateFields();
-  std::string initial = fields_.anlage1.empty() ? HostLayoutPattern() : fields_.anlage1;
-  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(std::move(initial))))
+  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(Anlage1BrowseStart(fields_.anlage1))))
     fields_.anlage1 = std::move(*chosen);
   SetFields(fields_);
 }

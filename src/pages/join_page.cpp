@@ -5,6 +5,7 @@
 
 #include "operations/join.h"
 #include "pages/page_cycle.h"
+#include "support/host_dir.h"
 #include "support/messages.h"
 #include "support/paths.h"
 
@@ -24,6 +25,14 @@ bool JoinLayoutFiles(const JoinFields& fields, Messages& messages) {
     if (fields.doppelteImmobilienLoeschen) RemoveDuplicateImmosAfter(a, ownImmos);
     return true;
   });
+}
+
+std::string Anlage1BrowseStart(const std::string& anlage1) {
+  if (!anlage1.empty()) return anlage1;
+  const auto host = HostInstallDir();
+  if (!host) return {};
+  if (const auto folder = ResolveHostFile(*host, "Anlagen")) return Utf8FromPath(*folder / "*.anl");
+  return *host;
 }
 
 }  // namespace nahtstein

@@ -32,7 +32,7 @@ std::optional<std::string> Choose(HWND owner, const FileRequest& request, bool s
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
   const std::wstring filter =
-      request.filter + L"Alle Dateien (*.*)" + std::wstring(1, L'\0') + L"*.*" + std::wstring(2, L'\0');
+      request.filter + L"Alle Dateien" + std::wstring(1, L'\0') + L"*.*" + std::wstring(2, L'\0');
   ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file.data();

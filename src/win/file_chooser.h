@@ -11,7 +11,9 @@ namespace nahtstein::win {
 
 struct FileRequest {
   std::string initialPath;  // UTF-8: a file, a folder or "folder\*.anl"; empty: working folder
-  std::wstring filter;      // GetOpenFileNameW pairs, e.g. L"Anlagen (*.anl)\0*.anl\0"
+  // GetOpenFileNameW pairs of label and pattern, e.g. L"Anlagen\0*.anl\0"; the dialog
+  // adds "Alle Dateien" (*.*) as the last choice.
+  std::wstring filter;
   std::wstring defaultExt;  // appended to a name typed without extension, e.g. L"anl"
 };
 

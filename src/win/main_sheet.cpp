@@ -6,6 +6,7 @@
 #include "win/file_chooser.h"
 #include "win/prop_del.h"
 #include "win/prop_move.h"
+#include "win/prop_verb.h"
 #include "win/resource.h"
 #include "win/win_messages.h"
 
@@ -41,6 +42,7 @@ CMainSheet::CMainSheet(const PageContext& sheetContext) : marker_(sheetContext.s
   PageContext context = sheetContext;
   context.showMarkerDialog = [this] { marker_.Show(hwnd_); };
   // The tab order; each page is one line.
+  pages_.push_back({L"Verbinden", std::make_unique<CPropVerb>(context)});
   pages_.push_back({L"Verschieben", std::make_unique<CPropMove>(context)});
   pages_.push_back({L"Löschen", std::make_unique<CPropDel>(context)});
 }

@@ -99,6 +99,10 @@ void CPropPage::SetText(int id, std::string_view cp1252) const {
   SetDlgItemTextW(hwnd_, id, Wide(Cp1252ToUtf8(cp1252)).c_str());
 }
 
+void CPropPage::SetUtf8Text(int id, std::string_view utf8) const { SetDlgItemTextW(hwnd_, id, Wide(utf8).c_str()); }
+
+std::string CPropPage::Utf8Text(int id) const { return WindowTextUtf8(Control(id)); }
+
 std::optional<std::string> CPropPage::TypedText(int id, std::string_view label) const {
   return TypedFieldText(WindowTextUtf8(Control(id)), label, context_.messages);
 }

@@ -68,6 +68,9 @@ class CPropPage {
   // Edit texts in the fields' Windows-1252.
   void SetText(int id, std::string_view cp1252) const;
   std::optional<std::string> TypedText(int id, std::string_view label) const;
+  // Texts that are not layout data (file paths) in UTF-8.
+  void SetUtf8Text(int id, std::string_view utf8) const;
+  std::string Utf8Text(int id) const;
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

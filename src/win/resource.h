@@ -12,6 +12,7 @@
 #define IDM_ABOUTBOX 0x0010
 
 #define IDD_PROP_DEL 131
+#define IDD_PROP_VERB 133
 #define IDD_PROP_MOVE 132
 
 // Buttons every page has besides "OK" (IDOK) and "Abbrechen" (IDCANCEL).
@@ -49,3 +50,11 @@
 #define IDC_MARKER_START 1114
 #define IDC_MARKER_END 1115
 #define IDC_MARKER_RESET 1116
+
+// Verbinden
+#define IDC_VERB_ANLAGE1 1001
+#define IDC_VERB_ANLAGE2 1002
+#define IDC_VERB_BROWSE1 1003
+#define IDC_VERB_BROWSE2 1004
+#define IDC_VERB_DIREKT 1005
+#define IDC_VERB_DOPPELTE 1123
