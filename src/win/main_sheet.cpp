@@ -7,6 +7,7 @@
 #include "win/prop_del.h"
 #include "win/prop_move.h"
 #include "win/prop_verb.h"
+#include "win/prop_work.h"
 #include "win/resource.h"
 #include "win/win_messages.h"
 
@@ -45,6 +46,7 @@ CMainSheet::CMainSheet(const PageContext& sheetContext) : marker_(sheetContext.s
   pages_.push_back({L"Verbinden", std::make_unique<CPropVerb>(context)});
   pages_.push_back({L"Verschieben", std::make_unique<CPropMove>(context)});
   pages_.push_back({L"Löschen", std::make_unique<CPropDel>(context)});
+  pages_.push_back({L"Bearbeiten", std::make_unique<CPropWork>(context)});
 }
 
 CMainSheet::~CMainSheet() {

@@ -99,6 +99,26 @@ void CPropPage::SetText(int id, std::string_view cp1252) const {
   SetDlgItemTextW(hwnd_, id, Wide(Cp1252ToUtf8(cp1252)).c_str());
 }
 
+void CPropPage::SetComboItems(int id, const std::vector<std::string>& cp1252Items) const {
+  std::vector<std::string> utf8;
+  utf8.reserve(cp1252Items.size());
+  for (const std::string& item : cp1252Items) utf8.push_back(Cp1252ToUtf8(item));
+  SetComboUtf8Items(id, utf8);
+}
+
+void CPropPage::SetComboUtf8Items(int id, const std::vector<std::string>& utf8Items) const {
+  HWND combo = Control(id);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : utf8Items)
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+}
+
+int CPropPage::ComboIndex(int id) const { return static_cast<int>(SendMessageW(Control(id), CB_GETCURSEL, 0, 0)); }
+
+void CPropPage::SetComboIndex(int id, int index) const {
+  SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
 void CPropPage::SetUtf8Text(int id, std::string_view utf8) const { SetDlgItemTextW(hwnd_, id, Wide(utf8).c_str()); }
 
 std::string CPropPage::Utf8Text(int id) const { return WindowTextUtf8(Control(id)); }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <windows.h>
 // after windows.h, which it needs
@@ -68,6 +69,11 @@ class CPropPage {
   // Edit texts in the fields' Windows-1252.
   void SetText(int id, std::string_view cp1252) const;
   std::optional<std::string> TypedText(int id, std::string_view label) const;
+  // Combo lists: items in Windows-1252 or UTF-8, the chosen index (-1: none).
+  void SetComboItems(int id, const std::vector<std::string>& cp1252Items) const;
+  void SetComboUtf8Items(int id, const std::vector<std::string>& utf8Items) const;
+  int ComboIndex(int id) const;
+  void SetComboIndex(int id, int index) const;
   // Texts that are not layout data (file paths) in UTF-8.
   void SetUtf8Text(int id, std::string_view utf8) const;
   std::string Utf8Text(int id) const;
