@@ -14,6 +14,7 @@
 #define IDD_PROP_DEL 131
 #define IDD_PROP_VERB 133
 #define IDD_PROP_WORK 134
+#define IDD_PROP_KONV 136
 #define IDD_PROP_MOVE 132
 
 // Buttons every page has besides "OK" (IDOK) and "Abbrechen" (IDCANCEL).
@@ -83,3 +84,13 @@
 #define IDC_WORK_WEICHEN 1076
 #define IDC_WORK_STYLE_CUSTOM 1110
 #define IDC_WORK_STYLE_COMBO 1112
+
+// Konvertieren
+#define IDC_KONV_CONVERSION 1050
+#define IDC_KONV_MARKER 1058
+#define IDC_KONV_BUFFER_STOP 1073
+#define IDC_KONV_MODEL 1107
+#define IDC_KONV_NR 1125
+#define IDC_KONV_KIND 1126
+#define IDC_KONV_LENGTH 1127
+#define IDC_KONV_VALUES 1128
