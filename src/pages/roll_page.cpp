@@ -14,6 +14,7 @@
 #include "support/host_dir.h"
 #include "support/messages.h"
 #include "support/numbers.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace nahtstein {
@@ -184,16 +185,16 @@ std::optional<std::string> RolFileBrowseStart(const RollFields& fields, Messages
   }
   const std::string name = fields.oldRolFile.empty() ? std::string("*.rol") : Cp1252ToUtf8(fields.oldRolFile);
   if (!fields.oldRolFile.empty())
-    if (const auto file = ResolveHostFile(*host, "Rollmaterial/" + name)) return file->string();
+    if (const auto file = ResolveHostFile(*host, "Rollmaterial/" + name)) return Utf8FromPath(*file);
   const auto folder = ResolveHostFile(*host, "Rollmaterial");
-  const std::filesystem::path base = folder ? *folder : std::filesystem::path(*host) / "Rollmaterial";
+  const std::filesystem::path base = folder ? *folder : PathFromUtf8(*host) / "Rollmaterial";
   // A stored name may carry Windows folders; the chooser gets the last part only.
   const std::string_view part = std::string_view(name).substr(name.find_last_of("\\/") + 1);
-  return (base / std::string(part)).string();
+  return Utf8FromPath(base / PathFromUtf8(part));
 }
 
 bool TakeChosenRolFile(RollFields& fields, const std::string& nativePath, Messages& messages) {
-  const std::string fileName = std::filesystem::path(nativePath).filename().string();
+  const std::string fileName = Utf8FromPath(PathFromUtf8(nativePath).filename());
   if (fileName.empty()) return false;
   std::optional<std::string> cp1252 = Utf8ToCp1252(fileName);
   if (!cp1252) {

@@ -5,6 +5,7 @@
 #include "pages/page_cycle.h"
 #include "win/file_chooser.h"
 #include "win/prop_del.h"
+#include "win/prop_immo.h"
 #include "win/prop_konv.h"
 #include "win/prop_move.h"
 #include "win/prop_verb.h"
@@ -45,6 +46,7 @@ CMainSheet::CMainSheet(const PageContext& sheetContext) : marker_(sheetContext.s
   context.showMarkerDialog = [this] { marker_.Show(hwnd_); };
   // The tab order; each page is one line.
   pages_.push_back({L"Verbinden", std::make_unique<CPropVerb>(context)});
+  pages_.push_back({L"Immobilien", std::make_unique<CPropImmo>(context)});
   pages_.push_back({L"Konvertieren", std::make_unique<CPropKonv>(context)});
   pages_.push_back({L"Verschieben", std::make_unique<CPropMove>(context)});
   pages_.push_back({L"Löschen", std::make_unique<CPropDel>(context)});

@@ -4,6 +4,7 @@ nahtstein_layer(NAME win DEPS pages PUBLIC_LIBS comctl32 comdlg32 shell32 SOURCE
   main_sheet.cpp
   marker_dlg.cpp
   prop_del.cpp
+  prop_immo.cpp
   prop_konv.cpp
   prop_move.cpp
   prop_page.cpp
