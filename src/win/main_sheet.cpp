@@ -8,6 +8,7 @@
 #include "win/prop_immo.h"
 #include "win/prop_konv.h"
 #include "win/prop_move.h"
+#include "win/prop_roll.h"
 #include "win/prop_verb.h"
 #include "win/prop_work.h"
 #include "win/resource.h"
@@ -46,6 +47,7 @@ CMainSheet::CMainSheet(const PageContext& sheetContext) : marker_(sheetContext.s
   context.showMarkerDialog = [this] { marker_.Show(hwnd_); };
   // The tab order; each page is one line.
   pages_.push_back({L"Verbinden", std::make_unique<CPropVerb>(context)});
+  pages_.push_back({L"Rollmaterial", std::make_unique<CPropRoll>(context)});
   pages_.push_back({L"Immobilien", std::make_unique<CPropImmo>(context)});
   pages_.push_back({L"Konvertieren", std::make_unique<CPropKonv>(context)});
   pages_.push_back({L"Verschieben", std::make_unique<CPropMove>(context)});

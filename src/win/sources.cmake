@@ -8,6 +8,7 @@ nahtstein_layer(NAME win DEPS pages PUBLIC_LIBS comctl32 comdlg32 shell32 SOURCE
   prop_konv.cpp
   prop_move.cpp
   prop_page.cpp
+  prop_roll.cpp
   prop_verb.cpp
   prop_work.cpp
   win_messages.cpp
