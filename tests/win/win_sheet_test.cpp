@@ -43,6 +43,21 @@ class MoveSheetTest : public WinSheetTest {
 TEST_F(MoveSheetTest, SheetHasTitleIconAboutEntryAndThePagesButtons) {
   EXPECT_EQ(win::WindowTextUtf8(sheet_->hwnd()), "UBEK Anlagen Nahtstein");
   EXPECT_NE(SendMessageW(sheet_->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+
+  // The tabs in their fixed order.
+  HWND tabs = PropSheet_GetTabControl(sheet_->hwnd());
+  std::vector<std::string> captions;
+  for (int i = 0; i < TabCtrl_GetItemCount(tabs); ++i) {
+    wchar_t text[64] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    TabCtrl_GetItem(tabs, i, &item);
+    captions.push_back(win::Utf8(text));
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Verbinden", "Rollmaterial", "Immobilien", "Konvertieren",
+                                                "Verschieben", "Löschen", "Bearbeiten"}));
   EXPECT_NE(SendMessageW(sheet_->hwnd(), WM_GETICON, ICON_SMALL, 0), 0);
 
   HMENU menu = GetSystemMenu(sheet_->hwnd(), FALSE);
