@@ -6,17 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "pages/gui_arguments.h"
+
 namespace nahtstein {
-
-struct GuiArguments {
-  std::optional<std::string> ubekDir;  // from a leading "--ubek-dir DIR" or "--ubek-dir=DIR"
-  std::string layoutPath;              // the first other argument, verbatim; empty without one
-  std::string error;                   // not empty: the command line is unusable
-};
-
-// args: the arguments after the program name, once the toolkit has taken its own
-// options. Arguments after the layout are ignored.
-GuiArguments ParseGuiArguments(const std::vector<std::string>& args);
 
 // Whether a window can be shown: on X11/Wayland desktops DISPLAY, WAYLAND_DISPLAY or an
 // explicit QT_QPA_PLATFORM (or a "-platform" option) must be there, since the toolkit

@@ -1,19 +1,34 @@
-// nahtstein-gui.exe [ANLAGE]: the main sheet on the layout given as first argument.
+// nahtstein-gui.exe [--ubek-dir DIR] [ANLAGE]: the main sheet on the layout ANLAGE.
 #include <windows.h>
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <string>
+#include <vector>
+
+#include "pages/gui_arguments.h"
 #include "pages/page_cycle.h"
+#include "support/host_dir.h"
 #include "win/main_sheet.h"
+#include "win/win_messages.h"
 #include "win/win_text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  nahtstein::AppState state;
+  using namespace nahtstein;
+  std::vector<std::string> args;
   int count = 0;
-  // Only the first argument is taken; further ones are ignored.
-  if (wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    if (count > 1) state.currentLayoutPath = nahtstein::win::Utf8(args[1]);
-    LocalFree(args);
+  if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) args.push_back(win::Utf8(wide[i]));
+    LocalFree(wide);
   }
-  return nahtstein::win::RunMainSheet(state);
+  // A window program has no console to print to: a wrong command line is a warning box.
+  const GuiArguments parsed = ParseGuiArguments(args);
+  if (!parsed.error.empty()) {
+    win::WinMessages().Warn(parsed.error);
+    return 2;
+  }
+  SetHostInstallDirOption(parsed.ubekDir);
+  AppState state;
+  state.currentLayoutPath = parsed.layoutPath;
+  return win::RunMainSheet(state);
 }
