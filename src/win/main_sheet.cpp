@@ -105,23 +105,24 @@ HWND CMainSheet::Create() {
 }
 
 void CMainSheet::RemoveSheetButtons() {
-  int top = -1;
   for (int id : {IDOK, IDCANCEL, kApplyNow, IDHELP}) {
-    HWND button = GetDlgItem(hwnd_, id);
-    if (!button) continue;
-    RECT r;
-    GetWindowRect(button, &r);
-    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
-    if (IsWindowVisible(button) && (top < 0 || r.top < top)) top = r.top;
-    ShowWindow(button, SW_HIDE);
-    EnableWindow(button, FALSE);
+    if (HWND button = GetDlgItem(hwnd_, id)) {
+      ShowWindow(button, SW_HIDE);
+      EnableWindow(button, FALSE);
+    }
   }
-  if (top <= 0) return;
+  // The sheet ends below the tabs with the same margin as at their left.
+  HWND tabs = PropSheet_GetTabControl(hwnd_);
+  if (!tabs) return;
+  RECT r;
+  GetWindowRect(tabs, &r);
+  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
   RECT client;
   GetClientRect(hwnd_, &client);
+  const int cut = client.bottom - (r.bottom + r.left);
+  if (cut <= 0) return;
   RECT window;
   GetWindowRect(hwnd_, &window);
-  const int cut = client.bottom - top;
   SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left, window.bottom - window.top - cut,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -162,10 +163,11 @@ int RunMainSheet(AppState& state) {
   WinMessages messages;
   CommonFileChooser files;
   bool ended = false;
-  CMainSheet sheet(PageContext{state, messages, files, [&ended] {
-                                 ended = true;
-                                 PostMessageW(nullptr, WM_NULL, 0, 0);
-                               }});
+  const auto endProgram = [&ended] {
+    ended = true;
+    PostMessageW(nullptr, WM_NULL, 0, 0);
+  };
+  CMainSheet sheet(PageContext{state, messages, files, endProgram, {}});
   if (!sheet.Create()) return 0;
   MSG msg;
   while (!ended && !sheet.Closed() && GetMessageW(&msg, nullptr, 0, 0) > 0) {

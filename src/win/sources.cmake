@@ -14,7 +14,7 @@ nahtstein_layer(NAME win DEPS pages PUBLIC_LIBS comctl32 comdlg32 shell32 SOURCE
   win_messages.cpp
   win_text.cpp
 )
-target_compile_definitions(nahtstein_win PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_compile_definitions(nahtstein_win PUBLIC UNICODE _UNICODE NOMINMAX PRIVATE WIN32_LEAN_AND_MEAN)
 # The resources (dialog templates, icon, manifest) go into every program that shows the
 # sheet, the tests included.
 set(NAHTSTEIN_WIN_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/win/nahtstein.rc CACHE INTERNAL "")

@@ -98,7 +98,9 @@ TEST_F(DeleteSheetTest, ApplyGivesTheBytesOfThePageFunction) {
     EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
     const std::vector<uint8_t> expected = DeletedByLibrary(c.fields);
     EXPECT_EQ(ReadBytes(layout_), expected);
-    if (i > 0) EXPECT_NE(expected, original_);
+    if (i > 0) {
+      EXPECT_NE(expected, original_);
+    }
   }
 }
 

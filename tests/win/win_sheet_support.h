@@ -53,7 +53,8 @@ class WinSheetTest : public ::testing::Test {
   void SetUp() override {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    sheet_ = std::make_unique<win::CMainSheet>(win::PageContext{state_, messages_, files_, [this] { ++programEnds_; }});
+    sheet_ =
+        std::make_unique<win::CMainSheet>(win::PageContext{state_, messages_, files_, [this] { ++programEnds_; }, {}});
     ASSERT_NE(sheet_->Create(), nullptr);
     Pump();
   }

@@ -71,7 +71,9 @@ TEST_F(MoveSheetTest, SheetHasTitleIconAboutEntryAndThePagesButtons) {
   // The sheet's own button row is gone; the page carries the three buttons.
   for (int id : {IDOK, IDCANCEL, 0x3021}) {
     HWND b = GetDlgItem(sheet_->hwnd(), id);
-    if (b) EXPECT_FALSE(IsWindowVisible(b)) << id;
+    if (b) {
+      EXPECT_FALSE(IsWindowVisible(b)) << id;
+    }
   }
   EXPECT_EQ(Text(IDOK), "OK");
   EXPECT_EQ(Text(IDC_APPLY), "Übernehmen");
@@ -82,21 +84,17 @@ TEST_F(MoveSheetTest, SheetHasTitleIconAboutEntryAndThePagesButtons) {
 
 // The about box opens from the system menu and its "OK" returns to the sheet.
 std::string aboutText;
+BOOL CALLBACK TakeAboutText(HWND child, LPARAM) {
+  wchar_t t[128] = {};
+  GetWindowTextW(child, t, 128);
+  if (std::wstring(t).starts_with(L"UBEK")) aboutText = win::Utf8(t);
+  return TRUE;
+}
 void CALLBACK CloseAboutBox(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND about = FindWindowW(L"#32770", L"Info über nahtstein");
   if (!about) return;
   KillTimer(nullptr, timer);
-  wchar_t text[128] = {};
-  EnumChildWindows(
-      about,
-      [](HWND child, LPARAM out) -> BOOL {
-        wchar_t t[128] = {};
-        GetWindowTextW(child, t, 128);
-        if (std::wstring(t).starts_with(L"UBEK")) *reinterpret_cast<std::string*>(out) = win::Utf8(t);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&aboutText));
-  (void)text;
+  EnumChildWindows(about, TakeAboutText, 0);
   SendMessageW(about, WM_COMMAND, IDOK, 0);
 }
 

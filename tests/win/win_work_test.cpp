@@ -120,7 +120,9 @@ TEST_F(WorkSheetTest, ApplyGivesTheBytesOfThePageFunction) {
     EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
     const std::vector<uint8_t> expected = WorkedByLibrary(c.fields);
     EXPECT_EQ(ReadBytes(layout_), expected);
-    if (i > 0) EXPECT_NE(expected, original_);
+    if (i > 0) {
+      EXPECT_NE(expected, original_);
+    }
   }
 }
 
