@@ -1,6 +1,7 @@
 # `cmake --build <dir> --target package` makes nahtstein-<version>-win64.zip (win32 for the
-# i686 build): the exe, the README, the demo layouts and their demo host folder.
-install(TARGETS nahtstein RUNTIME DESTINATION .)
+# i686 build): the command, the window (nahtstein-gui.exe), the README, the demo layouts
+# and their demo host folder.
+install(TARGETS nahtstein nahtstein-gui RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
 install(FILES examples/demo.anl examples/demo2.anl DESTINATION examples)
 install(DIRECTORY examples/ubek DESTINATION examples)

@@ -2,8 +2,9 @@
 # Sets everything up, builds with warnings as errors, and runs all tests: the normal build,
 # clang-tidy on the sources changed since the main line, the fuzz targets for a short while,
 # the whole suite again under the address and undefined-behaviour sanitizers, then the
-# Windows build (MinGW-w64, 64 and 32 bits) with the core's suite under Wine and a
-# comparison of every command's output with the Linux binary.
+# Windows build (MinGW-w64, 64 and 32 bits) with the core's suite and the tests of the
+# Windows window under Wine (on a virtual X display) and a comparison of every command's
+# output with the Linux binary.
 #
 #   SKIP_SANITIZERS=1  leaves out the sanitizer run
 #   SKIP_TIDY=1        leaves out clang-tidy; TIDY_BASE=rev checks the changes since rev

@@ -43,8 +43,6 @@ QPushButton* NewButton(const QString& text, const char* name, QWidget* parent) {
   return button;
 }
 
-QString FromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
 OpenFileRequest ListRequest(const std::string& proposed) {
   return OpenFileRequest{
       proposed,
@@ -224,17 +222,7 @@ void CPropImmo::ChooseModel() {
       this,
       OpenFileRequest{
           *start, QStringLiteral("mod"), {QStringLiteral("Modelldatei (*.mod)"), QStringLiteral("Alle Dateien (*)")}});
-  if (chosen) {
-    const QString name = FromNative(ModelNameFromFile(*chosen));
-    const QByteArray utf8 = name.toUtf8();
-    if (auto cp1252 = Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))))
-      fields_.neu = std::move(*cp1252);
-    else
-      context().messages.Warn(
-          QStringLiteral("Der Name „%1“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n")
-              .arg(name)
-              .toStdString());
-  }
+  if (chosen) TakeChosenModelFile(fields_, *chosen, context().messages);
   SetFields(fields_);
 }
 

@@ -118,25 +118,14 @@ CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(co
 
 void CPropKonv::FillBufferStops() {
   if (bufferStop_->count() > 0) return;
-  // No host folder: nothing is decided yet; the next copy of the fields looks again.
-  const std::optional<std::vector<std::string>> titles = HostBufferStopTitles();
-  if (!titles) return;
-  if (titles->empty()) {
-    bufferStop_->setEnabled(false);
-    return;
-  }
-  bufferStop_->setEnabled(true);
+  const std::optional<std::vector<std::string>> items = BufferStopComboItems(bufferStops_);
+  if (!items) return;  // no host folder: the next copy of the fields looks again
+  bufferStop_->setEnabled(!items->empty());
+  if (items->empty()) return;
   const QString typed = bufferStop_->currentText();
-  bufferStop_->addItem(QString());
   conversion_->addItem(QString::fromUtf8(kKonvConversionItems[kKonvBufferStopModels].data(),
                                          kKonvConversionItems[kKonvBufferStopModels].size()));
-  std::vector<std::string> sorted = *titles;
-  SortComboItems(sorted);
-  for (const std::string& title : sorted) bufferStop_->addItem(FromCp1252(title));
-  for (const std::string& title : *titles) {
-    bufferStops_.titles.push_back(title);
-    bufferStops_.models.Add(title);
-  }
+  for (const std::string& title : *items) bufferStop_->addItem(FromCp1252(title));
   bufferStop_->setEditText(typed);
 }
 

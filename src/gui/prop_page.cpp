@@ -8,9 +8,9 @@
 
 #include "gui/app_settings.h"
 #include "gui/page_widgets.h"
+#include "pages/field_text.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
-#include "support/text.h"
 
 namespace nahtstein {
 
@@ -84,14 +84,11 @@ bool CPropPage::PeekFields() {
 
 std::optional<std::string> CPropPage::TypedText(const QLineEdit* edit, const QString& label) const {
   const QByteArray utf8 = edit->text().toUtf8();
-  std::optional<std::string> cp1252 =
-      Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
-  if (!cp1252 && !quiet_) {
-    const QString text =
-        QStringLiteral("Das Feld „%1“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n").arg(label);
-    context_.messages.Warn(text.toStdString());
-  }
-  return cp1252;
+  const QByteArray name = label.toUtf8();
+  SilentMessages silent;
+  return TypedFieldText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                        std::string_view(name.constData(), static_cast<size_t>(name.size())),
+                        quiet_ ? static_cast<Messages&>(silent) : context_.messages);
 }
 
 }  // namespace nahtstein

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,8 +16,8 @@
 
 #include "gui/app_settings.h"
 #include "gui/file_chooser.h"
+#include "pages/join_page.h"
 #include "pages/page_cycle.h"
-#include "support/host_dir.h"
 
 namespace nahtstein {
 
@@ -32,24 +31,6 @@ OpenFileRequest LayoutRequest(std::string initialPath) {
   return OpenFileRequest{std::move(initialPath),
                          QStringLiteral("anl"),
                          {QStringLiteral("Anlagen (*.anl)"), QStringLiteral("Alle Dateien (*)")}};
-}
-
-// Where the chooser for the first layout starts when its field is empty: the host's
-// layout folder.
-std::string HostLayoutPattern() {
-  const auto host = HostInstallDir();
-  if (!host) return {};
-  if (const auto folder = ResolveHostFile(*host, "Anlagen")) return (*folder / "*.anl").string();
-  return *host;
-}
-
-// Where the chooser for the second layout starts when its field is empty: beside the
-// first one, whose folder usually holds the layouts that belong to it.
-std::string BesideLayoutPattern(const std::string& anlage1) {
-  if (anlage1.empty()) return HostLayoutPattern();
-  const QFileInfo info(FromNative(anlage1));
-  if (!info.absoluteDir().exists()) return HostLayoutPattern();
-  return ToNative(info.absoluteDir().filePath(QStringLiteral("*.anl")));
 }
 
 }  // namespace
@@ -155,8 +136,7 @@ void CPropVerb::OnAnlage1Changed() {
 // afterwards cannot undo a tick or a typed path.
 void CPropVerb::BrowseAnlage1() {
   UpdateFields();
-  std::string initial = fields_.anlage1.empty() ? HostLayoutPattern() : fields_.anlage1;
-  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(std::move(initial)))) {
+  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(Anlage1BrowseStart(fields_.anlage1)))) {
     fields_.anlage1 = std::move(*chosen);
     AddRecentLayout(fields_.anlage1);
   }
@@ -165,8 +145,8 @@ void CPropVerb::BrowseAnlage1() {
 
 void CPropVerb::BrowseAnlage2() {
   UpdateFields();
-  std::string initial = fields_.anlage2.empty() ? BesideLayoutPattern(fields_.anlage1) : fields_.anlage2;
-  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(std::move(initial))))
+  if (auto chosen = context().fileChooser.ChooseFileToOpen(
+          this, LayoutRequest(Anlage2BrowseStart(fields_.anlage2, fields_.anlage1))))
     fields_.anlage2 = std::move(*chosen);
   SetFields(fields_);
 }

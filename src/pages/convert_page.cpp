@@ -41,6 +41,15 @@ bool FillBufferStopCatalog(BufferStopCatalog& catalog) {
   return !catalog.Empty();
 }
 
+std::optional<std::vector<std::string>> BufferStopComboItems(BufferStopCatalog& catalog) {
+  if (catalog.Empty() && !HostInstallDir()) return std::nullopt;
+  if (!FillBufferStopCatalog(catalog)) return std::vector<std::string>{};
+  std::vector<std::string> sorted = catalog.titles;
+  SortComboItems(sorted);
+  sorted.insert(sorted.begin(), std::string());
+  return sorted;
+}
+
 bool ApplyKonv(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec, AnlageDoc& doc,
                Messages& messages) {
   ResolveLinks(doc);

@@ -52,6 +52,11 @@ struct BufferStopCatalog {
 std::optional<std::vector<std::string>> HostBufferStopTitles();
 // Fills an empty catalog from the host's titles; true when it holds titles afterwards.
 bool FillBufferStopCatalog(BufferStopCatalog& catalog);
+// What the page's combo "Prellbock" offers, filling an empty catalog first: none while the
+// host folder is not known (nothing is decided; the page looks again later); no items when
+// the host has no buffer-stop model (the combo is disabled and "konvertieren nach" offers
+// no "Prellbock"); else an empty item and the titles in the combo's order.
+std::optional<std::vector<std::string>> BufferStopComboItems(BufferStopCatalog& catalog);
 
 // The page's changes to a loaded document, in order: links resolved, the chosen
 // conversion, then buffer stops when a title is chosen. The first failure ends it.

@@ -134,11 +134,22 @@ std::optional<std::string> ModelChooserStart(Messages& messages) {
     messages.Warn(WithHostDirHint("UBEK nicht richtig installiert!"));
     return std::nullopt;
   }
-  if (const auto folder = ResolveHostFile(*host, "Modelle")) return (*folder / "*.mod").string();
+  if (const auto folder = ResolveHostFile(*host, "Modelle")) return Utf8FromPath(*folder / "*.mod");
   return *host;
 }
 
 std::string ModelNameFromFile(const std::string& nativePath) { return Utf8FromPath(PathFromUtf8(nativePath).stem()); }
+
+bool TakeChosenModelFile(ImmoFields& fields, const std::string& chosenPath, Messages& messages) {
+  const std::string name = ModelNameFromFile(chosenPath);
+  std::optional<std::string> cp1252 = Utf8ToCp1252(name);
+  if (!cp1252) {
+    messages.Warn(fmt::format("Der Name „{}“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n", name));
+    return false;
+  }
+  fields.neu = std::move(*cp1252);
+  return true;
+}
 
 std::string ProposedListPath(const std::string& layoutPath) {
   return Utf8FromPath(PathFromUtf8(layoutPath).replace_extension(".txt"));

@@ -52,6 +52,9 @@ std::optional<std::vector<std::string>> ListImmoNames(const std::string& layoutP
 std::optional<std::string> ModelChooserStart(Messages& messages);
 // The name "Neu:" takes from a chosen model file: its file name without extension.
 std::string ModelNameFromFile(const std::string& nativePath);
+// "Auswählen" after the chooser: "Neu:" takes the chosen file's name without extension.
+// A name that Windows-1252 cannot hold is refused with a warning naming it; "Neu:" stays.
+bool TakeChosenModelFile(ImmoFields& fields, const std::string& chosenPath, Messages& messages);
 
 // The file dialog of the list buttons: given the proposed file name, the chosen path or
 // none when cancelled.

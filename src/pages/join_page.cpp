@@ -1,10 +1,13 @@
 #include "pages/join_page.h"
 
+#include <filesystem>
+
 #include "document/anlage_doc.h"
 #include "document/duplicates.h"
 
 #include "operations/join.h"
 #include "pages/page_cycle.h"
+#include "support/host_dir.h"
 #include "support/messages.h"
 #include "support/paths.h"
 
@@ -24,6 +27,23 @@ bool JoinLayoutFiles(const JoinFields& fields, Messages& messages) {
     if (fields.doppelteImmobilienLoeschen) RemoveDuplicateImmosAfter(a, ownImmos);
     return true;
   });
+}
+
+std::string Anlage1BrowseStart(const std::string& anlage1) {
+  if (!anlage1.empty()) return anlage1;
+  const auto host = HostInstallDir();
+  if (!host) return {};
+  if (const auto folder = ResolveHostFile(*host, "Anlagen")) return Utf8FromPath(*folder / "*.anl");
+  return *host;
+}
+
+std::string Anlage2BrowseStart(const std::string& anlage2, const std::string& anlage1) {
+  if (!anlage2.empty()) return anlage2;
+  if (anlage1.empty()) return Anlage1BrowseStart({});
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(PathFromUtf8(anlage1), ec).parent_path();
+  if (ec || !std::filesystem::is_directory(folder, ec)) return Anlage1BrowseStart({});
+  return Utf8FromPath((folder / "*.anl").make_preferred());
 }
 
 }  // namespace nahtstein

@@ -21,4 +21,12 @@ struct JoinFields {
 // Nothing is written on any failure.
 bool JoinLayoutFiles(const JoinFields& fields, Messages& messages);
 
+// Where the chooser of "Anlage1:" starts: the path in the field, else the host's layout
+// folder with the pattern "*.anl" (found ignoring letter case), else the host folder;
+// empty when the host is not known.
+std::string Anlage1BrowseStart(const std::string& anlage1);
+// Where the chooser of Anlage2 starts: the file anlage2 names; without one beside Anlage1,
+// whose folder usually holds the layouts that belong to it; else as for Anlage1.
+std::string Anlage2BrowseStart(const std::string& anlage2, const std::string& anlage1);
+
 }  // namespace nahtstein

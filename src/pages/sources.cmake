@@ -3,6 +3,8 @@ nahtstein_layer(NAME pages DEPS operations SOURCES
   convert_page.cpp
   delete_page.cpp
   edit_page.cpp
+  field_text.cpp
+  gui_arguments.cpp
   immo_page.cpp
   join_page.cpp
   marker_dialog.cpp

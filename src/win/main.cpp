@@ -1,0 +1,39 @@
+// nahtstein-gui.exe [--ubek-dir DIR] [ANLAGE]: the main sheet on the layout ANLAGE.
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "pages/gui_arguments.h"
+#include "pages/page_cycle.h"
+#include "support/host_dir.h"
+#include "win/main_sheet.h"
+#include "win/win_messages.h"
+#include "win/win_text.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  using namespace nahtstein;
+  std::vector<std::string> args;
+  int count = 0;
+  if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) args.push_back(win::Utf8(wide[i]));
+    LocalFree(wide);
+  }
+  // A window program has no console to print to: a wrong command line is a warning box.
+  const GuiArguments parsed = ParseGuiArguments(args);
+  if (!parsed.output.empty()) {
+    win::WinMessages().Info(parsed.output);
+    return 0;
+  }
+  std::string error = parsed.error.empty() ? UbekDirError(parsed.ubekDir) : parsed.error;
+  if (!error.empty()) {
+    win::WinMessages().Warn(error);
+    return 2;
+  }
+  SetHostInstallDirOption(parsed.ubekDir);
+  AppState state;
+  state.currentLayoutPath = parsed.layoutPath;
+  return win::RunMainSheet(state);
+}

@@ -1,0 +1,182 @@
+#include "win/main_sheet.h"
+
+#include <commctrl.h>
+
+#include "pages/page_cycle.h"
+#include "win/file_chooser.h"
+#include "win/prop_del.h"
+#include "win/prop_immo.h"
+#include "win/prop_konv.h"
+#include "win/prop_move.h"
+#include "win/prop_roll.h"
+#include "win/prop_verb.h"
+#include "win/prop_work.h"
+#include "win/resource.h"
+#include "win/win_messages.h"
+
+namespace nahtstein::win {
+
+namespace {
+
+constexpr wchar_t kSheetTitle[] = L"UBEK Anlagen Nahtstein";
+constexpr int kApplyNow = 0x3021;  // the sheet's own "Übernehmen"
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(window, LOWORD(wParam));
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void ShowAboutBox(HWND owner) { DialogBoxParamW(Instance(), MAKEINTRESOURCEW(IDD_ABOUTBOX), owner, AboutProc, 0); }
+
+CMainSheet::CMainSheet(const PageContext& sheetContext) : marker_(sheetContext.state.markerSpec) {
+  PageContext context = sheetContext;
+  context.showMarkerDialog = [this] { marker_.Show(hwnd_); };
+  // The tab order; each page is one line.
+  pages_.push_back({L"Verbinden", std::make_unique<CPropVerb>(context)});
+  pages_.push_back({L"Rollmaterial", std::make_unique<CPropRoll>(context)});
+  pages_.push_back({L"Immobilien", std::make_unique<CPropImmo>(context)});
+  pages_.push_back({L"Konvertieren", std::make_unique<CPropKonv>(context)});
+  pages_.push_back({L"Verschieben", std::make_unique<CPropMove>(context)});
+  pages_.push_back({L"Löschen", std::make_unique<CPropDel>(context)});
+  pages_.push_back({L"Bearbeiten", std::make_unique<CPropWork>(context)});
+}
+
+CMainSheet::~CMainSheet() {
+  if (hwnd_) {
+    RemoveWindowSubclass(hwnd_, &CMainSheet::SheetProc, 1);
+    DestroyWindow(hwnd_);
+  }
+  if (icon_) DestroyIcon(icon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
+HWND CMainSheet::Create() {
+  icon_ = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_NAHTSTEIN), IMAGE_ICON,
+                                        GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  smallIcon_ = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_NAHTSTEIN), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  std::vector<PROPSHEETPAGEW> pages;
+  for (Entry& e : pages_) pages.push_back(e.page->SheetPage());
+
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS | PSH_NOAPPLYNOW | PSH_USEHICON;
+  header.hwndParent = nullptr;
+  header.hInstance = Instance();
+  header.hIcon = icon_;
+  header.pszCaption = kSheetTitle;
+  header.nPages = static_cast<UINT>(pages.size());
+  header.nStartPage = 0;
+  header.ppsp = pages.data();
+  hwnd_ = reinterpret_cast<HWND>(PropertySheetW(&header));
+  if (!hwnd_ || hwnd_ == reinterpret_cast<HWND>(-1)) {
+    hwnd_ = nullptr;
+    return nullptr;
+  }
+  // The sheet's caption, not "Eigenschaften für ...".
+  SetWindowTextW(hwnd_, kSheetTitle);
+  RemoveSheetButtons();
+
+  if (HMENU menu = GetSystemMenu(hwnd_, FALSE)) {
+    wchar_t text[128] = {};
+    if (LoadStringW(Instance(), IDS_ABOUTBOX, text, 128) > 0) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
+    }
+  }
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  SetWindowSubclass(hwnd_, &CMainSheet::SheetProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  return hwnd_;
+}
+
+void CMainSheet::RemoveSheetButtons() {
+  for (int id : {IDOK, IDCANCEL, kApplyNow, IDHELP}) {
+    if (HWND button = GetDlgItem(hwnd_, id)) {
+      ShowWindow(button, SW_HIDE);
+      EnableWindow(button, FALSE);
+    }
+  }
+  // The sheet ends below the tabs with the same margin as at their left.
+  HWND tabs = PropSheet_GetTabControl(hwnd_);
+  if (!tabs) return;
+  RECT r;
+  GetWindowRect(tabs, &r);
+  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int cut = client.bottom - (r.bottom + r.left);
+  if (cut <= 0) return;
+  RECT window;
+  GetWindowRect(hwnd_, &window);
+  SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left, window.bottom - window.top - cut,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK CMainSheet::SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
+        ShowAboutBox(window);
+        return 0;
+      }
+      break;
+    case WM_COMMAND:
+      // Return in a field would press the sheet's hidden "OK": it neither runs an
+      // operation nor ends the program.
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == kApplyNow) return 0;
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+int CMainSheet::IndexOf(std::wstring_view caption) const {
+  for (size_t i = 0; i < pages_.size(); ++i)
+    if (pages_[i].caption == caption) return static_cast<int>(i);
+  return -1;
+}
+
+bool CMainSheet::IsDialogMessage(MSG* message) const { return hwnd_ && PropSheet_IsDialogMessage(hwnd_, message); }
+
+bool CMainSheet::Closed() const { return !hwnd_ || !PropSheet_GetCurrentPageHwnd(hwnd_); }
+
+int RunMainSheet(AppState& state) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  WinMessages messages;
+  CommonFileChooser files;
+  bool ended = false;
+  const auto endProgram = [&ended] {
+    ended = true;
+    PostMessageW(nullptr, WM_NULL, 0, 0);
+  };
+  CMainSheet sheet(PageContext{state, messages, files, endProgram, {}});
+  if (!sheet.Create()) return 0;
+  MSG msg;
+  while (!ended && !sheet.Closed() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!sheet.IsDialogMessage(&msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return 0;
+}
+
+}  // namespace nahtstein::win

@@ -1,0 +1,67 @@
+// The main window: the modeless property sheet "UBEK Anlagen Nahtstein" with the pages in
+// their fixed tab order, the about entry in the system menu and the program icon. The
+// sheet's own OK / Abbrechen / Übernehmen row is removed: every page carries its own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "win/marker_dlg.h"
+#include "win/prop_page.h"
+
+namespace nahtstein::win {
+
+class CMainSheet {
+ public:
+  explicit CMainSheet(const PageContext& context);
+  ~CMainSheet();
+  CMainSheet(const CMainSheet&) = delete;
+  CMainSheet& operator=(const CMainSheet&) = delete;
+
+  // Creates and shows the window, first page in front; null when that failed.
+  HWND Create();
+  HWND hwnd() const { return hwnd_; }
+
+  // The pages in tab order with their tab captions.
+  size_t PageCount() const { return pages_.size(); }
+  CPropPage& Page(size_t index) const { return *pages_[index].page; }
+  const std::wstring& Caption(size_t index) const { return pages_[index].caption; }
+  // The index of the page under caption, or -1.
+  int IndexOf(std::wstring_view caption) const;
+
+  // The shared "Marker definieren" dialog; its window is null until first shown.
+  CMarkerDlg& MarkerDialog() { return marker_; }
+
+  // For the message loop: true when the message was for the sheet, its pages or the
+  // marker dialog.
+  bool IsDialogMessage(MSG* message) const;
+  // The sheet was closed by its close box, the system menu or Escape.
+  bool Closed() const;
+
+ private:
+  static LRESULT CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR self);
+  void RemoveSheetButtons();
+
+  struct Entry {
+    std::wstring caption;
+    std::unique_ptr<CPropPage> page;
+  };
+  CMarkerDlg marker_;
+  std::vector<Entry> pages_;
+  HWND hwnd_ = nullptr;
+  HICON icon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+};
+
+// Shows the about box "Info über nahtstein" and returns when it is closed.
+void ShowAboutBox(HWND owner);
+
+// The program: the sheet on the layout path in state, running until a page ends the
+// program or the sheet is closed. Returns the exit status (0).
+int RunMainSheet(AppState& state);
+
+}  // namespace nahtstein::win

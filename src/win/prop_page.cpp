@@ -1,0 +1,130 @@
+#include "win/prop_page.h"
+
+#include "pages/field_text.h"
+#include "support/messages.h"
+#include "support/text.h"
+#include "win/resource.h"
+#include "win/win_text.h"
+
+namespace nahtstein::win {
+
+namespace {
+
+// Keeps the wait cursor up for as long as the operation runs, on every way out.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+}  // namespace
+
+CPropPage::CPropPage(const PageContext& context, int templateId) : context_(context), templateId_(templateId) {}
+
+PROPSHEETPAGEW CPropPage::SheetPage() {
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.hInstance = GetModuleHandleW(nullptr);
+  page.pszTemplate = MAKEINTRESOURCEW(templateId_);
+  page.pfnDlgProc = &CPropPage::DialogProc;
+  page.lParam = reinterpret_cast<LPARAM>(this);
+  return page;
+}
+
+INT_PTR CALLBACK CPropPage::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<CPropPage*>(reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam);
+    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+    self->hwnd_ = window;
+    self->OnInit();
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<CPropPage*>(GetWindowLongPtrW(window, DWLP_USER));
+  if (!self) return FALSE;
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      const int code = HIWORD(wParam);
+      // Only a click on the page's own buttons counts; Return and Escape reach the sheet.
+      if ((id == IDOK || id == IDC_APPLY || id == IDCANCEL) && code == BN_CLICKED &&
+          reinterpret_cast<HWND>(lParam) == self->Control(id)) {
+        self->OnButton(id);
+        return TRUE;
+      }
+      return self->OnCommand(id, code) ? TRUE : FALSE;
+    }
+    case WM_DESTROY:
+      self->hwnd_ = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+void CPropPage::OnButton(int id) {
+  if (id == IDCANCEL) {
+    context_.endProgram();
+  } else if (RunOperation()) {
+    if (id == IDOK)
+      context_.endProgram();
+    else
+      context_.messages.Info(kOperationDone);
+  }
+}
+
+bool CPropPage::RunOperation() {
+  if (running_) return false;
+  running_ = true;
+  bool ok = false;
+  {
+    WaitCursor wait;
+    ok = UpdateFields() && PageOperation();
+  }
+  running_ = false;
+  return ok;
+}
+
+bool CPropPage::Checked(int id) const { return IsDlgButtonChecked(hwnd_, id) == BST_CHECKED; }
+
+void CPropPage::SetChecked(int id, bool checked) const {
+  CheckDlgButton(hwnd_, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CPropPage::SetText(int id, std::string_view cp1252) const {
+  SetDlgItemTextW(hwnd_, id, Wide(Cp1252ToUtf8(cp1252)).c_str());
+}
+
+void CPropPage::SetComboItems(int id, const std::vector<std::string>& cp1252Items) const {
+  std::vector<std::string> utf8;
+  utf8.reserve(cp1252Items.size());
+  for (const std::string& item : cp1252Items) utf8.push_back(Cp1252ToUtf8(item));
+  SetComboUtf8Items(id, utf8);
+}
+
+void CPropPage::SetComboUtf8Items(int id, const std::vector<std::string>& utf8Items) const {
+  HWND combo = Control(id);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : utf8Items)
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+}
+
+int CPropPage::ComboIndex(int id) const { return static_cast<int>(SendMessageW(Control(id), CB_GETCURSEL, 0, 0)); }
+
+void CPropPage::SetComboIndex(int id, int index) const {
+  SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void CPropPage::SetUtf8Text(int id, std::string_view utf8) const { SetDlgItemTextW(hwnd_, id, Wide(utf8).c_str()); }
+
+std::string CPropPage::Utf8Text(int id) const { return WindowTextUtf8(Control(id)); }
+
+std::optional<std::string> CPropPage::TypedText(int id, std::string_view label) const {
+  return TypedFieldText(WindowTextUtf8(Control(id)), label, context_.messages);
+}
+
+}  // namespace nahtstein::win

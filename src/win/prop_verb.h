@@ -1,0 +1,29 @@
+// The "Verbinden" page: joins a second layout onto the current one. Its "Anlage1:" field is
+// the layout every page works on.
+#pragma once
+
+#include "pages/join_page.h"
+#include "win/prop_page.h"
+
+namespace nahtstein::win {
+
+class CPropVerb final : public CPropPage {
+ public:
+  explicit CPropVerb(const PageContext& context);
+  const JoinFields& fields() const { return fields_; }
+
+ protected:
+  void OnInit() override;
+  bool UpdateFields() override;
+  bool PageOperation() override;
+  bool OnCommand(int id, int code) override;
+
+ private:
+  void ShowFields();
+  void Browse(int id);
+
+  JoinFields fields_;
+  bool showing_ = false;  // the page sets its own controls
+};
+
+}  // namespace nahtstein::win

@@ -1,0 +1,199 @@
+// The Windows main sheet and its common cycle, driven on the Verschieben page.
+#include <string>
+#include <vector>
+
+#include "pages/move_page.h"
+#include "testkit/layout_builder.h"
+#include "win/resource.h"
+#include "win_sheet_support.h"
+
+namespace nahtstein::test {
+namespace {
+
+std::vector<uint8_t> SmallLayout() {
+  LayoutSpec s;
+  s.tracks.push_back(MakeTrack(1, 1, {0, 0, 0}, {1000, 0, 0}));
+  s.tracks.push_back(MakeTrack(2, 1, {1000, 0, 0}, {2000, 500, 30}));
+  s.immos.push_back(MakeImmo(1, "Haus", {300, 400, -100}));
+  for (KameraRec& c : s.cameras) {
+    c.pos = {100, 200, 1500};
+    c.dir = {0.6f, 0.0f, -0.8f};
+  }
+  return BuildLayout(s);
+}
+
+class MoveSheetTest : public WinSheetTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(WinSheetTest::SetUp());
+    UseLayout(SmallLayout());
+    ASSERT_NO_FATAL_FAILURE(ShowPage(L"Verschieben"));
+  }
+
+  // What the command's page function makes of the original layout.
+  std::vector<uint8_t> MovedByLibrary(const MoveFields& fields) {
+    const auto copy = dir_ / "copy.anl";
+    WriteBytes(copy, original_);
+    RecordingMessages quiet;
+    EXPECT_TRUE(ApplyMovePage(fields, copy.string(), quiet));
+    return ReadBytes(copy);
+  }
+};
+
+TEST_F(MoveSheetTest, SheetHasTitleIconAboutEntryAndThePagesButtons) {
+  EXPECT_EQ(win::WindowTextUtf8(sheet_->hwnd()), "UBEK Anlagen Nahtstein");
+  EXPECT_NE(SendMessageW(sheet_->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+
+  // The tabs in their fixed order.
+  HWND tabs = PropSheet_GetTabControl(sheet_->hwnd());
+  std::vector<std::string> captions;
+  for (int i = 0; i < TabCtrl_GetItemCount(tabs); ++i) {
+    wchar_t text[64] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    TabCtrl_GetItem(tabs, i, &item);
+    captions.push_back(win::Utf8(text));
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Verbinden", "Rollmaterial", "Immobilien", "Konvertieren",
+                                                "Verschieben", "Löschen", "Bearbeiten"}));
+  EXPECT_NE(SendMessageW(sheet_->hwnd(), WM_GETICON, ICON_SMALL, 0), 0);
+
+  HMENU menu = GetSystemMenu(sheet_->hwnd(), FALSE);
+  ASSERT_NE(menu, nullptr);
+  const int last = GetMenuItemCount(menu) - 1;
+  EXPECT_EQ(GetMenuItemID(menu, last), static_cast<UINT>(IDM_ABOUTBOX));
+  wchar_t item[64] = {};
+  GetMenuStringW(menu, last, item, 64, MF_BYPOSITION);
+  EXPECT_EQ(win::Utf8(item), "Inf&o über Nahtstein...");
+
+  // The sheet's own button row is gone; the page carries the three buttons.
+  for (int id : {IDOK, IDCANCEL, 0x3021}) {
+    HWND b = GetDlgItem(sheet_->hwnd(), id);
+    if (b) {
+      EXPECT_FALSE(IsWindowVisible(b)) << id;
+    }
+  }
+  EXPECT_EQ(Text(IDOK), "OK");
+  EXPECT_EQ(Text(IDC_APPLY), "Übernehmen");
+  EXPECT_EQ(Text(IDCANCEL), "Abbrechen");
+  for (int id : {IDC_MOVE_GLEISE, IDC_MOVE_IMMOS, IDC_MOVE_KAMERAS}) EXPECT_FALSE(Checked(id)) << id;
+  for (int id : {IDC_MOVE_X, IDC_MOVE_Y, IDC_MOVE_Z, IDC_MOVE_ZSET}) EXPECT_EQ(Text(id), "") << id;
+}
+
+// The about box opens from the system menu and its "OK" returns to the sheet.
+std::string aboutText;
+BOOL CALLBACK TakeAboutText(HWND child, LPARAM) {
+  wchar_t t[128] = {};
+  GetWindowTextW(child, t, 128);
+  if (std::wstring(t).starts_with(L"UBEK")) aboutText = win::Utf8(t);
+  return TRUE;
+}
+void CALLBACK CloseAboutBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND about = FindWindowW(L"#32770", L"Info über nahtstein");
+  if (!about) return;
+  KillTimer(nullptr, timer);
+  EnumChildWindows(about, TakeAboutText, 0);
+  SendMessageW(about, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(MoveSheetTest, AboutBoxOpensFromTheSystemMenuAndOkReturns) {
+  aboutText.clear();
+  SetTimer(nullptr, 0, 20, CloseAboutBox);
+  SendMessageW(sheet_->hwnd(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  EXPECT_EQ(aboutText, "UBEK Anlagennahtstein 1.7d");
+  EXPECT_FALSE(sheet_->Closed());
+  EXPECT_EQ(programEnds_, 0);
+}
+
+TEST_F(MoveSheetTest, ApplyGivesTheBytesOfThePageFunction) {
+  struct Case {
+    std::vector<int> boxes;
+    std::wstring x, y, z, zSet;
+    MoveFields fields;
+  };
+  const std::vector<Case> cases = {
+      {{IDC_MOVE_GLEISE}, L"1.5", L"", L"", L"", {true, false, false, "1.5", "", "", ""}},
+      {{IDC_MOVE_IMMOS, IDC_MOVE_KAMERAS}, L"", L"1,5", L"-0.29", L"0", {false, true, true, "", "1,5", "-0.29", "0"}},
+      {{IDC_MOVE_GLEISE, IDC_MOVE_IMMOS, IDC_MOVE_KAMERAS},
+       L"abc",
+       L"2",
+       L"5",
+       L"2",
+       {true, true, true, "abc", "2", "5", "2"}},
+      {{}, L"7", L"", L"", L"", {false, false, false, "7", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields.x + "|" + c.fields.y + "|" + c.fields.zSet);
+    UseLayout(original_);
+    messages_.clear();
+    for (int id : {IDC_MOVE_GLEISE, IDC_MOVE_IMMOS, IDC_MOVE_KAMERAS})
+      if (Checked(id)) Click(id);
+    for (int id : c.boxes) Click(id);
+    SetText(IDC_MOVE_X, c.x);
+    SetText(IDC_MOVE_Y, c.y);
+    SetText(IDC_MOVE_Z, c.z);
+    SetText(IDC_MOVE_ZSET, c.zSet);
+    Click(IDC_APPLY);
+    EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+    EXPECT_EQ(ReadBytes(layout_), MovedByLibrary(c.fields));
+    EXPECT_EQ(programEnds_, 0);
+  }
+}
+
+TEST_F(MoveSheetTest, OkAfterFailureKeepsRunningAndAbbrechenEnds) {
+  state_.currentLayoutPath.clear();
+  Click(IDC_MOVE_GLEISE);
+  SetText(IDC_MOVE_X, L"1.5");
+  Click(IDOK);
+  EXPECT_EQ(messages_.all,
+            (std::vector<Recorded>{{Recorded::kWarn, "Can't open !\n"}, {Recorded::kWarn, "Anlage  nicht OK!"}}));
+  EXPECT_EQ(programEnds_, 0);
+  EXPECT_FALSE(sheet_->Closed());
+  EXPECT_TRUE(Checked(IDC_MOVE_GLEISE));
+  EXPECT_EQ(Text(IDC_MOVE_X), "1.5");
+
+  Click(IDCANCEL);
+  EXPECT_EQ(programEnds_, 1);
+  EXPECT_EQ(ReadBytes(layout_), original_);
+}
+
+TEST_F(MoveSheetTest, OkAfterSuccessEndsWithoutInfoBox) {
+  Click(IDC_MOVE_GLEISE);
+  SetText(IDC_MOVE_X, L"1.5");
+  Click(IDOK);
+  EXPECT_TRUE(messages_.all.empty());
+  EXPECT_EQ(programEnds_, 1);
+  EXPECT_NE(ReadBytes(layout_), original_);
+}
+
+TEST_F(MoveSheetTest, TextOutsideWindows1252IsRefusedNamingTheField) {
+  Click(IDC_MOVE_GLEISE);
+  SetText(IDC_MOVE_ZSET, L"2\u0394");
+  Click(IDC_APPLY);
+  EXPECT_EQ(messages_.Warnings(), (std::vector<std::string>{"Das Feld „Z-Wert setzen auf“ enthält ein Zeichen, das "
+                                                            "Windows-1252 nicht darstellen kann.\n"}));
+  EXPECT_EQ(ReadBytes(layout_), original_);
+}
+
+TEST_F(MoveSheetTest, ReturnInAFieldAndClosingTheSheetChangeNothing) {
+  Click(IDC_MOVE_GLEISE);
+  SetText(IDC_MOVE_X, L"1.5");
+  SetFocus(Control(IDC_MOVE_X));
+  PostMessageW(Control(IDC_MOVE_X), WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(Control(IDC_MOVE_X), WM_KEYUP, VK_RETURN, 0);
+  Pump();
+  EXPECT_FALSE(sheet_->Closed());
+  EXPECT_TRUE(messages_.all.empty());
+
+  SendMessageW(sheet_->hwnd(), WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_TRUE(sheet_->Closed());
+  EXPECT_TRUE(messages_.all.empty());
+  EXPECT_EQ(programEnds_, 0);
+  EXPECT_EQ(ReadBytes(layout_), original_);
+}
+
+}  // namespace
+}  // namespace nahtstein::test
