@@ -49,7 +49,16 @@ bool WritePicture(const std::string& path, const std::string& svg, Messages& mes
     case FileError::kDiskFull:
       messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Das Bild wurde nicht gespeichert.\n", path));
       return false;
+    case FileError::kDirSyncFailed:
+      messages.Warn(
+          fmt::format("Fehler beim Schreiben von {}: das Bild ist gespeichert, aber sein Ordner konnte nicht "
+                      "auf den Datenträger geschrieben werden.\n",
+                      path));
+      return false;
     case FileError::kLocked:
+    case FileError::kChanged:
+    case FileError::kReadFailed:
+    case FileError::kBusy:
     case FileError::kWriteFailed:
       break;
   }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "pages/page_cycle.h"
 #include "support/backup.h"
 #include "support/file_io.h"
 #include "support/messages.h"
@@ -10,6 +11,9 @@
 namespace nahtstein {
 
 bool UndoLastChange(const std::string& layoutPath, Messages& messages) {
+  // Undo is a save cycle of its own: no other cycle may write the layout meanwhile.
+  LayoutLock lock;
+  if (!LockLayout(lock, layoutPath, messages)) return false;
   const std::filesystem::path layout = PathFromUtf8(layoutPath);
   const std::filesystem::path backupPath = BackupPathFor(layout);
   const std::string backupText = Utf8FromPath(backupPath);
@@ -73,6 +77,15 @@ bool UndoLastChange(const std::string& layoutPath, Messages& messages) {
                       "verändert.\n",
                       layoutPath));
       return false;
+    case FileError::kDirSyncFailed:
+      messages.Warn(
+          fmt::format("Fehler beim Schreiben von {}: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf "
+                      "den Datenträger geschrieben werden.\n",
+                      layoutPath));
+      return false;
+    case FileError::kChanged:
+    case FileError::kReadFailed:
+    case FileError::kBusy:
     case FileError::kWriteFailed:
       messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", layoutPath));
       return false;

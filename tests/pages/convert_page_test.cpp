@@ -87,7 +87,9 @@ TEST_F(KonvPage, EachSettingOfThePage) {
     EXPECT_EQ(Types(), c.types) << c.what;
     const AnlageDoc doc = Reload();
     EXPECT_EQ(doc.immos.size(), c.immos) << c.what;
-    if (c.what == cases[1].what) EXPECT_EQ(doc.immos[0].name, "..\\Prellbock\\Holz");
+    if (c.what == cases[1].what) {
+      EXPECT_EQ(doc.immos[0].name, "..\\Prellbock\\Holz");
+    }
   }
   // Nothing chosen writes the layout back as it was.
   test::WriteBytes(path, original);

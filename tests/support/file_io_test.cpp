@@ -118,7 +118,9 @@ TEST(FileIo, ReplacingChecksThatTheFileIsStillTheOneRead) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a coarse clock ticks
     otherWriters[i]();
     EXPECT_EQ(ReplaceFile(layout, {4, 5, 6}, &stamp), FileError::kChanged);
-    if (fs::exists(layout)) EXPECT_EQ(test::ReadBytes(layout), theirs);
+    if (fs::exists(layout)) {
+      EXPECT_EQ(test::ReadBytes(layout), theirs);
+    }
     EXPECT_TRUE(OurFilesIn(dir.path()).empty());
   }
 }
