@@ -129,7 +129,7 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(bar);
-  layout->addWidget(split);
+  layout->addWidget(split, 1);  // the bar keeps its height, the pages and the preview take the rest
 
   setAcceptDrops(true);
   restoreGeometry(StoredWindowGeometry());
