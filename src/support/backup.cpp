@@ -3,12 +3,17 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -38,15 +43,19 @@ fs::path Resolved(const fs::path& path) {
 }
 
 // A name beside the layout that no file has yet; the backup is made under it and then
-// renamed, so that "NAME.anl.bak" is always a complete file.
+// renamed, so that "NAME.anl.bak" is always a complete file. It is named like the new file
+// of a save (with this process's id), so that the next save removes it when a killed run
+// left it behind.
 fs::path FreeAsideName(const fs::path& layout) {
   static std::atomic<unsigned> counter{0};
-  const auto tick = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+#ifdef _WIN32
+  const auto pid = static_cast<unsigned long>(_getpid());
+#else
+  const auto pid = static_cast<unsigned long>(::getpid());
+#endif
   for (unsigned n = 0; n < 100; ++n) {
-    fs::path name = ".";
-    name += layout.filename();
-    name += fmt::format(".bak-{:x}-{}.nahtstein-neu", tick & 0xFFFFFFu, counter++);
-    const fs::path p = layout.parent_path() / name;
+    // Numbers from 50 on, so that the save's own new file rarely has to try a second name.
+    const fs::path p = TemporaryPathFor(layout, pid, 50 + counter++ % 50);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(p, ec))) return p;
   }
