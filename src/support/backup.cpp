@@ -2,9 +2,11 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -18,13 +20,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+constexpr uint64_t kBytePrime = 1099511628211ull;
+constexpr uint64_t kWordPrime = 0x9E3779B97F4A7C15ull;
 constexpr size_t kChunk = 1 << 16;
 constexpr std::string_view kRecordHead = "Nahtstein-Sicherung 1";
 
+// Eight bytes at a time (little-endian words), the rest byte by byte. A file is added in
+// pieces whose lengths, all but the last, are multiples of 8, so the checksum does not
+// depend on how it was read.
 void AddToStamp(FileStamp& s, const uint8_t* data, size_t n) {
-  for (size_t i = 0; i < n; ++i) s.hash = (s.hash ^ data[i]) * kFnvPrime;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&w, data + i, 8);
+    } else {
+      for (int k = 7; k >= 0; --k) w = (w << 8) | data[i + static_cast<size_t>(k)];
+    }
+    s.hash = (s.hash ^ w) * kWordPrime;
+    s.hash ^= s.hash >> 32;
+  }
+  for (; i < n; ++i) s.hash = (s.hash ^ data[i]) * kBytePrime;
   s.size += n;
 }
 
@@ -95,7 +112,7 @@ bool ParseStamp(const std::string& line, std::string_view key, FileStamp& s) {
 }  // namespace
 
 FileStamp StampOfBytes(std::span<const uint8_t> bytes) {
-  FileStamp s{0, kFnvOffset};
+  FileStamp s{0, kHashStart};
   AddToStamp(s, bytes.data(), bytes.size());
   return s;
 }
@@ -105,7 +122,7 @@ std::optional<FileStamp> StampOfFile(const fs::path& path) {
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  FileStamp s{0, kFnvOffset};
+  FileStamp s{0, kHashStart};
   std::array<char, kChunk> buf;
   while (in) {
     in.read(buf.data(), buf.size());
@@ -180,7 +197,7 @@ FileError PendingBackup::Prepare(const fs::path& layout) {
     return FileError::kNone;
   }
   // No hard links here (FAT, some network shares, another file system's limits).
-  asideStamp_ = FileStamp{0, kFnvOffset};
+  asideStamp_ = FileStamp{0, kHashStart};
   aside_ = aside;
   const FileError err = CopyInPieces(layout_, aside_, asideStamp_);
   if (err != FileError::kNone) Discard();
