@@ -274,13 +274,13 @@ int main(int argc, char** argv) {
     Write(dir / "demo2.anl", demo2);
     const fs::path host = dir / "ubek";
     Write(host / "Anlagen" / "Demo.anl", demo);
-    WriteText(host / "Rollmaterial" / "Datenblätter" / "ET420.txt",
+    WriteText(host / "Rollmaterial" / u8"Datenblätter" / "ET420.txt",
               "Datenblatt ET 420\r\n\r\n[Ubek]\r\nZusLen=" + std::to_string(kEt420ExtraLength) + "\r\n");
     WriteText(host / "Gleise" / "gleis_beton.ini", "[Gleis]\r\nName=Betonschwellen\r\n");
     WriteText(host / "Prellbock" / "Prellbock1.mod", "");
     for (const char* stop : {"Prellbock2.mod", "Holzprellbock.mod"}) WriteText(host / "Prellbock" / stop, "");
     WriteText(host / "Modelle" / "Natur" / "Baum.mod", "");
-    WriteText(host / "Modelle" / "Gebäude" / "Bahnhof.mod", "");
+    WriteText(host / "Modelle" / u8"Gebäude" / "Bahnhof.mod", "");
     WriteEditDemoFiles(host);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_demo_layout: %s\n", e.what());

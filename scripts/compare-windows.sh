@@ -2,7 +2,8 @@
 # Runs every command of the Linux binary and of the Windows exe (under Wine) on the same
 # copies of the demo layouts and compares, case by case, the layout bytes written, the
 # exit status and both output streams (the exe writes CR LF line ends; they are read as
-# LF). Prints one line per case and fails on the first difference in any of them.
+# LF); then the files the two demo makers write. Prints one line per case and fails when
+# any case differs.
 #   scripts/compare-windows.sh [LINUX_BUILD] [WINDOWS_BUILD]     (default: build build-win64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,8 @@ win=(cmake/wine-run.sh "$win_build/wine-prefix" "$win_build/nahtstein.exe")
 host=examples/ubek
 
 # One case per line: the layout to work on, then the command's words (ANLAGE stands for
-# the working copy, DEMO2 for the second demo layout, ~ for a blank inside a word).
+# the working copy, DEMO2 for the second demo layout, ANLAGE.svg a picture beside it, ~ a
+# blank inside a word).
 cases=$(cat <<'CASES'
 demo.anl   info ANLAGE
 demo2.anl  info ANLAGE
@@ -67,6 +69,10 @@ demo.anl   verschieben ANLAGE --immobilien --x 2 --keine-sicherung
 demo.anl   rueckgaengig ANLAGE
 demo.anl   verschieben ANLAGE --unbekannt
 demo.anl   info ANLAGE/fehlt.anl
+demo.anl   bild ANLAGE --svg ANLAGE.svg
+demo.anl   bild ANLAGE --svg ANLAGE.svg --gleise --immobilien --rollmaterial --xmin 0 --xmax 10
+demo.anl   bild ANLAGE --svg ANLAGE.svg --gleisstrang --marker vorwaerts --start 3 --ende 9
+demo.anl   bild ANLAGE --svg ANLAGE.svg --anlage2 DEMO2
 CASES
 )
 
@@ -88,6 +94,7 @@ while read -r layout words; do
   for side in lin win; do
     mkdir -p "$work/$side"
     cp "examples/$layout" "$work/$side/anlage.anl"
+    rm -f "$work/$side/anlage.anl.svg"
     cp examples/demo2.anl "$work/$side/demo2.anl"
   done
   run() {  # side, command...
@@ -113,6 +120,10 @@ while read -r layout words; do
   cmp -s "$work/lin.rc" "$work/win.rc" || what+=" exit"
   cmp -s "$work/lin.out" "$work/win.out" || what+=" stdout"
   cmp -s "$work/lin.err" "$work/win.err" || what+=" stderr"
+  # A picture the command wrote (bild) must be the same too.
+  if [ -e "$work/lin/anlage.anl.svg" ] || [ -e "$work/win/anlage.anl.svg" ]; then
+    cmp -s "$work/lin/anlage.anl.svg" "$work/win/anlage.anl.svg" || what+=" picture"
+  fi
   changed=same
   cmp -s "$work/lin/anlage.anl" "examples/$layout" || changed=changed
   if [ -n "$what" ]; then
@@ -124,5 +135,16 @@ while read -r layout words; do
     echo "same (exit $(cat "$work/lin.rc"), layout $changed): $layout $words"
   fi
 done <<<"$cases"
+# The demo maker builds its layouts with the tests' layout builder: both must write the
+# same files.
+count=$((count + 1))
+"$linux_build/make_demo_layout" "$work/maker-lin" >/dev/null
+cmake/wine-run.sh "$win_build/wine-prefix" "$win_build/make_demo_layout.exe" "$work/maker-win" >/dev/null
+if diff -r "$work/maker-lin" "$work/maker-win" >/dev/null; then
+  echo "same: make_demo_layout ($(find "$work/maker-lin" -type f | wc -l) files)"
+else
+  failed=$((failed + 1))
+  echo "DIFFERENT: make_demo_layout"
+fi
 echo "$((count - failed)) of $count cases give the same bytes on Linux and Windows"
 [ "$failed" -eq 0 ]

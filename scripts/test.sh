@@ -16,6 +16,8 @@ jobs=$(nproc)
 
 BUILD_DIR=build CMAKE_EXTRA="-DNAHTSTEIN_WERROR=ON" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+# A short run of the crash test of saving (kill -9 during saves; the long run is in README.md).
+BUILD_DIR=build bash scripts/crash-test.sh 20
 
 # clang-tidy over all of src/ takes several minutes on two cores, so the run here covers the
 # changed sources only.
@@ -47,7 +49,9 @@ if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
     if [ "$arch" = i686 ]; then dir=build-win32; fi
     BUILD_DIR=$dir CMAKE_EXTRA="-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake" bash scripts/setup.sh
     status=0
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" || status=$?
+    # A failed test runs once more: 32-bit Wine was seen to crash once in about 3000 runs at
+    # the exit of a test program whose test had passed. ctest's log shows both runs.
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --repeat until-pass:2 || status=$?
     if [ "$status" = 0 ]; then bash scripts/compare-windows.sh build "$dir" || status=$?; fi
     # The tests ran under Wine in the build folder's own prefix; end its server now.
     WINEPREFIX="$PWD/$dir/wine-prefix" wineserver -k 2>/dev/null || true

@@ -11,6 +11,7 @@
 #include "cli/marker_options.h"
 #include "operations/strand.h"
 #include "pages/convert_page.h"
+#include "support/host_dir.h"
 #include "support/text.h"
 
 namespace nahtstein::cli {
@@ -42,7 +43,7 @@ int Show(const KonvOptions& o, const BufferStopCatalog& stops, CliContext& ctx) 
   }
   if (o.prellboecke) {
     if (stops.Empty() && !HostBufferStopTitles()) {
-      ctx.messages.Warn("UBEK-Verzeichnis nicht gefunden: bitte mit --ubek-dir oder UBEK_DIR angeben!\n");
+      ctx.messages.Warn(WithHostDirHint("UBEK-Verzeichnis nicht gefunden!\n"));
       return kExitFailed;
     }
     std::vector<std::string> titles = stops.titles;

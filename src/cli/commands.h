@@ -57,6 +57,7 @@ void RegisterVerbinden(CLI::App& app, CliContext& ctx);
 void RegisterInfo(CLI::App& app, CliContext& ctx);
 void RegisterRollmaterial(CLI::App& app, CliContext& ctx);
 void RegisterBearbeiten(CLI::App& app, CliContext& ctx);
+void RegisterBild(CLI::App& app, CliContext& ctx);
 void RegisterRueckgaengig(CLI::App& app, CliContext& ctx);
 // "--keine-sicherung" for a command that writes the layout.
 void AddNoBackupFlag(CLI::App& sub);

@@ -1,15 +1,18 @@
 // nahtstein BEFEHL ANLAGE [OPTIONEN]: runs one page operation of the main sheet on a layout.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/german_texts.h"
 #include "cli/platform.h"
 #include "cli/print_messages.h"
 #include "support/host_dir.h"
+#include "support/paths.h"
 
 // Only running out of memory or a fault in setting up the options can escape.
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
@@ -20,14 +23,16 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       "Nahtstein: bearbeitet Anlagen (.anl) des UBEK-Simulators.\n"
       "Jeder Befehl führt die Operation einer Seite des Hauptfensters einmal aus.",
       "nahtstein"};
+  UseGermanTexts(app);
   // The same options on every system: on Windows CLI11 would also take "/x" as an option,
   // and a path such as /tmp/a.anl (Wine) would be lost.
   app.allow_windows_style_options(false);
   app.require_subcommand(1, 1);
   app.fallthrough();
-  app.set_version_flag("--version", std::string("nahtstein ") + NAHTSTEIN_VERSION);
+  app.set_version_flag("--version", std::string("nahtstein ") + NAHTSTEIN_VERSION, "zeigt die Version und endet");
   std::optional<std::string> ubekDir;
-  app.add_option("--ubek-dir", ubekDir, "UBEK-Installationsverzeichnis (sonst UBEK_DIR)")->option_text("DIR");
+  app.add_option("--ubek-dir", ubekDir, "UBEK-Installationsverzeichnis (sonst UBEK_DIR, sonst die Registrierung)")
+      ->option_text("DIR");
 
   PrintMessages messages;
   AppState state;
@@ -40,6 +45,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   RegisterImmobilien(app, ctx);
   RegisterInfo(app, ctx);
   RegisterBearbeiten(app, ctx);
+  RegisterBild(app, ctx);
   for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
     if (sub->get_name() != "info") AddNoBackupFlag(*sub);
   RegisterRueckgaengig(app, ctx);
@@ -57,7 +63,14 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     const int code = app.exit(e);
     return code == 0 ? kExitOk : kExitUsage;
   }
-  if (ubekDir) SetHostInstallDirOption(*ubekDir);
+  if (ubekDir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(PathFromUtf8(*ubekDir), ec)) {
+      std::fprintf(stderr, "--ubek-dir: \"%s\" ist kein Verzeichnis.\n", ubekDir->c_str());
+      return kExitUsage;
+    }
+    SetHostInstallDirOption(*ubekDir);
+  }
   try {
     return ctx.run ? ctx.run() : kExitUsage;
   } catch (const UsageError& e) {

@@ -1,8 +1,9 @@
 # The command line: one command per page.
 find_package(CLI11 REQUIRED)
-nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
+nahtstein_layer(NAME cli DEPS pages scene PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_convert.cpp
   cmd_delete.cpp
+  cmd_draw.cpp
   cmd_edit.cpp
   cmd_immo.cpp
   cmd_info.cpp
@@ -11,6 +12,7 @@ nahtstein_layer(NAME cli DEPS pages PUBLIC_LIBS CLI11::CLI11 SOURCES
   cmd_roll.cpp
   cmd_undo.cpp
   common.cpp
+  german_texts.cpp
   marker_options.cpp
   platform.cpp
 )

@@ -12,6 +12,7 @@
 #include "format/byte_stream.h"
 #include "geometry/track_shape.h"
 #include "support/file_io.h"
+#include "support/host_dir.h"
 #include "support/messages.h"
 #include "support/numbers.h"
 #include "support/paths.h"
@@ -123,6 +124,7 @@ void AnlageDoc::Clear() {
   rolls.clear();
   rolls.shrink_to_fit();
   loadedOk = false;
+  loadedStamp.reset();
 }
 
 size_t AnlageDoc::CountLiveTracks() const {
@@ -183,7 +185,8 @@ void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, Ro
     if (!ReadRoll(r, in, dataSheets)) {
       const auto dot = r.rolFile.rfind('.');
       if (dot != std::string::npos && EqualsIgnoreAsciiCase(std::string_view(r.rolFile).substr(dot), ".dll"))
-        messages.Warn(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile)));
+        messages.Warn(
+            WithHostDirHint(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile))));
       else
         messages.Warn(fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", r.id));
       return;
@@ -214,20 +217,21 @@ void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, Ro
 
 void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, RollDataSheets* sheets) {
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(path, bytes) != FileError::kNone) {
-    messages.Warn(fmt::format("Can't open {}!\n", PathText(path)));
-    return;
-  }
-  // Fewer bytes than the file holds: reading failed on the way. Say so, instead of
-  // reporting the record where the bytes ran out as broken.
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && bytes.size() < size) {
-    messages.Warn(
-        fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", PathText(path)));
-    return;
+  FileStamp stamp;
+  switch (ReadWholeFile(path, bytes, &stamp)) {
+    case FileError::kNone:
+      break;
+    case FileError::kReadFailed:
+      // Say so, instead of reporting the record where the bytes ran out as broken.
+      messages.Warn(fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n",
+                                PathText(path)));
+      return;
+    default:
+      messages.Warn(fmt::format("Can't open {}!\n", PathText(path)));
+      return;
   }
   LoadBytes(bytes, messages, sheets);
+  loadedStamp = stamp;
 }
 
 std::vector<uint8_t> AnlageDoc::Serialize() {
@@ -245,12 +249,12 @@ std::vector<uint8_t> AnlageDoc::Serialize() {
   return w.Take();
 }
 
-bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages) {
+bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, const FileStamp* expected) {
   if (CountLiveTracks() > kMaxRecords || CountLiveImmos() > kMaxRecords || CountLiveRolls() > kMaxRecords) {
     messages.Warn(fmt::format("Anlage {} hat zu viele Einträge und wurde nicht gespeichert!\n", PathText(path)));
     return false;
   }
-  switch (ReplaceFile(path, Serialize())) {
+  switch (ReplaceFile(path, Serialize(), expected)) {
     case FileError::kNone:
       return true;
     case FileError::kCantOpen:
@@ -267,6 +271,21 @@ bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages) {
                       "Die Anlage wurde nicht verändert.\n",
                       PathText(path)));
       return false;
+    case FileError::kChanged:
+      messages.Warn(
+          fmt::format("Anlage {} wurde inzwischen von einem anderen Programm geändert! Die Operation wurde nicht "
+                      "gespeichert; bitte noch einmal ausführen.\n",
+                      PathText(path)));
+      return false;
+    case FileError::kDirSyncFailed:
+      messages.Warn(
+          fmt::format("Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht "
+                      "auf den Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte "
+                      "Anlage zurückkehren.\n",
+                      PathText(path)));
+      return false;
+    case FileError::kReadFailed:
+    case FileError::kBusy:
     case FileError::kWriteFailed:
       break;
   }

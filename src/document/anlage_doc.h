@@ -19,6 +19,7 @@
 #include "format/immo_rec.h"
 #include "format/kamera_rec.h"
 #include "format/roll_rec.h"
+#include "support/file_io.h"
 
 namespace nahtstein {
 
@@ -35,6 +36,8 @@ class AnlageDoc {
   std::array<KameraRec, 5> cameras{};
   AnlageProps props;
   bool loadedOk = false;
+  // The file as Load read it, for Save to check that nobody changed it since.
+  std::optional<FileStamp> loadedStamp;
 
   // Fills an empty document from the file. Reports failures itself; callers test
   // loadedOk. sheets defaults to the host's data sheets.
@@ -44,8 +47,9 @@ class AnlageDoc {
 
   // Moves the attached models onto their elements, then writes the document. The new
   // file is written completely beside the old one and then put in its place; on any
-  // failure the old file stays as it was, a message is shown and false returned.
-  bool Save(const std::filesystem::path& path, Messages& messages);
+  // failure the old file stays as it was, a message is shown and false returned. With
+  // expected, the file must still be the one read with that stamp, or nothing is written.
+  bool Save(const std::filesystem::path& path, Messages& messages, const FileStamp* expected = nullptr);
   // The file form of the document (after SyncAttachedImmos; normalises types and masses).
   std::vector<uint8_t> Serialize();
 

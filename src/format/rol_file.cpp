@@ -278,9 +278,16 @@ RolFile ReadRolBytes(std::span<const uint8_t> bytes, std::string_view name, std:
 RolFile ReadRolFile(const std::filesystem::path& path, Messages& messages) {
   const std::string pathText = Utf8(path.u8string());
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(path, bytes) != FileError::kNone) {
-    messages.Warn(fmt::format("Can't open {}!\n", pathText));
-    return RolFile{};
+  switch (ReadWholeFile(path, bytes)) {
+    case FileError::kNone:
+      break;
+    case FileError::kReadFailed:
+      messages.Warn(
+          fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", pathText));
+      return RolFile{};
+    default:
+      messages.Warn(fmt::format("Can't open {}!\n", pathText));
+      return RolFile{};
   }
   return ReadRolBytes(bytes, Utf8(path.stem().u8string()), pathText, messages);
 }

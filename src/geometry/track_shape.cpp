@@ -29,6 +29,7 @@ TrackShape ComputeShape(const GleisRec& t) {
   if (idx == 0 && idy == 0) {
     // No chord, so no arc through the end point: keep the start heading.
     if (!std::isfinite(thetaS)) thetaS = 0.0;
+    shape.startHeading = thetaS;
     const float ex = static_cast<float>(Cos(thetaS));
     const float ey = static_cast<float>(Sin(thetaS));
     shape.endDir = {ex, ey, 0.0f};
@@ -46,8 +47,10 @@ TrackShape ComputeShape(const GleisRec& t) {
   if (alpha < -kPi) alpha += kTwoPi;
 
   const double sinAlpha = Sin(alpha);
+  shape.startHeading = thetaS;
   if (std::fabs(sinAlpha) >= kStraightSin) {
     shape.arc = true;
+    shape.halfTurn = alpha;
     shape.length = double{c} * alpha / sinAlpha;
     const float ex = static_cast<float>(Cos(thetaC + delta));
     const float ey = static_cast<float>(Sin(thetaC + delta));
@@ -60,6 +63,20 @@ TrackShape ComputeShape(const GleisRec& t) {
     shape.endDir = {ex, ey, 0.0f};
   }
   return shape;
+}
+
+CurvePoint TrackPointAt(const GleisRec& t, const TrackShape& shape, double fraction) {
+  const double sx = t.startPos.x, sy = t.startPos.y;
+  const double dx = static_cast<double>(t.endPos.x) - sx, dy = static_cast<double>(t.endPos.y) - sy;
+  const double z = t.startPos.z + fraction * (static_cast<double>(t.endPos.z) - t.startPos.z);
+  if (!shape.arc) return {sx + fraction * dx, sy + fraction * dy, z};
+  // On the circle, the chord to the point a fraction f along the arc has the length
+  // c sin(f alpha) / sin(alpha) and the heading thetaS + f alpha.
+  const double alpha = shape.halfTurn;
+  const double c = std::sqrt(dx * dx + dy * dy);
+  const double chord = c * Sin(fraction * alpha) / Sin(alpha);
+  const double heading = shape.startHeading + fraction * alpha;
+  return {sx + chord * Cos(heading), sy + chord * Sin(heading), z};
 }
 
 double TrackLength(const GleisRec& t) { return ComputeShape(t).length; }

@@ -15,7 +15,18 @@ struct TrackShape {
   double length = 0.0;  // layout units
   Punkt3 endDir;        // direction of travel at the end point, z = 0
   bool arc = false;
+  // The angle alpha between the start direction and the chord (radians): an arc turns by
+  // 2 alpha. 0 for a straight.
+  double halfTurn = 0.0;
+  double startHeading = 0.0;  // atan2 of startDir in the x-y plane
 };
+
+// A point of the element's curve (x-y from the shape, z linear between the ends) at
+// `fraction` of its length from the start point (0: startPos, 1: endPos).
+struct CurvePoint {
+  double x = 0, y = 0, z = 0;
+};
+CurvePoint TrackPointAt(const GleisRec& t, const TrackShape& shape, double fraction);
 
 // Where start and end share x and y (zero chord) there is no arc through the end point:
 // the result is then length 0, not an arc, and the start heading in the x-y plane,

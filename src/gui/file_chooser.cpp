@@ -52,4 +52,15 @@ std::optional<std::string> QtFileChooser::ChooseFileToSave(QWidget* parent, cons
   return RunFileDialog(parent, request, true);
 }
 
+std::optional<std::string> QtFileChooser::ChooseFolder(QWidget* parent, const std::string& initialDir) {
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (!initialDir.empty()) dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(initialDir)));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = dialog.selectedFiles().constFirst();
+  if (chosen.isEmpty()) return std::nullopt;
+  return QFile::encodeName(chosen).toStdString();
+}
+
 }  // namespace nahtstein

@@ -32,6 +32,13 @@ class FileChooser {
   virtual std::optional<std::string> ChooseFileToOpen(QWidget* parent, const OpenFileRequest& request) = 0;
   // The same for a file to write; the dialog asks before an existing file is replaced.
   virtual std::optional<std::string> ChooseFileToSave(QWidget* parent, const SaveFileRequest& request) = 0;
+  // A folder, starting at initialDir (a native path; empty: the working folder); none
+  // when cancelled.
+  virtual std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& initialDir) {
+    (void)parent;
+    (void)initialDir;
+    return std::nullopt;
+  }
 };
 
 // The toolkit's open-file dialog.
@@ -39,6 +46,7 @@ class QtFileChooser final : public FileChooser {
  public:
   std::optional<std::string> ChooseFileToOpen(QWidget* parent, const OpenFileRequest& request) override;
   std::optional<std::string> ChooseFileToSave(QWidget* parent, const SaveFileRequest& request) override;
+  std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& initialDir) override;
 };
 
 }  // namespace nahtstein

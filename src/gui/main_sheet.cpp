@@ -2,13 +2,21 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QMimeData>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/about_dlg.h"
 #include "gui/app_icon.h"
+#include "gui/app_settings.h"
+#include "gui/file_chooser.h"
+#include "gui/preview.h"
 #include "gui/prop_del.h"
 #include "gui/prop_immo.h"
 #include "gui/prop_konv.h"
@@ -16,6 +24,8 @@
 #include "gui/prop_roll.h"
 #include "gui/prop_verb.h"
 #include "gui/prop_work.h"
+#include "pages/page_cycle.h"
+#include "support/host_dir.h"
 #include "gui/undo_bar.h"
 
 namespace nahtstein {
@@ -41,6 +51,13 @@ constexpr PageSlot kSheetPages[] = {
     // clang-format on
 };
 
+// The one local file of a drop, or none.
+std::optional<QString> DroppedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile())
+    return std::nullopt;
+  return mime->urls().front().toLocalFile();
+}
+
 }  // namespace
 
 std::span<const PageSlot> SheetPages() { return kSheetPages; }
@@ -64,23 +81,58 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   connect(about_, &QAction::triggered, this, &CMainSheet::ShowAbout);
   addAction(about_);
   setContextMenuPolicy(Qt::ActionsContextMenu);
-  aboutButton_ = new QToolButton(tabs_);
-  aboutButton_->setText(about_->text());
-  aboutButton_->setAutoRaise(true);
-  aboutButton_->setFocusPolicy(Qt::TabFocus);
-  connect(aboutButton_, &QToolButton::clicked, about_, &QAction::trigger);
-  // "Rückgängig" and its setting sit beside the about button: one for every page.
-  auto* corner = new QWidget(tabs_);
-  auto* cornerRow = new QHBoxLayout(corner);
-  cornerRow->setContentsMargins(0, 0, 0, 0);
-  undoBar_ = new CUndoBar(context_, corner);
-  aboutButton_->setParent(corner);
-  cornerRow->addWidget(undoBar_);
-  cornerRow->addWidget(aboutButton_);
-  tabs_->setCornerWidget(corner, Qt::TopRightCorner);
+  ubekDir_ = new QAction(QStringLiteral("UBEK-&Verzeichnis..."), this);
+  connect(ubekDir_, &QAction::triggered, this, &CMainSheet::ChooseUbekDir);
+  addAction(ubekDir_);
 
+  // The preview beside the tabs, shown and hidden by a button on the bar above them.
+  preview_ = new CPreview(context_.state);
+  preview_->SetRequestSource(
+      [this] { return RequestOfPage(static_cast<CPropPage*>(tabs_->currentWidget()), context_.state); });
+
+  // The bar above the tabs: "Rückgängig" and its setting for every page on the left; the
+  // preview, the UBEK folder and the about entry on the right. Beside the tabs there is no
+  // room for them once all seven pages are there.
+  auto* bar = new QWidget(this);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(0, 0, 0, 0);
+  barRow->setSpacing(0);
+  undoBar_ = new CUndoBar(context_, bar);
+  barRow->addWidget(undoBar_);
+  barRow->addStretch(1);
+  previewButton_ = new QToolButton(bar);
+  previewButton_->setText(QStringLiteral("Vors&chau"));
+  previewButton_->setCheckable(true);
+  previewButton_->setChecked(true);
+  previewButton_->setAutoRaise(true);
+  previewButton_->setFocusPolicy(Qt::TabFocus);
+  connect(previewButton_, &QToolButton::toggled, preview_, &QWidget::setVisible);
+  barRow->addWidget(previewButton_);
+  for (QAction* action : {ubekDir_, about_}) {
+    auto* button = new QToolButton(bar);
+    button->setText(action->text());
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    barRow->addWidget(button);
+    aboutButton_ = button;  // the last one
+  }
+
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setChildrenCollapsible(false);
+  split->addWidget(tabs_);
+  split->addWidget(preview_);
+  split->setStretchFactor(0, 0);
+  split->setStretchFactor(1, 1);
+  // The drawing takes the larger share of the room the window gains.
+  tabs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(tabs_);
+  layout->addWidget(bar);
+  layout->addWidget(split);
+
+  setAcceptDrops(true);
+  restoreGeometry(StoredWindowGeometry());
 }
 
 CPropPage* CMainSheet::page(const QString& caption) const {
@@ -94,7 +146,39 @@ void CMainSheet::ShowAbout() {
   about.exec();
 }
 
+void CMainSheet::ChooseUbekDir() {
+  const std::optional<std::string> current = HostInstallDir();
+  const std::optional<std::string> chosen = context_.fileChooser.ChooseFolder(this, current.value_or(std::string()));
+  if (!chosen) return;
+  StoreUbekDir(*chosen);
+  SetHostInstallDirOption(*chosen);
+  for (int i = 0; i < tabs_->count(); ++i) static_cast<CPropPage*>(tabs_->widget(i))->HostDirChanged();
+}
+
+void CMainSheet::OpenLayout(const std::string& nativePath) {
+  auto* verb = qobject_cast<CPropVerb*>(page(QStringLiteral("Verbinden")));
+  if (verb != nullptr) {
+    verb->OpenLayout(nativePath);
+  } else {
+    context_.state.currentLayoutPath = nativePath;
+  }
+  AddRecentLayout(nativePath);
+}
+
+void CMainSheet::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void CMainSheet::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  OpenLayout(QFile::encodeName(*file).toStdString());
+  activateWindow();
+}
+
 void CMainSheet::closeEvent(QCloseEvent* event) {
+  StoreWindowGeometry(saveGeometry());
   event->accept();
   context_.endProgram();
 }

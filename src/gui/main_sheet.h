@@ -1,5 +1,6 @@
 // The main window "UBEK Anlagen Nahtstein": the operation pages as tabs in their fixed
-// order, the about entry and the window icon.
+// order, the about entry, the choice of the UBEK folder and the window icon. It keeps its
+// place and size between runs and takes a layout file dropped onto it as Anlage1.
 #pragma once
 
 #include <span>
@@ -14,6 +15,7 @@ class QToolButton;
 
 namespace nahtstein {
 
+class CPreview;
 class CUndoBar;
 
 // One tab of the sheet. make is null for a page that is not built yet; its tab is left out.
@@ -35,22 +37,36 @@ class CMainSheet : public QWidget {
   QTabWidget* tabs() const { return tabs_; }
   // The page under a tab caption, or null.
   CPropPage* page(const QString& caption) const;
-  // "Inf&o über Nahtstein...", in the sheet's context menu and on the button beside the tabs.
+  // "Inf&o über Nahtstein...", in the sheet's context menu and on the bar above the tabs.
   QAction* aboutAction() const { return about_; }
   QToolButton* aboutButton() const { return aboutButton_; }
+  // "Vorschau" beside the tabs, following the open page; its button shows and hides it.
+  CPreview* preview() const { return preview_; }
+  QToolButton* previewButton() const { return previewButton_; }
+  // "UBEK-&Verzeichnis...": chooses the UBEK folder, kept for later runs.
+  QAction* ubekDirAction() const { return ubekDir_; }
+  // "Rückgängig" and the backup setting, for every page.
   CUndoBar* undoBar() const { return undoBar_; }
 
   void ShowAbout();
+  void ChooseUbekDir();
+  // Makes the file the layout every page works on (Anlage1 of "Verbinden").
+  void OpenLayout(const std::string& nativePath);
 
  protected:
   // Closing the window ends the program like "Abbrechen": nothing is written.
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   PageContext context_;
   QTabWidget* tabs_ = nullptr;
   QAction* about_ = nullptr;
   QToolButton* aboutButton_ = nullptr;
+  CPreview* preview_ = nullptr;
+  QToolButton* previewButton_ = nullptr;
+  QAction* ubekDir_ = nullptr;
   CUndoBar* undoBar_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/app_settings.h"
 #include "gui/page_widgets.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
@@ -44,6 +45,7 @@ bool CPropPage::RunOperation() {
     WaitCursor wait;
     ok = UpdateFields() && PageOperation();
   }
+  if (ok) AddRecentLayout(context_.state.currentLayoutPath);
   running_ = false;
   return ok;
 }
@@ -73,11 +75,18 @@ void CPropPage::SetTabOrder(std::initializer_list<QWidget*> controls) {
   for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
+bool CPropPage::PeekFields() {
+  quiet_ = true;
+  const bool ok = UpdateFields();
+  quiet_ = false;
+  return ok;
+}
+
 std::optional<std::string> CPropPage::TypedText(const QLineEdit* edit, const QString& label) const {
   const QByteArray utf8 = edit->text().toUtf8();
   std::optional<std::string> cp1252 =
       Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
-  if (!cp1252) {
+  if (!cp1252 && !quiet_) {
     const QString text =
         QStringLiteral("Das Feld „%1“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n").arg(label);
     context_.messages.Warn(text.toStdString());

@@ -44,6 +44,12 @@ class CPropPage : public QWidget {
   // wait cursor. False when either step failed after showing its message, or when an
   // operation is already running.
   bool RunOperation();
+  // Copies the controls into the page's fields without any message (a text a layout
+  // cannot hold gives false), for views that follow what is typed.
+  bool PeekFields();
+
+  // The UBEK folder was chosen anew: lists the page took from it are filled again.
+  virtual void HostDirChanged() {}
 
  protected:
   // Copies the controls into the fields; false after a message for a text that a
@@ -77,6 +83,7 @@ class CPropPage : public QWidget {
   QPushButton* cancel_ = nullptr;
   std::vector<QPushButton*> extraButtons_;
   bool running_ = false;
+  bool quiet_ = false;
 };
 
 }  // namespace nahtstein

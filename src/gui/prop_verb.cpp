@@ -1,13 +1,21 @@
 #include "gui/prop_verb.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 
+#include "gui/app_settings.h"
 #include "gui/file_chooser.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
@@ -33,6 +41,15 @@ std::string HostLayoutPattern() {
   if (!host) return {};
   if (const auto folder = ResolveHostFile(*host, "Anlagen")) return (*folder / "*.anl").string();
   return *host;
+}
+
+// Where the chooser for the second layout starts when its field is empty: beside the
+// first one, whose folder usually holds the layouts that belong to it.
+std::string BesideLayoutPattern(const std::string& anlage1) {
+  if (anlage1.empty()) return HostLayoutPattern();
+  const QFileInfo info(FromNative(anlage1));
+  if (!info.absoluteDir().exists()) return HostLayoutPattern();
+  return ToNative(info.absoluteDir().filePath(QStringLiteral("*.anl")));
 }
 
 }  // namespace
@@ -72,11 +89,40 @@ CPropVerb::CPropVerb(const PageContext& context, QWidget* parent) : CPropPage(co
 
   SetTabOrder({anlage1_, browse1_, anlage2_, browse2_, direkt_, doppelte_});
 
+  recentModel_ = new QStringListModel(RecentLayouts(), this);
+  recent_ = new QCompleter(recentModel_, this);
+  recent_->setCaseSensitivity(Qt::CaseInsensitive);
+  recent_->setFilterMode(Qt::MatchContains);
+  anlage1_->setCompleter(recent_);
+  anlage1_->installEventFilter(this);
+
   fields_.anlage1 = context.state.currentLayoutPath;
   SetFields(fields_);
+  AddRecentLayout(fields_.anlage1);
   connect(anlage1_, &QLineEdit::textChanged, this, &CPropVerb::OnAnlage1Changed);
   connect(browse1_, &QPushButton::clicked, this, &CPropVerb::BrowseAnlage1);
   connect(browse2_, &QPushButton::clicked, this, &CPropVerb::BrowseAnlage2);
+}
+
+void CPropVerb::OpenLayout(const std::string& nativePath) {
+  UpdateFields();
+  fields_.anlage1 = nativePath;
+  SetFields(fields_);
+}
+
+bool CPropVerb::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == anlage1_) {
+    // The list changes with every layout opened, on any page.
+    if (event->type() == QEvent::FocusIn) recentModel_->setStringList(RecentLayouts());
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down &&
+        !recent_->popup()->isVisible()) {
+      recentModel_->setStringList(RecentLayouts());
+      recent_->setCompletionPrefix(QString());
+      recent_->complete();
+      return true;
+    }
+  }
+  return CPropPage::eventFilter(watched, event);
 }
 
 void CPropVerb::SetFields(const JoinFields& fields) {
@@ -110,14 +156,17 @@ void CPropVerb::OnAnlage1Changed() {
 void CPropVerb::BrowseAnlage1() {
   UpdateFields();
   std::string initial = fields_.anlage1.empty() ? HostLayoutPattern() : fields_.anlage1;
-  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(std::move(initial))))
+  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(std::move(initial)))) {
     fields_.anlage1 = std::move(*chosen);
+    AddRecentLayout(fields_.anlage1);
+  }
   SetFields(fields_);
 }
 
 void CPropVerb::BrowseAnlage2() {
   UpdateFields();
-  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(fields_.anlage2)))
+  std::string initial = fields_.anlage2.empty() ? BesideLayoutPattern(fields_.anlage1) : fields_.anlage2;
+  if (auto chosen = context().fileChooser.ChooseFileToOpen(this, LayoutRequest(std::move(initial))))
     fields_.anlage2 = std::move(*chosen);
   SetFields(fields_);
 }

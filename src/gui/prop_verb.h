@@ -1,11 +1,14 @@
 // The "Verbinden" page: joins a second layout onto the current one. Its "Anlage1:" field
-// is the layout that every page of the sheet works on.
+// is the layout that every page of the sheet works on; it offers the recent layouts as
+// completions (all of them on the down arrow).
 #pragma once
 
 #include "gui/prop_page.h"
 #include "pages/join_page.h"
 
 class QCheckBox;
+class QCompleter;
+class QStringListModel;
 class QLineEdit;
 class QPushButton;
 
@@ -21,10 +24,15 @@ class CPropVerb : public CPropPage {
   const JoinFields& fields() const { return fields_; }
   // Shows the fields in the controls (and so makes anlage1 the current layout).
   void SetFields(const JoinFields& fields);
+  // Takes over what the controls hold, then shows nativePath as Anlage1.
+  void OpenLayout(const std::string& nativePath);
+  // The completions of Anlage1: the recent layouts.
+  QCompleter* recentCompleter() const { return recent_; }
 
  protected:
   bool UpdateFields() override;
   bool PageOperation() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnAnlage1Changed();
@@ -38,6 +46,8 @@ class CPropVerb : public CPropPage {
   QPushButton* browse2_ = nullptr;
   QCheckBox* direkt_ = nullptr;
   QCheckBox* doppelte_ = nullptr;
+  QCompleter* recent_ = nullptr;
+  QStringListModel* recentModel_ = nullptr;
 };
 
 }  // namespace nahtstein

@@ -99,9 +99,7 @@ CPropWork::CPropWork(const PageContext& context, QWidget* parent) : CPropPage(co
   targetStyle_ = new QComboBox(group);
   targetStyle_->setObjectName(QStringLiteral("targetStyle"));
   targetStyle_->setEditable(true);
-  std::vector<std::string> items = TargetStyleItems(BuildTrackStyleList(HostInstallDir()));
-  for (const std::string& item : items) targetStyle_->addItem(FromCp1252(item));
-  targetStyle_->setCurrentIndex(-1);
+  FillTargetStyles();
   styles->addWidget(Label(QStringLiteral("nach:"), targetStyle_, group), 6, 0);
   styles->addWidget(targetStyle_, 6, 1);
 
@@ -207,6 +205,17 @@ void CPropWork::FillCustomStyles() {
   customStyle_->setCurrentIndex(-1);
   customStyle_->setEditText(text);
 }
+
+void CPropWork::FillTargetStyles() {
+  const QString typed = targetStyle_->currentText();
+  targetStyle_->clear();
+  for (const std::string& item : TargetStyleItems(BuildTrackStyleList(HostInstallDir())))
+    targetStyle_->addItem(FromCp1252(item));
+  targetStyle_->setCurrentIndex(-1);
+  targetStyle_->setEditText(typed);
+}
+
+void CPropWork::HostDirChanged() { FillTargetStyles(); }
 
 bool CPropWork::UpdateFields() {
   const struct {

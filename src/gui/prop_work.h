@@ -37,12 +37,16 @@ class CPropWork : public CPropPage {
 
   // Loads the current layout and fills the free style combo with its styles.
   void FillCustomStyles();
+  // Fills "nach:" again from the new folder's track styles; the typed text stays.
+  void HostDirChanged() override;
 
  protected:
   bool UpdateFields() override;
   bool PageOperation() override;
 
  private:
+  void FillTargetStyles();
+
   WorkFields fields_;
   QCheckBox* rampe_ = nullptr;
   QLineEdit* z1_ = nullptr;

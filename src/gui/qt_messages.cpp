@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace nahtstein {
 
@@ -23,7 +24,18 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, std::string_view text,
 }
 
 void QtMessages::Show(BoxKind kind, std::string_view text) {
-  auto box = MakeMessageBox(kind, text, QApplication::activeWindow());
+  QWidget* parent = QApplication::activeModalWidget();
+  if (parent == nullptr) parent = QApplication::activeWindow();
+  if (parent == nullptr) parent = window_;
+  auto box = MakeMessageBox(kind, text, parent);
+  // The window manager may leave a box without the focus when the program was not in
+  // front; once the box is open it asks for it.
+  QMessageBox* shown = box.get();
+  QTimer::singleShot(0, shown, [shown] {
+    shown->activateWindow();
+    shown->raise();
+    if (QAbstractButton* ok = shown->defaultButton()) ok->setFocus(Qt::ActiveWindowFocusReason);
+  });
   // The page runs its operation under the wait cursor; the box itself wants the arrow.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   box->exec();

@@ -24,6 +24,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, std::string_view text,
 
 class QtMessages final : public Messages {
  public:
+  // The main window: boxes open centred on the active window of the program, else on
+  // this one, never in the middle of the screen, and take the keyboard focus.
+  void SetWindow(QWidget* window) { window_ = window; }
+
   void Warn(std::string_view text) override;
   void Info(std::string_view text) override;
   void Choice(std::string_view text) override;
@@ -31,7 +35,9 @@ class QtMessages final : public Messages {
 
  private:
   // Shows the box over the active window (the sheet whose page reports) and waits.
-  static void Show(BoxKind kind, std::string_view text);
+  void Show(BoxKind kind, std::string_view text);
+
+  QWidget* window_ = nullptr;
 };
 
 }  // namespace nahtstein

@@ -2,14 +2,16 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
-nahtstein_layer(NAME gui DEPS pages PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOURCES
+nahtstein_layer(NAME gui DEPS pages scene PUBLIC_LIBS Qt6::Widgets Qt6::Svg SOURCES
   about_dlg.cpp about_dlg.h
+  app_settings.cpp app_settings.h
   app_icon.cpp app_icon.h
   file_chooser.cpp file_chooser.h
   filling_combo.h
   main_sheet.cpp main_sheet.h
   marker_dlg.cpp marker_dlg.h
   page_widgets.cpp page_widgets.h
+  preview.cpp preview.h
   prop_del.cpp prop_del.h prop_del.qrc
   prop_immo.cpp prop_immo.h
   prop_konv.cpp prop_konv.h

@@ -77,4 +77,25 @@ bool DeleteArea(AnlageDoc& doc, const DeleteParams& params, const MarkerSpec& sp
   return true;
 }
 
+namespace {
+
+template <class Rec>
+void ListGone(const std::vector<Rec>& before, const std::vector<Rec>& after, std::vector<size_t>& out) {
+  out.clear();
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i].id != 0 && after[i].id == 0) out.push_back(i);
+}
+
+}  // namespace
+
+bool ListDeleteArea(const AnlageDoc& doc, const DeleteParams& params, const MarkerSpec& spec, Messages& messages,
+                    DeleteSelection& selection) {
+  AnlageDoc copy = doc;
+  const bool ok = DeleteArea(copy, params, spec, messages);
+  ListGone(doc.tracks, copy.tracks, selection.tracks);
+  ListGone(doc.immos, copy.immos, selection.immos);
+  ListGone(doc.rolls, copy.rolls, selection.rolls);
+  return ok;
+}
+
 }  // namespace nahtstein

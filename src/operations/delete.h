@@ -1,7 +1,9 @@
 // Deleting what lies inside or outside a box, and the marked strand of track.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "format/punkt.h"
 
@@ -41,6 +43,16 @@ inline bool BoxTest(const DeleteBox& box, bool inside, const Pos3& p) { return B
 // with deleteTracks the vehicles go with their elements. Fails only when the strand walk
 // fails; the document is then to be discarded.
 bool DeleteArea(AnlageDoc& doc, const DeleteParams& params, const MarkerSpec& spec, Messages& messages);
+
+// What DeleteArea removes from doc, as list indices in list order: DeleteArea itself run
+// on a copy, so that the records that go with others (vehicles on a removed element, the
+// model it carries) are listed too. doc is not changed. False where DeleteArea fails (the
+// walk's message is shown); the lists then hold what went before the failure.
+struct DeleteSelection {
+  std::vector<size_t> tracks, immos, rolls;
+};
+bool ListDeleteArea(const AnlageDoc& doc, const DeleteParams& params, const MarkerSpec& spec, Messages& messages,
+                    DeleteSelection& selection);
 
 // Removes every element of the marked strand (markers excepted). The last element is
 // recognised before it is removed; the walk steps on through the removed element's own

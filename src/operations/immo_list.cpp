@@ -11,6 +11,7 @@
 #include "document/ids.h"
 #include "support/messages.h"
 #include "support/numbers.h"
+#include "support/paths.h"
 #include "support/text.h"
 #include "support/trig.h"
 
@@ -130,7 +131,7 @@ std::string ShortShownName(std::string_view name, bool utf8) {
 }  // namespace
 
 char ImmoListSeparator(std::string_view path) {
-  const std::string ext = std::filesystem::path(std::string(path)).extension().string();
+  const std::string ext = Utf8FromPath(PathFromUtf8(path).extension());
   return EqualsIgnoreAsciiCase(ext, ".csv") ? ';' : '\t';
 }
 

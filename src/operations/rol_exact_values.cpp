@@ -35,7 +35,7 @@ std::optional<RolExactValues> ExactValuesFromRolFile(std::string_view newRolFile
                                                      Messages& messages) {
   const std::optional<std::string> host = HostInstallDir();
   if (!host) {
-    messages.Warn("UBEK nicht richtig installiert!");
+    messages.Warn(WithHostDirHint("UBEK nicht richtig installiert!"));
     return std::nullopt;
   }
   const std::string_view fileName = newRolFile.empty() ? oldRolFile : newRolFile;

@@ -99,4 +99,12 @@ bool WalkStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, cons
   }
 }
 
+bool ListStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, std::vector<size_t>& visited) {
+  visited.clear();
+  return WalkStrand(doc, spec, messages, [&](StrandCursor c) {
+    visited.push_back(static_cast<size_t>(c.track));
+    return StrandVerdict::Continue();
+  });
+}
+
 }  // namespace nahtstein

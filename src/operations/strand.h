@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "format/gleis_rec.h"
 
@@ -125,5 +126,10 @@ struct StrandWalkOptions {
 // kEndMarkerNotReached (an open end while endId > 0). Visits made before a failure stay.
 bool WalkStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, const StrandVisit& visit,
                 StrandWalkOptions options = {});
+
+// The elements the common walk visits, as indices into doc.tracks in walk order (an
+// element met twice is listed twice). Resolves the links and changes nothing else. False
+// with the walk's message where the walk fails; the list then holds the visits made.
+bool ListStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, std::vector<size_t>& visited);
 
 }  // namespace nahtstein

@@ -79,11 +79,7 @@ void SortComboItems(std::vector<std::string>& items) {
 
 std::optional<std::vector<std::string>> LayoutModelTitles(const std::string& layoutPath, Messages& messages) {
   AnlageDoc doc;
-  doc.Load(layoutPath, messages);
-  if (!doc.loadedOk) {
-    messages.Warn(LayoutNotOkMessage(layoutPath));
-    return std::nullopt;
-  }
+  if (!LoadPageLayout(doc, layoutPath, messages)) return std::nullopt;
   StringSet seen;
   std::vector<std::string> titles;
   for (const GleisRec& t : doc.tracks) {
@@ -106,12 +102,8 @@ KonvTrackValues TrackValues(const AnlageDoc& doc, size_t track) {
 KonvTrackLookup TrackValuesFromLayout(const std::string& layoutPath, std::string_view nrText, Messages& messages) {
   KonvTrackLookup lookup;
   AnlageDoc doc;
-  doc.Load(layoutPath, messages);
   // A layout that stopped loading half-way would show values of a half-read element.
-  if (!doc.loadedOk) {
-    messages.Warn(LayoutNotOkMessage(layoutPath));
-    return lookup;
-  }
+  if (!LoadPageLayout(doc, layoutPath, messages)) return lookup;
   lookup.layoutOk = true;
   // Ids are 1..65535; another number names no element rather than wrapping onto one.
   const int32_t nr = ParseCInt(nrText);

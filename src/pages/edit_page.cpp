@@ -104,11 +104,7 @@ std::vector<std::string> TargetStyleItems(const std::vector<TrackStyleEntry>& st
 
 std::optional<std::vector<std::string>> StylesInLayout(const std::string& layoutPath, Messages& messages) {
   AnlageDoc doc;
-  doc.Load(layoutPath, messages);
-  if (!doc.loadedOk) {
-    messages.Warn(LayoutNotOkMessage(layoutPath));
-    return std::nullopt;
-  }
+  if (!LoadPageLayout(doc, layoutPath, messages)) return std::nullopt;
   std::vector<std::string> items;
   std::unordered_set<int32_t> seen;
   for (const GleisRec& t : doc.tracks)

@@ -14,6 +14,7 @@
 #include "support/host_dir.h"
 #include "support/messages.h"
 #include "support/numbers.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace nahtstein {
@@ -43,13 +44,6 @@ bool NameFits(const std::string& name, Messages& messages) {
   if (name.size() <= kMaxNameBytes) return true;
   messages.Warn(fmt::format("Der Name \"{}...\" ist länger als 255 Zeichen und passt nicht in eine Anlage!\n",
                             ShownName(name.substr(0, 40))));
-  return false;
-}
-
-bool LoadLayout(AnlageDoc& doc, const std::string& path, Messages& messages) {
-  doc.Load(path, messages);
-  if (doc.loadedOk) return true;
-  messages.Warn(LayoutNotOkMessage(path));
   return false;
 }
 
@@ -102,7 +96,7 @@ bool ApplyImmoPage(const ImmoFields& fields, const std::string& layoutPath, Mess
 
 ExactImmoResult FetchExactImmoPage(ImmoFields& fields, const std::string& layoutPath, Messages& messages) {
   AnlageDoc doc;
-  if (!LoadLayout(doc, layoutPath, messages)) return ExactImmoResult::kFailed;
+  if (!LoadPageLayout(doc, layoutPath, messages)) return ExactImmoResult::kFailed;
   const auto x = TextToUnits(fields.x);
   if (!x) return messages.Warn(OutOfRangeMessage("X:", fields.x)), ExactImmoResult::kFailed;
   const auto y = TextToUnits(fields.y);
@@ -124,7 +118,7 @@ ExactImmoResult FetchExactImmoPage(ImmoFields& fields, const std::string& layout
 
 std::optional<std::vector<std::string>> ListImmoNames(const std::string& layoutPath, Messages& messages) {
   AnlageDoc doc;
-  if (!LoadLayout(doc, layoutPath, messages)) return std::nullopt;
+  if (!LoadPageLayout(doc, layoutPath, messages)) return std::nullopt;
   std::vector<std::string> names;
   std::unordered_set<std::string_view, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> seen;
   for (const ImmoRec& m : doc.immos)
@@ -137,28 +131,26 @@ std::optional<std::vector<std::string>> ListImmoNames(const std::string& layoutP
 std::optional<std::string> ModelChooserStart(Messages& messages) {
   const auto host = HostInstallDir();
   if (!host) {
-    messages.Warn("UBEK nicht richtig installiert!");
+    messages.Warn(WithHostDirHint("UBEK nicht richtig installiert!"));
     return std::nullopt;
   }
   if (const auto folder = ResolveHostFile(*host, "Modelle")) return (*folder / "*.mod").string();
   return *host;
 }
 
-std::string ModelNameFromFile(const std::string& nativePath) {
-  return std::filesystem::path(nativePath).stem().string();
-}
+std::string ModelNameFromFile(const std::string& nativePath) { return Utf8FromPath(PathFromUtf8(nativePath).stem()); }
 
 std::string ProposedListPath(const std::string& layoutPath) {
-  return std::filesystem::path(layoutPath).replace_extension(".txt").string();
+  return Utf8FromPath(PathFromUtf8(layoutPath).replace_extension(".txt"));
 }
 
 bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages) {
   AnlageDoc doc;
-  if (!LoadLayout(doc, layoutPath, messages)) return false;
+  if (!LoadPageLayout(doc, layoutPath, messages)) return false;
   const auto path = choose(ProposedListPath(layoutPath));
   if (!path || path->empty()) return false;
   const std::string text = FormatImmoList(doc, ImmoListSeparator(*path));
-  switch (WriteWholeFile(*path, std::vector<uint8_t>(text.begin(), text.end()))) {
+  switch (WriteWholeFile(PathFromUtf8(*path), std::vector<uint8_t>(text.begin(), text.end()))) {
     case FileError::kNone:
       messages.Info("Immobilienliste wurde erstellt.");
       return true;
@@ -168,7 +160,12 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
     case FileError::kDiskFull:
       messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Die Liste wurde nicht gespeichert.\n", *path));
       return false;
-    case FileError::kWriteFailed:
+    case FileError::kDirSyncFailed:
+      messages.Warn(fmt::format("Fehler beim Schreiben von {}: die Liste ist gespeichert, aber ihr Ordner konnte "
+                                "nicht auf den Datenträger geschrieben werden.\n",
+                                *path));
+      return false;
+    default:
       break;
   }
   messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Liste wurde nicht gespeichert.\n", *path));
@@ -176,28 +173,38 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
 }
 
 bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages) {
-  AnlageDoc doc;
-  if (!LoadLayout(doc, layoutPath, messages)) return false;
-  const auto path = choose(ProposedListPath(layoutPath));
-  if (!path || path->empty()) return false;
-  std::vector<uint8_t> bytes;
-  if (ReadWholeFile(*path, bytes) != FileError::kNone) {
-    messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
-    return false;
-  }
-  auto list = ParseImmoList(bytes, *path, messages);
-  if (!list) return false;
-  KeepUnchangedDirections(doc, *list);
-  // Bridge and buffer-stop models go with the rest; the list brings them back.
-  for (auto& t : doc.tracks) t.attachedImmo = kNoIndex;
-  doc.immos = std::move(list->immos);
-  doc.LinkAttachedImmos();
-  if (!doc.Save(layoutPath, messages)) return false;
+  size_t renumbered = 0;
+  const bool done = RunPageOperation(layoutPath, messages, [&](AnlageDoc& doc) {
+    const auto path = choose(ProposedListPath(layoutPath));
+    if (!path || path->empty()) return false;
+    std::vector<uint8_t> bytes;
+    switch (ReadWholeFile(PathFromUtf8(*path), bytes)) {
+      case FileError::kNone:
+        break;
+      case FileError::kReadFailed:
+        messages.Warn(
+            fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!", *path));
+        return false;
+      default:
+        messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
+        return false;
+    }
+    auto list = ParseImmoList(bytes, *path, messages);
+    if (!list) return false;
+    KeepUnchangedDirections(doc, *list);
+    // Bridge and buffer-stop models go with the rest; the list brings them back.
+    for (auto& t : doc.tracks) t.attachedImmo = kNoIndex;
+    doc.immos = std::move(list->immos);
+    doc.LinkAttachedImmos();
+    renumbered = list->renumbered;
+    return true;
+  });
+  if (!done) return false;
   std::string text = "Immobilienliste wurde eingelesen.";
-  if (list->renumbered == 1)
+  if (renumbered == 1)
     text += "\n1 Zeile hatte keine eindeutige Nr. und hat eine neue erhalten.";
-  else if (list->renumbered > 1)
-    text += fmt::format("\n{} Zeilen hatten keine eindeutige Nr. und haben eine neue erhalten.", list->renumbered);
+  else if (renumbered > 1)
+    text += fmt::format("\n{} Zeilen hatten keine eindeutige Nr. und haben eine neue erhalten.", renumbered);
   messages.Info(text);
   return true;
 }

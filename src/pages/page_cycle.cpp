@@ -5,6 +5,7 @@
 #include "document/anlage_doc.h"
 #include "pages/change_report.h"
 #include "support/backup.h"
+#include "support/file_io.h"
 #include "support/messages.h"
 #include "support/paths.h"
 
@@ -27,6 +28,13 @@ std::string BackupFailedMessage(const std::filesystem::path& layout, FileError e
   return fmt::format("Die Sicherung {} konnte nicht angelegt werden. Die Anlage wurde nicht verändert.\n", backup);
 }
 
+// The file's identity as it is now; none when it cannot be opened.
+std::optional<FileStamp> StampNow(const std::filesystem::path& file) {
+  InputFile in;
+  if (in.Open(file) != FileError::kNone) return std::nullopt;
+  return in.Stamp();
+}
+
 }  // namespace
 
 CycleSettings& PageCycleSettings() {
@@ -43,15 +51,29 @@ std::string OperationDoneText() {
 
 std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("Anlage {} nicht OK!", path); }
 
+bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages) {
+  doc.Load(PathFromUtf8(path), messages);
+  if (doc.loadedOk) return true;
+  messages.Warn(LayoutNotOkMessage(path));
+  return false;
+}
+
+bool LockLayout(LayoutLock& lock, const std::string& path, Messages& messages) {
+  if (lock.Acquire(PathFromUtf8(path)) == FileError::kNone) return true;
+  messages.Warn(
+      fmt::format("Anlage {} wird gerade von einem anderen Nahtstein bearbeitet! Die Operation wurde nicht "
+                  "ausgeführt; bitte später noch einmal versuchen.\n",
+                  path));
+  return false;
+}
+
 bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change) {
   LastReport().clear();
   const std::filesystem::path file = PathFromUtf8(path);
+  LayoutLock lock;
+  if (!LockLayout(lock, path, messages)) return false;
   AnlageDoc doc;
-  doc.Load(file, messages);
-  if (!doc.loadedOk) {
-    messages.Warn(LayoutNotOkMessage(path));
-    return false;
-  }
+  if (!LoadPageLayout(doc, path, messages)) return false;
   const DocSummary before = SummarizeDoc(doc);
   if (change && !change(doc)) return false;
   doc.SyncAttachedImmos();
@@ -61,16 +83,21 @@ bool RunPageOperation(const std::string& path, Messages& messages, const PageCha
   // the layout stays as it is. A run that changed nothing keeps the backup of the last
   // real change.
   PendingBackup backup;
-  const bool keep = PageCycleSettings().keepBackup && report != kNoChange;
+  std::optional<FileStamp> expected = doc.loadedStamp;
+  // Taking the old version aside as a link changes the file's status time, so the file is
+  // checked against what was loaded first and then expected as it is after the link. A
+  // file that changed meanwhile gets no backup; saving refuses it with its own message.
+  const bool keep = PageCycleSettings().keepBackup && report != kNoChange && (!expected || StampNow(file) == expected);
   if (keep) {
     if (const FileError err = backup.Prepare(file); err != FileError::kNone) {
       messages.Warn(BackupFailedMessage(file, err));
       return false;
     }
+    if (expected) expected = StampNow(file);
   }
-  if (!doc.Save(file, messages)) return false;
+  if (!doc.Save(file, messages, expected ? &*expected : nullptr)) return false;
   if (keep) {
-    const std::optional<FileStamp> saved = StampOfFile(file);
+    const std::optional<ContentStamp> saved = StampOfFile(file);
     if (!saved || backup.Commit(*saved) != FileError::kNone)
       messages.Warn(fmt::format("Die Anlage wurde gespeichert, die Sicherung {} aber nicht angelegt.\n",
                                 Utf8FromPath(BackupPathFor(file))));

@@ -11,6 +11,7 @@
 namespace nahtstein {
 
 class AnlageDoc;
+class LayoutLock;
 class Messages;
 
 // The layout every page operation loads and saves. Set at start-up from the first
@@ -25,10 +26,21 @@ using PageChange = std::function<bool(AnlageDoc&)>;
 
 // Loads path (UTF-8) into a fresh document; on failure shows "Anlage %s nicht OK!" after the
 // load's own message. Then runs change and saves. True only when everything, saving
-// included, succeeded; nothing is written on any failure. Before a change is saved, the
-// layout's previous version becomes its backup (support/backup.h) unless that is switched
-// off; a run that changed nothing keeps the backup there is.
+// included, succeeded; nothing is written on any failure. The whole cycle holds the
+// layout's lock, so that a second cycle on the same layout (another window, another
+// command) waits for this one; and the file is replaced only while it is still the one
+// that was loaded. Before a change is saved, the layout's previous version becomes its
+// backup (support/backup.h) unless that is switched off; a run that changed nothing keeps
+// the backup there is.
 bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change);
+
+// Loads the layout at path (UTF-8) into doc for a page that only reads it (lists, shown
+// values, an export); false after the load's own messages and "Anlage %s nicht OK!".
+bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages);
+
+// Takes the lock of the layout at path (UTF-8) for a save cycle; false after a message when
+// another cycle holds it too long.
+bool LockLayout(LayoutLock& lock, const std::string& path, Messages& messages);
 
 // How the apply cycle runs, for the whole program run.
 struct CycleSettings {

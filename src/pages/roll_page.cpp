@@ -75,11 +75,7 @@ void SortForList(std::vector<std::string>& items) {
 
 std::optional<AnlageDoc> LoadForPage(const std::string& path, Messages& messages) {
   std::optional<AnlageDoc> doc(std::in_place);
-  doc->Load(path, messages);
-  if (!doc->loadedOk) {
-    messages.Warn(LayoutNotOkMessage(path));
-    return std::nullopt;
-  }
+  if (!LoadPageLayout(*doc, path, messages)) return std::nullopt;
   return doc;
 }
 
@@ -180,7 +176,7 @@ RollEnabling RollControlsEnabled(RollMode mode) {
 std::optional<std::string> RolFileBrowseStart(const RollFields& fields, Messages& messages) {
   const std::optional<std::string> host = HostInstallDir();
   if (!host) {
-    messages.Warn(kHostNotInstalled);
+    messages.Warn(WithHostDirHint(kHostNotInstalled));
     return std::nullopt;
   }
   const std::string name = fields.oldRolFile.empty() ? std::string("*.rol") : Cp1252ToUtf8(fields.oldRolFile);

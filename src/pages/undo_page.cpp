@@ -13,13 +13,13 @@ bool UndoLastChange(const std::string& layoutPath, Messages& messages) {
   const std::filesystem::path layout = PathFromUtf8(layoutPath);
   const std::filesystem::path backupPath = BackupPathFor(layout);
   const std::string backupText = Utf8FromPath(backupPath);
-  const std::optional<FileStamp> current = StampOfFile(layout);
+  const std::optional<ContentStamp> current = StampOfFile(layout);
   if (!current) {
     messages.Warn(fmt::format("Can't open {}!\n", layoutPath));
     return false;
   }
   const std::optional<BackupRecord> record = ReadBackupRecord(layout);
-  const std::optional<FileStamp> backupStamp = StampOfFile(backupPath);
+  const std::optional<ContentStamp> backupStamp = StampOfFile(backupPath);
   if (!record || !backupStamp) {
     messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n", layoutPath,
                               backupText));

@@ -29,7 +29,7 @@ constexpr std::string_view kRecordHead = "Nahtstein-Sicherung 1";
 // Eight bytes at a time (little-endian words), the rest byte by byte. A file is added in
 // pieces whose lengths, all but the last, are multiples of 8, so the checksum does not
 // depend on how it was read.
-void AddToStamp(FileStamp& s, const uint8_t* data, size_t n) {
+void AddToStamp(ContentStamp& s, const uint8_t* data, size_t n) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w = 0;
@@ -70,7 +70,7 @@ fs::path FreeAsideName(const fs::path& layout) {
   return {};
 }
 
-FileError CopyInPieces(const fs::path& from, const fs::path& to, FileStamp& stamp) {
+FileError CopyInPieces(const fs::path& from, const fs::path& to, ContentStamp& stamp) {
   std::ifstream in(from, std::ios::binary);
   if (!in) return FileError::kCantOpen;
   std::ofstream out(to, std::ios::binary | std::ios::trunc);
@@ -97,9 +97,9 @@ FileError CopyInPieces(const fs::path& from, const fs::path& to, FileStamp& stam
   return FileError::kNone;
 }
 
-std::string StampText(const FileStamp& s) { return fmt::format("{} {:016x}", s.size, s.hash); }
+std::string StampText(const ContentStamp& s) { return fmt::format("{} {:016x}", s.size, s.hash); }
 
-bool ParseStamp(const std::string& line, std::string_view key, FileStamp& s) {
+bool ParseStamp(const std::string& line, std::string_view key, ContentStamp& s) {
   if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != ' ') return false;
   unsigned long long size = 0, hash = 0;
   char rest = 0;
@@ -111,18 +111,18 @@ bool ParseStamp(const std::string& line, std::string_view key, FileStamp& s) {
 
 }  // namespace
 
-FileStamp StampOfBytes(std::span<const uint8_t> bytes) {
-  FileStamp s{0, kHashStart};
+ContentStamp StampOfBytes(std::span<const uint8_t> bytes) {
+  ContentStamp s{0, kHashStart};
   AddToStamp(s, bytes.data(), bytes.size());
   return s;
 }
 
-std::optional<FileStamp> StampOfFile(const fs::path& path) {
+std::optional<ContentStamp> StampOfFile(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  FileStamp s{0, kHashStart};
+  ContentStamp s{0, kHashStart};
   std::array<char, kChunk> buf;
   while (in) {
     in.read(buf.data(), buf.size());
@@ -197,14 +197,14 @@ FileError PendingBackup::Prepare(const fs::path& layout) {
     return FileError::kNone;
   }
   // No hard links here (FAT, some network shares, another file system's limits).
-  asideStamp_ = FileStamp{0, kHashStart};
+  asideStamp_ = ContentStamp{0, kHashStart};
   aside_ = aside;
   const FileError err = CopyInPieces(layout_, aside_, asideStamp_);
   if (err != FileError::kNone) Discard();
   return err;
 }
 
-FileError PendingBackup::Commit(const FileStamp& newLayout) {
+FileError PendingBackup::Commit(const ContentStamp& newLayout) {
   if (aside_.empty()) return FileError::kNone;
   fs::path backup = layout_;
   backup += ".bak";

@@ -21,23 +21,23 @@ namespace nahtstein {
 
 // What identifies one version of a file: its size and a 64-bit checksum of its bytes (no
 // protection against deliberate forgery, only against a file changed since).
-struct FileStamp {
+struct ContentStamp {
   uint64_t size = 0;
   uint64_t hash = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  friend bool operator==(const ContentStamp&, const ContentStamp&) = default;
 };
 
-FileStamp StampOfBytes(std::span<const uint8_t> bytes);
+ContentStamp StampOfBytes(std::span<const uint8_t> bytes);
 // Reads the file in pieces; none when it cannot be read.
-std::optional<FileStamp> StampOfFile(const std::filesystem::path& path);
+std::optional<ContentStamp> StampOfFile(const std::filesystem::path& path);
 
 std::filesystem::path BackupPathFor(const std::filesystem::path& layout);        // NAME.anl.bak
 std::filesystem::path BackupRecordPathFor(const std::filesystem::path& layout);  // NAME.anl.bak.id
 
 // The pair a backup record names.
 struct BackupRecord {
-  FileStamp backup;  // the backup file
-  FileStamp layout;  // the layout written right after the backup was made
+  ContentStamp backup;  // the backup file
+  ContentStamp layout;  // the layout written right after the backup was made
 };
 std::optional<BackupRecord> ReadBackupRecord(const std::filesystem::path& layout);
 
@@ -56,14 +56,14 @@ class PendingBackup {
   FileError Prepare(const std::filesystem::path& layout);
   // After the new layout is in place (its stamp given): the version taken aside becomes
   // the backup and the record names the new pair.
-  FileError Commit(const FileStamp& newLayout);
+  FileError Commit(const ContentStamp& newLayout);
   // Removes the version taken aside.
   void Discard();
 
  private:
   std::filesystem::path layout_;
   std::filesystem::path aside_;
-  FileStamp asideStamp_;
+  ContentStamp asideStamp_;
 };
 
 }  // namespace nahtstein

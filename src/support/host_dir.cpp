@@ -1,8 +1,11 @@
 #include "support/host_dir.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -200,6 +203,141 @@ std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
 }
 #endif
 
+#ifndef _WIN32
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A quoted text of a Wine registry file, from after its opening quote, as UTF-8: "\\"
+// and "\"" stand for themselves, "\xHHHH" for a UTF-16 unit (up to four hex digits),
+// "\ooo" for an octal unit, "\n" and the like for control characters. None when the
+// closing quote is missing.
+std::optional<std::string> UnescapeRegText(std::string_view text) {
+  static constexpr std::string_view kLetters = "abtnvfre";
+  static constexpr char kControls[] = {'\a', '\b', '\t', '\n', '\v', '\f', '\r', '\x1b'};
+  std::vector<uint32_t> units;
+  size_t i = 0;
+  for (;; ++i) {
+    if (i >= text.size()) return std::nullopt;
+    const char c = text[i];
+    if (c == '"') break;
+    if (c != '\\' || i + 1 >= text.size()) {
+      units.push_back(static_cast<unsigned char>(c));
+      continue;
+    }
+    const char e = text[++i];
+    if (e == 'x' && i + 1 < text.size() && HexDigit(text[i + 1]) >= 0) {
+      uint32_t unit = 0;
+      for (int n = 0; n < 4 && i + 1 < text.size() && HexDigit(text[i + 1]) >= 0; ++n)
+        unit = unit * 16 + static_cast<uint32_t>(HexDigit(text[++i]));
+      units.push_back(unit | 0x80000000u);  // marked as a UTF-16 unit
+    } else if (e >= '0' && e <= '7') {
+      uint32_t unit = static_cast<uint32_t>(e - '0');
+      for (int n = 1; n < 3 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7'; ++n)
+        unit = unit * 8 + static_cast<uint32_t>(text[++i] - '0');
+      units.push_back(unit | 0x80000000u);
+    } else if (const size_t k = kLetters.find(e); k != std::string_view::npos) {
+      units.push_back(static_cast<unsigned char>(kControls[k]));
+    } else {
+      units.push_back(static_cast<unsigned char>(e));
+    }
+  }
+  // Plain bytes are UTF-8 already; escaped units are UTF-16 and may form surrogate pairs.
+  std::string out;
+  for (size_t k = 0; k < units.size(); ++k) {
+    if (!(units[k] & 0x80000000u)) {
+      out.push_back(static_cast<char>(units[k]));
+      continue;
+    }
+    uint32_t c = units[k] & 0xFFFFu;
+    if (c >= 0xD800 && c < 0xDC00 && k + 1 < units.size() && (units[k + 1] & 0x80000000u)) {
+      const uint32_t low = units[k + 1] & 0xFFFFu;
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++k;
+      }
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+// The default value of the command key in the text of a system.reg; none without it.
+// Key names are stored relative to HKEY_LOCAL_MACHINE with doubled backslashes and
+// match ignoring case. A value stored as str(2) (expandable) counts only when it holds
+// no environment reference, which only Wine could expand.
+std::optional<std::string> CommandFromSystemReg(std::string_view reg) {
+  static constexpr std::string_view kKeys[] = {
+      "[Software\\\\Classes\\\\UbekSimDoc\\\\shell\\\\open\\\\command]",
+      "[Software\\\\Wow6432Node\\\\Classes\\\\UbekSimDoc\\\\shell\\\\open\\\\command]",
+  };
+  for (std::string_view wanted : kKeys) {
+    bool inKey = false;
+    size_t pos = 0;
+    while (pos < reg.size()) {
+      size_t end = reg.find('\n', pos);
+      if (end == std::string_view::npos) end = reg.size();
+      std::string_view line = reg.substr(pos, end - pos);
+      pos = end + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.starts_with('[')) {
+        // "[name] stamp"
+        inKey = line.size() >= wanted.size() && EqualsIgnoreAsciiCase(line.substr(0, wanted.size()), wanted);
+        continue;
+      }
+      if (!inKey) continue;
+      bool expandable = false;
+      if (line.starts_with("@=\"")) {
+        line.remove_prefix(3);
+      } else if (line.starts_with("@=str(2):\"")) {
+        line.remove_prefix(10);
+        expandable = true;
+      } else {
+        continue;
+      }
+      std::optional<std::string> value = UnescapeRegText(line);
+      if (!value) return std::nullopt;
+      if (expandable && HostDirFromCommandLine(*value).value_or(std::string()).find('%') != std::string::npos)
+        return std::nullopt;
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> DirFromDefaultWinePrefix() {
+  fs::path prefix;
+  if (const char* env = std::getenv("WINEPREFIX"); env && *env)
+    prefix = env;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    prefix = fs::path(home) / ".wine";
+  else
+    return std::nullopt;
+  return HostDirFromWinePrefix(prefix);
+}
+#endif
+
 }  // namespace
 
 void SetHostInstallDirOption(std::optional<std::string> dir) {
@@ -218,12 +356,48 @@ std::optional<std::string> HostInstallDir() {
   if (!found) found = DirFromRegistry();
 #else
   if (const char* env = std::getenv("UBEK_DIR"); !found && env) found = WithSeparator(env);
+  if (!found) found = DirFromDefaultWinePrefix();
 #endif
   if (found) cache = *found;
   return found;
 }
 
 void ResetHostInstallDirCache() { DirCache().clear(); }
+
+std::string WithHostDirHint(std::string_view text) {
+  std::string out(text);
+  // A folder that is named (UBEK_DIR, a stored setting) but not there counts as missing.
+  std::error_code ec;
+  if (const std::optional<std::string> host = HostInstallDir(); host && fs::is_directory(PathFromUtf8(*host), ec))
+    return out;
+  const bool newline = out.ends_with('\n');
+  if (!newline) out.push_back('\n');
+  out += kHostDirHint;
+  if (newline) out.push_back('\n');
+  return out;
+}
+
+#ifndef _WIN32
+std::optional<std::string> HostDirFromWinePrefix(const fs::path& prefix) {
+  std::ifstream in(prefix / "system.reg", std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string reg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::optional<std::string> command = CommandFromSystemReg(reg);
+  if (!command) return std::nullopt;
+  const std::optional<std::string> dir = HostDirFromRegistryValue(*command);
+  // "C:\\Programme\\UBEK\\": the drive is a link in dosdevices ("c:"), the rest is
+  // found ignoring letter case as Windows would.
+  if (!dir || dir->size() < 3 || (*dir)[1] != ':' || (*dir)[2] != '\\') return std::nullopt;
+  const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>((*dir)[0])));
+  if (drive < 'a' || drive > 'z') return std::nullopt;
+  const fs::path root = prefix / "dosdevices" / (std::string(1, drive) + ":");
+  const std::optional<fs::path> folder = ResolveHostFile(Utf8FromPath(root), std::string_view(*dir).substr(3));
+  std::error_code ec;
+  if (!folder || !fs::is_directory(*folder, ec)) return std::nullopt;
+  const fs::path real = fs::canonical(*folder, ec);
+  return WithSeparator(Utf8FromPath(ec ? *folder : real));
+}
+#endif
 
 std::optional<std::string> HostDirFromRegistryValue(std::string_view value) {
   if (value.size() + 1 >= kRegistryValueLimit) return std::nullopt;

@@ -1,8 +1,10 @@
 // The host simulator's installation directory and its files.
 //
 // HostInstallDir comes from the --ubek-dir option (SetHostInstallDirOption), else the
-// environment variable UBEK_DIR, else on Windows the registry entry that the host
-// registers for opening its documents. The result always ends with a separator. The
+// environment variable UBEK_DIR, else the registry entry that the host registers for
+// opening its documents: on Windows the system's registry, elsewhere the registry of
+// Wine's default prefix (WINEPREFIX, else ~/.wine), whose drive path is followed through
+// the prefix's drive links. The result always ends with a separator. The
 // host's own file names are Windows names (backslashes, any letter case); on Linux
 // ResolveHostFile finds them component by component ignoring letter case.
 #pragma once
@@ -23,6 +25,24 @@ void SetHostInstallDirOption(std::optional<std::string> dir);
 std::optional<std::string> HostInstallDir();
 // Forgets the cached directory (tests).
 void ResetHostInstallDirCache();
+
+// The line that tells the user how to give the host folder; it follows a message about
+// something that could not be done for want of the folder.
+inline constexpr std::string_view kHostDirHint =
+    "UBEK-Verzeichnis angeben: mit --ubek-dir DIR, mit der Umgebungsvariablen UBEK_DIR oder im "
+    "Fenster mit \"UBEK-Verzeichnis...\".";
+// text followed by kHostDirHint on a line of its own when no host folder is found (or
+// the one named does not exist), else
+// text as it is. A trailing newline of text stays at the end.
+std::string WithHostDirHint(std::string_view text);
+
+#ifndef _WIN32
+// The host folder registered in the Wine prefix: the default value of the key
+// SOFTWARE\Classes\UbekSimDoc\shell\open\command in its system.reg (also below
+// Wow6432Node), its drive path followed through prefix/dosdevices; none when the key,
+// the drive or the folder is missing.
+std::optional<std::string> HostDirFromWinePrefix(const std::filesystem::path& prefix);
+#endif
 
 // Turns the registry value (the command line with which the host opens its documents)
 // into the directory: everything up to and including the last backslash; none when the

@@ -1,12 +1,12 @@
 #include "support/ini_file.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "support/file_io.h"
 #include "support/messages.h"
 #include "support/numbers.h"
 #include "support/text.h"
@@ -126,11 +126,9 @@ class PieceSplitter {
 void IniFile::Load(const std::filesystem::path& path, Messages* reportMissing,
                    std::optional<std::string_view> startLine) {
   // Read piece by piece, so that a huge sheet is never held in memory at once. Only a
-  // regular file is opened: a FIFO or a device would block or never end.
-  std::error_code ec;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
+  // regular file is read: a FIFO or a device would block or never end.
+  InputFile in;
+  if (in.Open(path) != FileError::kNone) {
     if (reportMissing) {
       const std::u8string name = path.u8string();
       reportMissing->Warn(fmt::format("Can't open {}!\n", std::string(name.begin(), name.end())));
@@ -140,10 +138,11 @@ void IniFile::Load(const std::filesystem::path& path, Messages* reportMissing,
   LineReader reader(entries_, startLine);
   PieceSplitter splitter(reader);
   std::vector<char> chunk(1 << 16);
-  while (in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    const auto got = static_cast<size_t>(in.gcount());
-    if (got == 0 || !splitter.Feed(std::string_view(chunk.data(), got))) return;
+  for (;;) {
+    size_t got = 0;
+    // A read error ends the file where it stopped, like its end.
+    if (in.Read(chunk.data(), chunk.size(), got) != FileError::kNone || got == 0) break;
+    if (!splitter.Feed(std::string_view(chunk.data(), got))) return;
   }
   splitter.Finish();
 }

@@ -63,29 +63,54 @@ TEST_F(Cli, VerschiebenMovesLikeThePage) {
 
 TEST_F(Cli, FailedLoadPrintsItsMessagesAndLeavesTheFile) {
   // Without the host folder the ".dll" vehicle has no data sheet.
-  const auto r = RunCli({"verschieben", layout.string(), "--gleise", "--x", "1"}, "env -u UBEK_DIR");
+  // The message says how to give the folder.
+  const auto r = RunCli({"verschieben", layout.string(), "--gleise", "--x", "1"},
+                        "env -u UBEK_DIR WINEPREFIX=" + (dir / "kein-wine").string());
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err,
-            "Dll-Modell \"Elektro\\ET420.dll\" kann nicht benutzt werden!\nAnlage " + layout.string() + " nicht OK!\n");
+  EXPECT_EQ(r.err, "Dll-Modell \"Elektro\\ET420.dll\" kann nicht benutzt werden!\n" + std::string(kHostDirHint) +
+                       "\nAnlage " + layout.string() + " nicht OK!\n");
   EXPECT_NE(r.out.find("I: "), std::string::npos);  // the id check's diagnostic line
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 }
 
-TEST_F(Cli, UsageErrorsExitWithTwo) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {},
-           {"verschieben"},
-           {"verschieben", layout.string(), "--bogus"},
-           {"verschieben", layout.string(), "--x"},
-           {"gibtsnicht", layout.string()},
-           {"verschieben", layout.string(), "--x", "--immobilien"},
-           {"verbinden", layout.string(), "--anlage2", "--direkt"},
-       }) {
-    const auto r = RunCli(args);
-    EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
-    EXPECT_NE(r.err, "");
+TEST_F(Cli, UsageErrorsExitWithTwoAndSpeakGerman) {
+  const std::string l = layout.string();
+  const std::string more = "Mehr dazu: nahtstein --help\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, "Ein Befehl fehlt.\n" + more},
+      {{"verschieben"}, "ANLAGE fehlt.\n" + more},
+      {{"verschieben", l, "--bogus"}, "Unbekannte Option: --bogus\n" + more},
+      {{"verschieben", l, "zwei", "drei"}, "Unbekannte oder überzählige Argumente: zwei drei\n" + more},
+      {{"verschieben", l, "--x"}, "--x braucht einen Wert.\n" + more},
+      {{"verschieben", l, "--gleise=ja"}, "--gleise: \"ja\" ist kein gültiger Wert.\n" + more},
+      {{"gibtsnicht", l}, "Unbekannter Befehl: gibtsnicht\n" + more},
+      {{"bearbeiten", l, "--marker-aktion", "weg"},
+       "--marker-aktion: \"weg\" ist nicht erlaubt (erlaubt: beibehalten, loeschen, umwandeln).\n" + more},
+      {{"verschieben", l, "--x", "--immobilien"}, ""},
+      {{"verbinden", l, "--anlage2", "--direkt"}, ""},
+      // A host folder that is not there is a mistake in the call, not a missing host.
+      {{"--ubek-dir", (dir / "fehlt").string(), "info", l},
+       "--ubek-dir: \"" + (dir / "fehlt").string() + "\" ist kein Verzeichnis.\n"},
+      {{"--ubek-dir", l, "info", l}, "--ubek-dir: \"" + l + "\" ist kein Verzeichnis.\n"},
+      {{"--ubek-dir=", "info", l}, "--ubek-dir: \"\" ist kein Verzeichnis.\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = RunCli(c.args);
+    EXPECT_EQ(r.exitCode, 2) << (c.args.empty() ? "" : c.args[0]);
+    if (c.err.empty())
+      EXPECT_NE(r.err, "");
+    else
+      EXPECT_EQ(r.err, c.err);
   }
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+  const auto help = RunCli({"verschieben", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Aufruf: nahtstein verschieben [OPTIONEN] ANLAGE"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\nOptionen:\n"), std::string::npos);
+  EXPECT_EQ(help.out.find("Usage"), std::string::npos);
   EXPECT_EQ(RunCli({"--help"}).exitCode, 0);
   EXPECT_EQ(RunCli({"--version"}).out, "nahtstein 1.7d\n");
 }

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "geometry/track_shape.h"
+#include "support/host_dir.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/same_bytes.h"
@@ -193,7 +194,7 @@ TEST(AnlageDoc, LoadFailures) {
       {"dll without block",
        test::BuildLayout(dllSpec),
        {{Recorded::kDiagnostic, "I: 0 S: 1\n"},
-        {Recorded::kWarn, "Dll-Modell \"Lok.dll\" kann nicht benutzt werden!\n"}}},
+        {Recorded::kWarn, "Dll-Modell \"Lok.dll\" kann nicht benutzt werden!\n" + std::string(kHostDirHint) + "\n"}}},
       {"properties separator", withByte(good.size() - 21 - 32 + 3, 1), {{Recorded::kDiagnostic, "I: 1 S: 0\n"}}},
       {"cut before the properties", cut(good.size() - 21 - 32), {}},
       {"cut inside the properties data",

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "gui/app_settings.h"
+#include "gui/start_up.h"
 
 #include "support/host_dir.h"
 
@@ -11,6 +16,13 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The program's settings go to a folder of the test run, never to the user's own.
+  const QTemporaryDir settings;
+  nahtstein::SetSettingsNames();
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  nahtstein::InstallGermanTranslations();
   // Qt takes the locale from the environment; typed numbers must read the same under a
   // comma-decimal locale as under C.
   std::setlocale(LC_ALL, "de_DE.UTF-8");

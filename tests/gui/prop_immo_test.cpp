@@ -139,7 +139,8 @@ TEST_F(ImmoPageGuiTest, AuswaehlenTakesTheModelNameFromTheHostFolder) {
   SetHostInstallDirOption("");
   Click(Button("auswaehlen"));
   SetHostInstallDirOption(DemoHost().string());
-  EXPECT_EQ(h_.messages.Warnings(), std::vector<std::string>{"UBEK nicht richtig installiert!"});
+  EXPECT_EQ(h_.messages.Warnings(),
+            std::vector<std::string>{std::string("UBEK nicht richtig installiert!\n") + std::string(kHostDirHint)});
   EXPECT_EQ(h_.files.requests.size(), 2u);
 }
 

@@ -116,6 +116,13 @@ TEST_F(JoinPageGuiTest, SecondChooserStartsFromItsFieldAndFillsIt) {
   EXPECT_EQ(h_.state.currentLayoutPath, path1_.string());
 }
 
+TEST_F(JoinPageGuiTest, SecondChooserStartsBesideTheFirstLayoutWhenItsFieldIsEmpty) {
+  h_.files.answers = {std::nullopt};
+  Click(Button("durchsuchen2"));
+  ASSERT_EQ(h_.files.requests.size(), 1u);
+  EXPECT_EQ(h_.files.requests[0].initialPath, (dir_ / "*.anl").string());
+}
+
 TEST_F(JoinPageGuiTest, ApplyJoinsLikeThePageOperationAndTheCommand) {
   const fs::path viaPage = dir_ / "seite.anl", viaCli = dir_ / "befehl.anl";
   fs::copy_file(path1_, viaPage);

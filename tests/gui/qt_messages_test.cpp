@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "gui/gui_test_support.h"
+#include "gui/main_sheet.h"
 #include "gui/qt_messages.h"
 
 namespace nahtstein::test {
@@ -62,6 +63,40 @@ TEST(QtMessagesTest, WarnWaitsForOkUnderTheArrowCursor) {
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   QApplication::restoreOverrideCursor();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QtMessagesTest, BoxOpensCentredOnTheWindowAndTakesTheFocus) {
+  // The window is not the active one (as when the operation ran while the user looked
+  // elsewhere): the box still belongs to it.
+  SheetHarness h;
+  CMainSheet sheet(h.context());
+  sheet.setGeometry(40, 60, 900, 700);
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  QWidget other;
+  other.setGeometry(1200, 500, 200, 100);
+  other.show();
+  other.activateWindow();
+  QApplication::setActiveWindow(nullptr);
+
+  QtMessages messages;
+  messages.SetWindow(&sheet);
+  QPoint boxCentre, sheetCentre = sheet.frameGeometry().center();
+  QWidget* focused = nullptr;
+  QAbstractButton* ok = nullptr;
+  WhenModalOpens([&](QWidget* modal) {
+    QTest::qWait(50);
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    boxCentre = box->frameGeometry().center();
+    focused = QApplication::focusWidget();
+    ok = box->buttons()[0];
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  messages.Warn("Gleis Nr. 4 fehlerhaft!\n");
+  EXPECT_LE((boxCentre - sheetCentre).manhattanLength(), 4) << boxCentre.x() << "," << boxCentre.y();
+  EXPECT_EQ(focused, ok);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

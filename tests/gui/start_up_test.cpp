@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 #include "gui/start_up.h"
+#include "testkit/temp_dir.h"
 
 namespace nahtstein {
 namespace {
@@ -34,6 +38,53 @@ TEST(GuiArgumentsTest, FirstArgumentIsTheLayoutAfterAnOptionalUbekDir) {
     EXPECT_EQ(got.layoutPath, c.layout) << first;
   }
   EXPECT_FALSE(ParseGuiArguments({"--ubek-dir"}).error.empty());
+}
+
+TEST(GuiArgumentsTest, HelpAndVersionPrintAndOtherOptionsAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;  // start of it
+    std::string error;
+    std::string layout;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Aufruf: nahtstein-gui", "", ""},
+      {{"-h", "meine.anl"}, "Aufruf: nahtstein-gui", "", ""},
+      {{"--ubek-dir", "/opt/ubek", "--version"}, "nahtstein-gui 1.7d\n", "", ""},
+      {{"--bogus", "meine.anl"},
+       "",
+       "nahtstein-gui: unbekannte Option \"--bogus\".\nMehr dazu: nahtstein-gui --help\n",
+       ""},
+      {{"-x"}, "", "nahtstein-gui: unbekannte Option \"-x\".\nMehr dazu: nahtstein-gui --help\n", ""},
+      // "--" ends the options: a layout may start with a dash; so may "-" alone.
+      {{"--", "--help"}, "", "", "--help"},
+      {{"--ubek-dir=/u", "--", "-x.anl"}, "", "", "-x.anl"},
+      {{"-"}, "", "", "-"},
+  };
+  for (const Case& c : cases) {
+    const GuiArguments got = ParseGuiArguments(c.args);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_TRUE(got.output.starts_with(c.output) && (c.output.empty() == got.output.empty())) << got.output;
+    EXPECT_EQ(got.error, c.error);
+    EXPECT_EQ(got.layoutPath, c.layout);
+  }
+  // Before the display is looked for, the toolkit's options are still in the list.
+  EXPECT_EQ(HelpOrVersionRequest({"-platform", "offscreen", "--version"}), "nahtstein-gui 1.7d\n");
+  EXPECT_EQ(HelpOrVersionRequest({"meine.anl", "--", "--help"}), "");
+
+  test::TempDir dir;
+  EXPECT_EQ(UbekDirError(std::nullopt), "");
+  EXPECT_EQ(UbekDirError(dir.path().string()), "");
+  const std::string missing = (dir / "fehlt").string();
+  EXPECT_EQ(UbekDirError(missing),
+            "nahtstein-gui: --ubek-dir: \"" + missing + "\" ist kein Verzeichnis.\nMehr dazu: nahtstein-gui --help\n");
+}
+
+TEST(GuiStartTest, ToolkitSpeaksGerman) {
+  // Loaded by the test program as by nahtstein-gui.
+  QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QStringLiteral("Öffnen"));
 }
 
 #if defined(__unix__) && !defined(__APPLE__)
@@ -73,6 +124,34 @@ TEST(GuiStartTest, WithoutDisplayTheProgramPointsToTheCommandLineAndFails) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
   EXPECT_NE(err.find("nahtstein verschieben ANLAGE --gleise --x 1.5"), std::string::npos) << err;
+}
+
+TEST(GuiStartTest, HelpNeedsNoDisplayAndUsageErrorsExitWithTwo) {
+  struct Case {
+    std::string env, args;
+    int status;
+    std::string shown;  // in the output, both streams
+  };
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  const Case cases[] = {
+      {noDisplay, "--help", 0, "Aufruf: nahtstein-gui"},
+      {noDisplay, "--version", 0, "nahtstein-gui 1.7d\n"},
+      {"QT_QPA_PLATFORM=offscreen ", "--bogus meine.anl", 2, "nahtstein-gui: unbekannte Option \"--bogus\"."},
+      {"QT_QPA_PLATFORM=offscreen ", "--ubek-dir /gibt/es/nicht meine.anl", 2,
+       "nahtstein-gui: --ubek-dir: \"/gibt/es/nicht\" ist kein Verzeichnis."},
+  };
+  for (const Case& c : cases) {
+    const std::string command = c.env + "'" + NAHTSTEIN_GUI + "' " + c.args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+    EXPECT_NE(out.find(c.shown), std::string::npos) << c.args << ": " << out;
+  }
 }
 #endif
 

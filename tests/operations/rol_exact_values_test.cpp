@@ -110,7 +110,8 @@ TEST_F(ExactValuesTest, FailuresGiveNoValues) {
   SetHostInstallDirOption(std::nullopt);
   msgs.clear();
   EXPECT_EQ(ExactValuesFromRolFile("Dampf\\Lok.rol", "", msgs), std::nullopt);
-  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"UBEK nicht richtig installiert!"});
+  EXPECT_EQ(msgs.Warnings(),
+            std::vector<std::string>{std::string("UBEK nicht richtig installiert!\n") + std::string(kHostDirHint)});
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(ImmoPageFields, NumberRulesAndRefusals) {
   EXPECT_TRUE(msgs.all.empty());
 
   const std::pair<std::string ImmoFields::*, const char*> bad[] = {
-      {&ImmoFields::x, "1e30"},     {&ImmoFields::y, "-1e999"},    {&ImmoFields::z, "-21474835.5"},
+      {&ImmoFields::x, "1e30"},       {&ImmoFields::y, "-1e999"},  {&ImmoFields::z, "-21474835.5"},
       {&ImmoFields::winkel, "1e400"}, {&ImmoFields::neu, nullptr},
   };
   for (const auto& [field, text] : bad) {
@@ -213,7 +213,8 @@ TEST(ImmoPageFiles, ProposedListNameAndModelChooser) {
   test::RecordingMessages msgs;
   SetHostInstallDirOption("");  // no host
   EXPECT_EQ(ModelChooserStart(msgs), std::nullopt);
-  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"UBEK nicht richtig installiert!"});
+  EXPECT_EQ(msgs.Warnings(),
+            std::vector<std::string>{std::string("UBEK nicht richtig installiert!\n") + std::string(kHostDirHint)});
   SetHostInstallDirOption(test::DemoHost().string());
   EXPECT_EQ(ModelChooserStart(msgs), (test::DemoHost() / "Modelle" / "*.mod").string());
   SetHostInstallDirOption(std::nullopt);

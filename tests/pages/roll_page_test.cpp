@@ -223,7 +223,7 @@ TEST_F(RollPageFile, BrowsingStartsInTheHostsFolderAndKeepsOnlyTheFileName) {
   ResetHostInstallDirCache();
   test::SetEnv("UBEK_DIR", nullptr);
   EXPECT_FALSE(RolFileBrowseStart(f, msgs_));
-  EXPECT_EQ(msgs_.Warnings(), W{"UBEK nicht richtig installiert!"});
+  EXPECT_EQ(msgs_.Warnings(), W{std::string("UBEK nicht richtig installiert!\n") + std::string(kHostDirHint)});
 }
 
 TEST(RollPage, ValuesFromTheRolFileOfTheNewFileTextElseTheOldOne) {

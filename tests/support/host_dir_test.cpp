@@ -45,16 +45,23 @@ class HostInstallDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* env = std::getenv("UBEK_DIR")) savedEnv_ = env;
+    if (const char* env = std::getenv("WINEPREFIX")) savedPrefix_ = env;
     SetEnv("UBEK_DIR", nullptr);
+    // An empty Wine prefix: a UBEK installed in the user's own one must not count here.
+    SetEnv("WINEPREFIX", prefix_.path().string().c_str());
     SetHostInstallDirOption(std::nullopt);
   }
   void TearDown() override {
     SetEnv("UBEK_DIR", savedEnv_ ? savedEnv_->c_str() : nullptr);
+    SetEnv("WINEPREFIX", savedPrefix_ ? savedPrefix_->c_str() : nullptr);
     SetHostInstallDirOption(std::nullopt);
   }
 
+  test::TempDir prefix_;
+
  private:
   std::optional<std::string> savedEnv_;
+  std::optional<std::string> savedPrefix_;
 };
 
 TEST_F(HostInstallDirTest, OptionComesBeforeTheEnvironment) {
@@ -79,6 +86,90 @@ TEST_F(HostInstallDirTest, FoundDirectoryIsCachedAndAFailedLookupRetried) {
   ResetHostInstallDirCache();
   EXPECT_EQ(HostInstallDir(), std::string("/dann") + kSep);
 }
+
+TEST_F(HostInstallDirTest, HintFollowsAMessageOnlyWithoutTheFolder) {
+#ifndef _WIN32
+  SetEnv("UBEK_DIR", "");
+  EXPECT_EQ(WithHostDirHint("Fehlt!\n"), "Fehlt!\n" + std::string(kHostDirHint) + "\n");
+  EXPECT_EQ(WithHostDirHint("Fehlt!"), "Fehlt!\n" + std::string(kHostDirHint));
+#endif
+  SetHostInstallDirOption((prefix_ / "gibt-es-nicht").string());
+  EXPECT_EQ(WithHostDirHint("Fehlt!\n"), "Fehlt!\n" + std::string(kHostDirHint) + "\n");
+  SetHostInstallDirOption(prefix_.path().string());
+  EXPECT_EQ(WithHostDirHint("Fehlt!\n"), "Fehlt!\n");
+}
+
+#ifndef _WIN32
+// A Wine prefix as Wine leaves it: system.reg in its own file format (keys relative to
+// HKEY_LOCAL_MACHINE, backslashes and quotes escaped), the drives as links in dosdevices.
+class WinePrefixTest : public HostInstallDirTest {
+ protected:
+  void SetUp() override {
+    HostInstallDirTest::SetUp();
+    fs::create_directories(prefix_ / "drive_c" / "Programme" / reinterpret_cast<const char*>(u8"Eisenbahn Ü") / "UBEK");
+    fs::create_directories(prefix_ / "dosdevices");
+    fs::create_directory_symlink("../drive_c", prefix_ / "dosdevices" / "c:");
+    fs::create_directory_symlink("/", prefix_ / "dosdevices" / "z:");
+    host_ = fs::canonical(prefix_ / "drive_c" / "Programme" / reinterpret_cast<const char*>(u8"Eisenbahn Ü") / "UBEK")
+                .string() +
+            "/";
+  }
+  void WriteSystemReg(const std::string& keyAndValue) {
+    std::ofstream(prefix_ / "system.reg", std::ios::binary)
+        << "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
+           "[Software\\\\Classes\\\\.anl] 1700000000\n#time=1da0000000000000\n@=\"UbekSimDoc\"\n\n"
+        << keyAndValue << "\n";
+  }
+  std::string host_;
+};
+
+TEST_F(WinePrefixTest, FindsTheRegisteredFolderThroughTheDriveLinks) {
+  struct Case {
+    const char* what;
+    std::string reg;
+    bool found;
+  };
+  // "Eisenbahn \xdc" is how Wine writes a character outside ASCII.
+  const std::string key = "[Software\\\\Classes\\\\UbekSimDoc\\\\shell\\\\open\\\\command] 1700000000\n#time=1\n";
+  const std::string quoted = "@=\"\\\"C:\\\\PROGRAMME\\\\Eisenbahn \\xdc\\\\ubek\\\\Ubek.exe\\\" \\\"%1\\\"\"\n";
+  const Case cases[] = {
+      {"quoted program path, letters in another case", key + quoted, true},
+      {"unquoted, key name in other case",
+       "[SOFTWARE\\\\classes\\\\UbekSimDoc\\\\Shell\\\\Open\\\\Command] 1\n@=\"c:\\\\Programme\\\\Eisenbahn "
+       "\\x00dc\\\\UBEK\\\\ubek.exe %1\"\n",
+       true},
+      {"32-bit view", "[Software\\\\Wow6432Node\\\\Classes\\\\UbekSimDoc\\\\shell\\\\open\\\\command] 1\n" + quoted,
+       true},
+      {"expandable value without a reference",
+       key + "@=str(2):\"C:\\\\Programme\\\\Eisenbahn \\xdc\\\\UBEK\\\\u.exe\"\n", true},
+      {"expandable value with a reference", key + "@=str(2):\"%ProgramFiles%\\\\UBEK\\\\u.exe\"\n", false},
+      {"other value of the key", key + "\"Name\"=\"C:\\\\Programme\\\\Eisenbahn \\xdc\\\\UBEK\\\\u.exe\"\n", false},
+      {"folder missing", key + "@=\"C:\\\\Programme\\\\Fehlt\\\\u.exe\"\n", false},
+      {"drive without a link", key + "@=\"D:\\\\UBEK\\\\u.exe\"\n", false},
+      {"no drive", key + "@=\"\\\\\\\\server\\\\UBEK\\\\u.exe\"\n", false},
+      {"closing quote missing", key + "@=\"C:\\\\Programme\\\\Eisenbahn \\xdc\\\\UBEK\\\\u.exe\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSystemReg(c.reg);
+    EXPECT_EQ(HostDirFromWinePrefix(prefix_.path()), c.found ? std::optional(host_) : std::nullopt);
+  }
+  // Found without any option or variable; the option and UBEK_DIR still come first.
+  WriteSystemReg(key + quoted);
+  ResetHostInstallDirCache();
+  EXPECT_EQ(HostInstallDir(), host_);
+  SetEnv("UBEK_DIR", "/env/ubek");
+  ResetHostInstallDirCache();
+  EXPECT_EQ(HostInstallDir(), "/env/ubek/");
+  // The drive z: of a prefix is the root of the file system.
+  WriteSystemReg(key + "@=\"Z:" + [&] {
+    std::string p;
+    for (char ch : host_) p += ch == '/' ? std::string("\\\\") : std::string(1, ch);
+    return p;
+  }() + "u.exe\"\n");
+  EXPECT_EQ(HostDirFromWinePrefix(prefix_.path()), host_);
+}
+#endif
 
 class HostFilesTest : public ::testing::Test {
  protected:

@@ -128,6 +128,8 @@ inline CliResult RunProgram(const std::filesystem::path& exe, const std::vector<
     if (GetExitCodeProcess(pi.hProcess, &code)) r.exitCode = static_cast<int>(code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+  } else {
+    r.err = "CreateProcessW failed with error " + std::to_string(GetLastError()) + "\n";
   }
   CloseHandle(in);
   CloseHandle(out);
@@ -141,7 +143,7 @@ inline CliResult RunProgram(const std::filesystem::path& exe, const std::vector<
     return t;
   };
   r.out = lines(ReadBytes(io / "out"));
-  r.err = lines(ReadBytes(io / "err"));
+  r.err += lines(ReadBytes(io / "err"));
   return r;
 }
 

@@ -1,0 +1,126 @@
+// "Vorschau": a drawing of the current layout beside the sheet, with what the open page
+// would change marked on it. It reads the layout file and never writes anything.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QDateTime>
+#include <QWidget>
+
+#include "document/anlage_doc.h"
+#include "operations/move.h"
+#include "operations/strand.h"
+#include "scene/scene.h"
+
+class QAction;
+class QFileSystemWatcher;
+class QLabel;
+class QPainter;
+class QTimer;
+
+namespace nahtstein {
+
+struct AppState;
+
+// What the open page would do, as far as the preview shows it.
+struct PreviewRequest {
+  enum Kind { kNone, kDelete, kStrand, kJoin, kMove } kind = kNone;
+  DeleteParams del;         // kDelete
+  MarkerSpec spec;          // kDelete, kStrand
+  std::string anlage2;      // kJoin: the second layout (UTF-8)
+  bool direct = false;      // kJoin
+  MoveParams move;          // kMove
+  std::string Key() const;  // equal keys: equal requests
+};
+
+class CPropPage;
+// What the page shows now (its controls as typed); kNone for a page the preview does not follow.
+PreviewRequest RequestOfPage(CPropPage* page, const AppState& state);
+
+class CPreview : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CPreview(AppState& state, QWidget* parent = nullptr);
+  ~CPreview() override;
+
+  // Asked on every refresh for what to mark.
+  void SetRequestSource(std::function<PreviewRequest()> source);
+
+  // Reads the layout again if its path or the file changed, and the request again if it
+  // changed; runs on a short timer while the preview is shown.
+  void Refresh();
+  void FitToWindow();
+
+  QSize sizeHint() const override { return {520, 420}; }
+
+  const Scene& scene() const { return scene_; }
+  const SceneOverlay& overlay() const { return overlay_; }
+  // The last message of loading or of the overlay ("" when all went well).
+  QString status() const;
+  // What the last click hit: "Gleis Nr. 12 (Weiche), Länge 10,25 m", or "".
+  QString info() const;
+  QAction* startAction() const { return toStart_; }
+  QAction* endAction() const { return toEnd_; }
+
+  // Layout units and widget pixels.
+  QPointF ToWidget(ScenePoint p) const;
+  ScenePoint ToLayout(QPointF p) const;
+  double scale() const { return scale_; }  // pixels per layout unit
+
+  // Paints the drawing into any device of the given size (the widget, a test image).
+  void Render(QPainter& painter, QSize size) const;
+  // Elements drawn by the last Render (after culling).
+  size_t drawnTracks() const { return drawnTracks_; }
+  size_t drawnModels() const { return drawnModels_; }
+
+  // Selects the element under p (widget pixels) as a click does; false when none is there.
+  bool SelectAt(QPointF p);
+  std::optional<size_t> selected() const { return selected_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Reload();
+  void PutIntoMarker(bool start);
+
+  AppState& state_;
+  std::function<PreviewRequest()> source_;
+  QTimer* timer_ = nullptr;
+  QFileSystemWatcher* watcher_ = nullptr;
+  QLabel* infoLabel_ = nullptr;
+  QAction* toStart_ = nullptr;
+  QAction* toEnd_ = nullptr;
+
+  std::string loadedPath_;
+  QDateTime loadedTime_;
+  qint64 loadedSize_ = -1;
+  bool dirty_ = true;
+  std::unique_ptr<AnlageDoc> doc_;
+  Scene scene_;
+  SceneOverlay overlay_;
+  std::string requestKey_;
+  std::string loadMessage_, overlayMessage_;
+  std::optional<size_t> selected_;
+  QString info_;
+
+  double scale_ = 1;
+  ScenePoint centre_;
+  bool fitted_ = false;
+  QPoint pressPos_, lastPos_;
+  bool dragging_ = false;
+  mutable size_t drawnTracks_ = 0, drawnModels_ = 0;
+};
+
+}  // namespace nahtstein

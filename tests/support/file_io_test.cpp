@@ -1,0 +1,233 @@
+// Reading and replacing files: what is refused, what is kept, and what is left behind.
+#include "support/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
+
+#include "support/ini_file.h"
+#include "testkit/recording_messages.h"
+#include "testkit/temp_dir.h"
+
+namespace nahtstein {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> OurFilesIn(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".nahtstein-") != std::string::npos) found.push_back(e.path());
+  }
+  return found;
+}
+
+// A layout whose own name is as long as the file system allows still saves: the names of
+// the new file and of the lock are cut and hashed, never longer than 255 bytes, and two
+// long names that differ only at their end get names of their own.
+TEST(FileIo, EveryNameThatFitsCanBeSaved) {
+  test::TempDir dir;
+  const std::string head(200, 'a');
+#ifdef _WIN32
+  // Windows limits the whole path to 260 characters, which a long name in a temporary
+  // folder exceeds by itself.
+  const std::vector<std::string> names = {std::string("kurz.anl")};
+#else
+  const std::vector<std::string> names = {std::string(246, 'b') + ".anl", head + std::string(51, 'x') + ".anl",
+                                          head + std::string(48, 'y') + "\xC3\x84.anl", std::string("kurz.anl")};
+#endif
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    const fs::path layout = dir / name;
+    ASSERT_EQ(ReplaceFile(layout, {1, 2, 3}), FileError::kNone);
+    ASSERT_EQ(ReplaceFile(layout, {4, 5}), FileError::kNone);
+    EXPECT_EQ(test::ReadBytes(layout), (std::vector<uint8_t>{4, 5}));
+    for (const fs::path& ours : {TemporaryPathFor(layout, 4294967295UL, 99), LockPathFor(layout)}) {
+      EXPECT_LE(ours.filename().string().size(), 255u);
+      EXPECT_EQ(ours.parent_path(), dir.path());
+    }
+    LayoutLock lock;
+    ASSERT_EQ(lock.Acquire(layout), FileError::kNone);
+    EXPECT_TRUE(lock.Held());
+  }
+  EXPECT_NE(LockPathFor(dir / (head + std::string(51, 'x') + ".anl")),
+            LockPathFor(dir / (head + std::string(51, 'z') + ".anl")));
+  EXPECT_EQ(TemporaryPathFor(dir / "kurz.anl", 12, 3), dir / ".kurz.anl.12-3.nahtstein-neu");
+  EXPECT_TRUE(OurFilesIn(dir.path()).empty());
+}
+
+// A second lock of the same layout waits for the first (or gives up after its time), the
+// lock of another layout does not; releasing removes the lock file.
+TEST(FileIo, LayoutLockExcludesASecondHolder) {
+  test::TempDir dir;
+  const fs::path layout = dir / "a.anl";
+  LayoutLock first;
+  ASSERT_EQ(first.Acquire(layout), FileError::kNone);
+  ASSERT_TRUE(first.Held());
+  EXPECT_TRUE(fs::exists(LockPathFor(layout)));
+  LayoutLock other;
+  EXPECT_EQ(other.Acquire(dir / "b.anl", std::chrono::milliseconds(0)), FileError::kNone);
+  LayoutLock second;
+  EXPECT_EQ(second.Acquire(layout, std::chrono::milliseconds(50)), FileError::kBusy);
+  EXPECT_FALSE(second.Held());
+
+  auto waiting = std::async(std::launch::async, [&] { return second.Acquire(layout); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  first.Release();
+  EXPECT_EQ(waiting.get(), FileError::kNone);
+  EXPECT_TRUE(second.Held());
+  second.Release();
+  other.Release();
+  EXPECT_TRUE(OurFilesIn(dir.path()).empty());
+}
+
+// The stamp of the bytes read must still be the file's when it is replaced; another
+// writer in place (same size) or by rename is found, and nothing is written.
+TEST(FileIo, ReplacingChecksThatTheFileIsStillTheOneRead) {
+  test::TempDir dir;
+  const fs::path layout = dir / "a.anl";
+  const std::vector<uint8_t> theirs = {9, 9, 9};
+  const std::vector<std::function<void()>> otherWriters = {
+      [&] { test::WriteBytes(layout, theirs); },
+      [&] {
+        test::WriteBytes(dir / "neu", theirs);
+        fs::rename(dir / "neu", layout);
+      },
+      [&] { fs::remove(layout); },
+  };
+  for (size_t i = 0; i < otherWriters.size(); ++i) {
+    SCOPED_TRACE(i);
+    test::WriteBytes(layout, {1, 2, 3});
+    std::vector<uint8_t> bytes;
+    FileStamp stamp;
+    ASSERT_EQ(ReadWholeFile(layout, bytes, &stamp), FileError::kNone);
+    EXPECT_EQ(ReplaceFile(layout, {7}, &stamp), FileError::kNone);  // unchanged: replaced
+    ASSERT_EQ(ReadWholeFile(layout, bytes, &stamp), FileError::kNone);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a coarse clock ticks
+    otherWriters[i]();
+    EXPECT_EQ(ReplaceFile(layout, {4, 5, 6}, &stamp), FileError::kChanged);
+    if (fs::exists(layout)) EXPECT_EQ(test::ReadBytes(layout), theirs);
+    EXPECT_TRUE(OurFilesIn(dir.path()).empty());
+  }
+}
+
+#ifndef _WIN32
+
+// A FIFO or a folder in place of a file is refused at once, by every reader and by the
+// writer (a FIFO without a writer would block an open for good).
+TEST(FileIo, NonRegularFilesAreRefusedWithoutBlocking) {
+  test::TempDir dir;
+  const fs::path fifo = dir / "fifo.anl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directory(dir / "ordner.anl");
+  for (const fs::path& p : {fifo, dir / "ordner.anl"}) {
+    SCOPED_TRACE(p.string());
+    auto result = std::async(std::launch::async, [&] {
+      std::vector<uint8_t> bytes;
+      InputFile in;
+      test::RecordingMessages msgs;
+      IniFile ini;
+      ini.Load(p, &msgs);
+      return std::tuple(ReadWholeFile(p, bytes), in.Open(p), ReplaceFile(p, {1}), msgs.Warnings());
+    });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "blocked";
+    const auto [read, opened, replaced, warnings] = result.get();
+    EXPECT_EQ(read, FileError::kCantOpen);
+    EXPECT_EQ(opened, FileError::kCantOpen);
+    EXPECT_EQ(replaced, FileError::kCantOpen);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Can't open " + p.string() + "!\n"});
+  }
+}
+
+// Only our own leftovers go: the exact naming beside this layout, a writer that no longer
+// runs. A live writer's file, another layout's, and look-alikes stay.
+TEST(FileIo, StaleTemporaryFilesOfThisLayoutAreRemoved) {
+  test::TempDir dir;
+  const fs::path layout = dir / "a.anl";
+  test::WriteBytes(layout, {1});
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const auto dead = static_cast<unsigned long>(child);
+  const std::string d = std::to_string(dead);
+  const fs::path stale = TemporaryPathFor(layout, dead, 0);
+  const std::vector<fs::path> kept = {
+      TemporaryPathFor(layout, static_cast<unsigned long>(::getppid()), 0),  // its writer runs
+      TemporaryPathFor(dir / "b.anl", dead, 0),
+      dir / (".a.anl." + d + "-0.nahtstein-neu.alt"),
+      dir / ("a.anl." + d + "-0.nahtstein-neu"),
+      dir / (".a.anl." + d + ".nahtstein-neu"),
+      dir / (".a.anl.x" + d + "-0.nahtstein-neu"),
+  };
+  test::WriteBytes(stale, {2});
+  for (const auto& p : kept) test::WriteBytes(p, {3});
+  ASSERT_EQ(ReplaceFile(layout, {4}), FileError::kNone);
+  EXPECT_FALSE(fs::exists(stale));
+  for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// SIGINT and SIGTERM during a save remove the new file, leave the old one, and still end
+// the program by that signal.
+TEST(FileIo, SignalDuringASaveRemovesTheNewFile) {
+  test::TempDir dir;
+  const fs::path layout = dir / "a.anl";
+  const std::vector<uint8_t> old = {1, 2, 3};
+  const std::vector<uint8_t> big(64u << 20, 7);
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    bool interrupted = false;
+    for (int round = 0; round < 20 && !interrupted; ++round) {
+      test::WriteBytes(layout, old);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ReplaceFile(layout, big);
+        ::_exit(0);
+      }
+      ASSERT_GT(child, 0);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (OurFilesIn(dir.path()).empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      ::kill(child, sig);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      if (!WIFSIGNALED(status)) continue;  // the save was done before the signal came
+      interrupted = true;
+      EXPECT_EQ(WTERMSIG(status), sig);
+      EXPECT_EQ(test::ReadBytes(layout), old);
+      EXPECT_TRUE(OurFilesIn(dir.path()).empty());
+    }
+    EXPECT_TRUE(interrupted);
+  }
+}
+
+// The new file keeps the old one's extended attributes (where the file system has them).
+TEST(FileIo, ReplacingKeepsExtendedAttributes) {
+  test::TempDir dir;
+  const fs::path layout = dir / "a.anl";
+  test::WriteBytes(layout, {1});
+  const std::string value = "Bahnhof Nord";
+  if (::setxattr(layout.c_str(), "user.nahtstein.test", value.data(), value.size(), 0) != 0)
+    GTEST_SKIP() << "no user attributes on this file system";
+  ASSERT_EQ(ReplaceFile(layout, {2}), FileError::kNone);
+  char got[64] = {};
+  const ssize_t n = ::getxattr(layout.c_str(), "user.nahtstein.test", got, sizeof got);
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), value);
+}
+
+#endif
+
+}  // namespace
+}  // namespace nahtstein
