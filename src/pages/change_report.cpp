@@ -15,13 +15,27 @@ namespace nahtstein {
 
 namespace {
 
-uint64_t Hash(ByteWriter& w) { return StampOfBytes(w.view()).hash; }
+// One writer for the whole summary: a fresh one per record would clear a page of memory
+// for every record.
+class RecordHasher {
+ public:
+  template <typename Rec, typename Write>
+  uint64_t operator()(Rec& rec, Write write) {
+    const size_t start = w_.size();
+    write(rec, w_);
+    const uint64_t hash = StampOfBytes(w_.view().subspan(start)).hash;
+    if (w_.size() > (size_t{1} << 20)) w_.Take();
+    return hash;
+  }
 
-template <typename Rec, typename Write>
-uint64_t HashOf(Rec& rec, Write write) {
-  ByteWriter w;
-  write(rec, w);
-  return Hash(w);
+ private:
+  ByteWriter w_;
+};
+
+// Folds one reference to a neighbour into a record's checksum.
+uint64_t WithReference(uint64_t h, uint64_t ref) {
+  h = (h ^ ref) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 32);
 }
 
 void SortById(std::vector<RecordStamp>& v) {
@@ -90,14 +104,16 @@ std::string Metres(int64_t units) {
 
 DocSummary SummarizeDoc(const AnlageDoc& doc) {
   DocSummary s;
+  RecordHasher HashOf;
   for (const GleisRec& t : doc.tracks) {
     if (t.id == 0) continue;
     RecordStamp r{t.id, true, t.startPos, 0, 0};
     GleisRec copy;
     CopyTrack(copy, t);
-    r.full = HashOf(copy, WriteGleis);
     for (GleisLink& l : copy.links) l = GleisLink{};
     r.own = HashOf(copy, WriteGleis);
+    r.full = r.own;
+    for (const GleisLink& l : t.links) r.full = WithReference(r.full, uint64_t{l.otherId} | uint64_t{l.otherEnd} << 16);
     s.tracks.push_back(r);
   }
   for (const ImmoRec& m : doc.immos) {
@@ -114,11 +130,12 @@ DocSummary SummarizeDoc(const AnlageDoc& doc) {
       WriteRollPlacement(x, w);
     };
     RollRec own = v;
-    r.full = HashOf(own, writeWithPlace);
     own.frontId = own.rearId = 0;
     own.frontSide = own.rearSide = 0;
     own.fileBits.frontId = own.fileBits.rearId = 0;
     r.own = HashOf(own, writeWithPlace);
+    r.full = WithReference(WithReference(r.own, uint64_t{v.frontId} | uint64_t{v.frontSide} << 16),
+                           uint64_t{v.rearId} | uint64_t{v.rearSide} << 16);
     s.rolls.push_back(r);
   }
   for (size_t i = 0; i < doc.cameras.size(); ++i) {
@@ -126,11 +143,7 @@ DocSummary SummarizeDoc(const AnlageDoc& doc) {
     r.full = r.own = HashOf(doc.cameras[i], [](const KameraRec& x, ByteWriter& w) { WriteKamera(x, w); });
     s.cameras.push_back(r);
   }
-  {
-    ByteWriter w;
-    WriteProps(doc.props, w);
-    s.props = Hash(w);
-  }
+  s.props = HashOf(doc.props, [](const AnlageProps& p, ByteWriter& w) { WriteProps(p, w); });
   SortById(s.tracks);
   SortById(s.immos);
   SortById(s.rolls);

@@ -42,8 +42,6 @@ CycleSettings& PageCycleSettings() {
   return settings;
 }
 
-const std::string& LastChangeReport() { return LastReport(); }
-
 std::string OperationDoneText() {
   std::string text(kOperationDone);
   if (!LastReport().empty()) text += "\n" + LastReport();

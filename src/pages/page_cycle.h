@@ -48,10 +48,8 @@ struct CycleSettings {
 };
 CycleSettings& PageCycleSettings();
 
-// What the last successful RunPageOperation changed (see pages/change_report.h); empty
-// before the first.
-const std::string& LastChangeReport();
-// "Operation ausgeführt." and, on a line of its own, what the last run changed (told once).
+// "Operation ausgeführt." and, on a line of its own, what the last successful
+// RunPageOperation changed (pages/change_report.h); each report is told once.
 std::string OperationDoneText();
 
 // Builds the "Anlage %s nicht OK!" text for a layout path.

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -23,13 +25,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+constexpr uint64_t kBytePrime = 1099511628211ull;
+constexpr uint64_t kWordPrime = 0x9E3779B97F4A7C15ull;
 constexpr size_t kChunk = 1 << 16;
 constexpr std::string_view kRecordHead = "Nahtstein-Sicherung 1";
 
+// Eight bytes at a time (little-endian words), the rest byte by byte. A file is added in
+// pieces whose lengths, all but the last, are multiples of 8, so the checksum does not
+// depend on how it was read.
 void AddToStamp(ContentStamp& s, const uint8_t* data, size_t n) {
-  for (size_t i = 0; i < n; ++i) s.hash = (s.hash ^ data[i]) * kFnvPrime;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&w, data + i, 8);
+    } else {
+      for (int k = 7; k >= 0; --k) w = (w << 8) | data[i + static_cast<size_t>(k)];
+    }
+    s.hash = (s.hash ^ w) * kWordPrime;
+    s.hash ^= s.hash >> 32;
+  }
+  for (; i < n; ++i) s.hash = (s.hash ^ data[i]) * kBytePrime;
   s.size += n;
 }
 
@@ -104,7 +121,7 @@ bool ParseStamp(const std::string& line, std::string_view key, ContentStamp& s) 
 }  // namespace
 
 ContentStamp StampOfBytes(std::span<const uint8_t> bytes) {
-  ContentStamp s{0, kFnvOffset};
+  ContentStamp s{0, kHashStart};
   AddToStamp(s, bytes.data(), bytes.size());
   return s;
 }
@@ -114,7 +131,7 @@ std::optional<ContentStamp> StampOfFile(const fs::path& path) {
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  ContentStamp s{0, kFnvOffset};
+  ContentStamp s{0, kHashStart};
   std::array<char, kChunk> buf;
   while (in) {
     in.read(buf.data(), buf.size());
@@ -189,7 +206,7 @@ FileError PendingBackup::Prepare(const fs::path& layout) {
     return FileError::kNone;
   }
   // No hard links here (FAT, some network shares, another file system's limits).
-  asideStamp_ = ContentStamp{0, kFnvOffset};
+  asideStamp_ = ContentStamp{0, kHashStart};
   aside_ = aside;
   const FileError err = CopyInPieces(layout_, aside_, asideStamp_);
   if (err != FileError::kNone) Discard();

@@ -19,7 +19,8 @@
 
 namespace nahtstein {
 
-// What identifies one version of a file: its size and its FNV-1a 64-bit checksum.
+// What identifies one version of a file: its size and a 64-bit checksum of its bytes (no
+// protection against deliberate forgery, only against a file changed since).
 struct ContentStamp {
   uint64_t size = 0;
   uint64_t hash = 0;

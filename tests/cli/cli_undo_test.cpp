@@ -161,6 +161,24 @@ TEST_F(CliUndo, FullDiskDuringTheBackupLeavesTheLayoutAndFails) {
   EXPECT_TRUE(test::SameBytes(Bytes(full), original));
   EXPECT_EQ(Files(), (std::set<std::string>{"demo.anl", "demo-vollplatte.anl"}));
 }
+
+TEST_F(CliUndo, WithoutHardLinksTheBackupIsCopied) {
+  const fs::path copied = dir / "demo-ohnelink.anl";
+  fs::copy_file(layout, copied);
+  fs::remove(layout);
+  const std::string env = std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + NAHTSTEIN_DISK_FULL_SHIM;
+  auto r = RunCli({"verschieben", copied.string(), "--ubek-dir", test::DemoHost().string(), "--immobilien", "--x", "1"},
+                  env);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<uint8_t> moved = Bytes(copied);
+  EXPECT_TRUE(test::SameBytes(Bytes(fs::path(copied) += ".bak"), original));
+  EXPECT_EQ(fs::hard_link_count(fs::path(copied) += ".bak"), 1u);  // a copy, not a link
+  r = RunCli({"rueckgaengig", copied.string()}, env);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(test::SameBytes(Bytes(copied), original));
+  EXPECT_TRUE(test::SameBytes(Bytes(fs::path(copied) += ".bak"), moved));
+  EXPECT_EQ(Files(), (std::set<std::string>{"demo-ohnelink.anl", "demo-ohnelink.anl.bak", "demo-ohnelink.anl.bak.id"}));
+}
 #endif
 
 }  // namespace

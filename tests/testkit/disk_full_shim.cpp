@@ -1,7 +1,7 @@
 // Preloaded into the command by the tests (LD_PRELOAD) to fill the disk while a backup is
-// made: for a layout whose name ends in "-vollplatte.anl" hard links are refused (EPERM),
-// so that the backup is copied, and every write to a file whose name holds
-// "-vollplatte.anl.bak" fails with ENOSPC.
+// made: for a layout whose name ends in "-vollplatte.anl" or "-ohnelink.anl" hard links
+// are refused (EPERM), so that the backup is copied, and every write to a file whose name
+// holds "-vollplatte.anl.bak" fails with ENOSPC.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr char kMark[] = "-vollplatte.anl";
+bool NoLinks(const char* path) {
+  return std::strstr(path, "-vollplatte.anl") != nullptr || std::strstr(path, "-ohnelink.anl") != nullptr;
+}
 
 bool IsBackupFile(int fd) {
   char link[64], target[4096];
@@ -29,7 +31,7 @@ bool IsBackupFile(int fd) {
 extern "C" int link(const char* from, const char* to) {
   using LinkFn = int (*)(const char*, const char*);
   static const auto real = reinterpret_cast<LinkFn>(dlsym(RTLD_NEXT, "link"));
-  if (std::strstr(from, kMark) != nullptr) {
+  if (NoLinks(from)) {
     errno = EPERM;
     return -1;
   }
@@ -39,7 +41,7 @@ extern "C" int link(const char* from, const char* to) {
 extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
   using LinkatFn = int (*)(int, const char*, int, const char*, int);
   static const auto real = reinterpret_cast<LinkatFn>(dlsym(RTLD_NEXT, "linkat"));
-  if (std::strstr(from, kMark) != nullptr) {
+  if (NoLinks(from)) {
     errno = EPERM;
     return -1;
   }
