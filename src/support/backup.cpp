@@ -61,8 +61,8 @@ fs::path Resolved(const fs::path& path) {
 
 // A name beside the layout that no file has yet; the backup is made under it and then
 // renamed, so that "NAME.anl.bak" is always a complete file. It is named like the new file
-// of a save (with this process's id), so that the next save removes it when a killed run
-// left it behind.
+// of a save of "NAME.anl.bak" (with this process's id), so that a leftover of a killed run
+// is found and removed by the next backup.
 fs::path FreeAsideName(const fs::path& layout) {
   static std::atomic<unsigned> counter{0};
 #ifdef _WIN32
@@ -71,8 +71,7 @@ fs::path FreeAsideName(const fs::path& layout) {
   const auto pid = static_cast<unsigned long>(::getpid());
 #endif
   for (unsigned n = 0; n < 100; ++n) {
-    // Numbers from 50 on, so that the save's own new file rarely has to try a second name.
-    const fs::path p = TemporaryPathFor(layout, pid, 50 + counter++ % 50);
+    const fs::path p = TemporaryPathFor(BackupPathFor(layout), pid, counter++ % 100);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(p, ec))) return p;
   }
@@ -192,6 +191,7 @@ FileError PendingBackup::Prepare(const fs::path& layout) {
   // A layout that cannot be replaced gets no backup: the save fails with its own message,
   // and a link made now could not be removed while another program holds the file.
   if (CheckReplaceable(layout_) != FileError::kNone) return FileError::kNone;
+  RemoveStaleTemporariesOf(BackupPathFor(layout_));
   const fs::path aside = FreeAsideName(layout_);
   if (aside.empty()) return FileError::kCantOpen;
   fs::create_hard_link(layout_, aside, ec);

@@ -706,4 +706,6 @@ void LayoutLock::Release() {
 
 #endif
 
+void RemoveStaleTemporariesOf(const fs::path& path) { RemoveStaleTemporaries(path); }
+
 }  // namespace nahtstein

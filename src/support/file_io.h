@@ -113,5 +113,8 @@ class LayoutLock {
 // The names of our own files beside a layout (see above), for the tests and the tools.
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& layout, unsigned long pid, unsigned n);
 std::filesystem::path LockPathFor(const std::filesystem::path& layout);
+// Removes the temporary files of path that killed runs left: of our exact naming, owned by
+// us, whose process no longer runs (what ReplaceFile does before it writes path).
+void RemoveStaleTemporariesOf(const std::filesystem::path& path);
 
 }  // namespace nahtstein
