@@ -19,31 +19,6 @@ namespace nahtstein::cli {
 
 namespace {
 
-const char* TypeWord(int32_t type) {
-  switch (type) {
-    case kGleisGleis:
-      return "Gleis";
-    case kGleisAbstell:
-      return "Abstellgleis";
-    case kGleisWeiche:
-      return "Weiche";
-    case kGleisDreier:
-      return "Dreierweiche";
-    case kGleisModell:
-      return "Gleis mit Modell";
-    case kGleisStil:
-      return "Gleis mit Stil";
-    case kGleisStilWeiche:
-      return "Weiche mit Stil";
-    case kGleisStilDreier:
-      return "Dreierweiche mit Stil";
-    case kGleisMehrfach:
-      return "Mehrfachgleis";
-    default:
-      return "?";
-  }
-}
-
 std::string Metres(int64_t units) { return FormatFixed(static_cast<double>(units) / 100.0, 2); }
 
 struct Box {
@@ -72,7 +47,7 @@ std::string TrackLine(const GleisRec& t) {
   }
   std::string name = fmt::format("\"{}\"", ShownName(t.name));
   if (t.model) name += fmt::format(" Modell \"{}\"", ShownName(*t.model));
-  return fmt::format("Gleis Nr. {}: Typ {} ({}), {}, Enden {}, Länge {}", t.id, t.type, TypeWord(t.type), name,
+  return fmt::format("Gleis Nr. {}: Typ {} ({}), {}, Enden {}, Länge {}", t.id, t.type, GleisTypeName(t.type), name,
                      ends.empty() ? std::string("keine") : ends,
                      Metres(static_cast<int64_t>(std::llround(TrackLength(t)))));
 }
@@ -91,7 +66,7 @@ void PrintInfo(AnlageDoc& doc, const std::string& path, bool listTracks) {
     box.Add(t.endPos);
   }
   line(fmt::format("Gleise: {}", doc.tracks.size()));
-  for (const auto& [type, n] : byType) line(fmt::format("Gleise Typ {} ({}): {}", type, TypeWord(type), n));
+  for (const auto& [type, n] : byType) line(fmt::format("Gleise Typ {} ({}): {}", type, GleisTypeName(type), n));
   line(fmt::format("Immobilien: {}", doc.immos.size()));
   // Placed models are shown at the height the pages use, 1 m above the stored value.
   for (const auto& m : doc.immos) box.Add(m.pos, 100);

@@ -78,6 +78,31 @@ void NormalizeType(GleisRec& t) {
 
 void CopyTrack(GleisRec& dst, const GleisRec& src) { dst = src; }
 
+const char* GleisTypeName(int32_t type) {
+  switch (type) {
+    case kGleisGleis:
+      return "Gleis";
+    case kGleisAbstell:
+      return "Abstellgleis";
+    case kGleisWeiche:
+      return "Weiche";
+    case kGleisDreier:
+      return "Dreierweiche";
+    case kGleisModell:
+      return "Gleis mit Modell";
+    case kGleisStil:
+      return "Gleis mit Stil";
+    case kGleisStilWeiche:
+      return "Weiche mit Stil";
+    case kGleisStilDreier:
+      return "Dreierweiche mit Stil";
+    case kGleisMehrfach:
+      return "Mehrfachgleis";
+    default:
+      return "?";
+  }
+}
+
 int LinkedEndCount(const GleisRec& t) { return std::clamp<int>(t.endCount, 0, kMaxEnds); }
 
 namespace {

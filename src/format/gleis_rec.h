@@ -45,6 +45,10 @@ struct GleisLink {
 };
 
 struct GleisRec;
+// The kind of a type code in words ("Gleis", "Weiche", "Dreierweiche mit Stil", ...); "?"
+// for a code that is not a track type.
+const char* GleisTypeName(int32_t type);
+
 // Number of ends whose links are in use: endCount clamped to 0..kMaxEnds.
 int LinkedEndCount(const GleisRec& t);
 

@@ -84,31 +84,6 @@ double SegmentDistance(ScenePoint p, ScenePoint a, ScenePoint b) {
   return std::hypot(p.x - (a.x + f * vx), p.y - (a.y + f * vy));
 }
 
-const char* TypeWord(int32_t type) {
-  switch (type) {
-    case kGleisGleis:
-      return "Gleis";
-    case kGleisAbstell:
-      return "Abstellgleis";
-    case kGleisWeiche:
-      return "Weiche";
-    case kGleisDreier:
-      return "Dreierweiche";
-    case kGleisModell:
-      return "Gleis mit Modell";
-    case kGleisStil:
-      return "Gleis mit Stil";
-    case kGleisStilWeiche:
-      return "Weiche mit Stil";
-    case kGleisStilDreier:
-      return "Dreierweiche mit Stil";
-    case kGleisMehrfach:
-      return "Mehrfachgleis";
-    default:
-      return "Gleis";
-  }
-}
-
 }  // namespace
 
 std::string SceneMetres(double units) {
@@ -118,7 +93,7 @@ std::string SceneMetres(double units) {
 }
 
 std::string TrackLabel(const SceneTrack& t) {
-  return fmt::format("Gleis Nr. {} ({}), Länge {} m", t.id, TypeWord(t.type), SceneMetres(t.length));
+  return fmt::format("Gleis Nr. {} ({}), Länge {} m", t.id, GleisTypeName(t.type), SceneMetres(t.length));
 }
 
 void SceneRect::Add(ScenePoint p) {
