@@ -9,17 +9,6 @@ namespace nahtstein::win {
 
 namespace {
 
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
 std::vector<std::string> Utf8Items(std::span<const std::string_view> items) { return {items.begin(), items.end()}; }
 
 }  // namespace

@@ -8,22 +8,6 @@
 
 namespace nahtstein::win {
 
-namespace {
-
-// Keeps the wait cursor up for as long as the operation runs, on every way out.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
-}  // namespace
-
 CPropPage::CPropPage(const PageContext& context, int templateId) : context_(context), templateId_(templateId) {}
 
 PROPSHEETPAGEW CPropPage::SheetPage() {

@@ -23,6 +23,18 @@ namespace nahtstein::win {
 
 class FileChooser;
 
+// Keeps the wait cursor up while a page loads or changes a layout, on every way out.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
 // What the pages share: the layout they work on, the message boxes, the file chooser, and
 // how the program ends (the sheet's message loop ends; tests count it).
 struct PageContext {

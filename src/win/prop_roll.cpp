@@ -35,17 +35,6 @@ constexpr NameControl kNames[] = {{IDC_ROLL_ALT_NAME, "Name", &RollFields::oldNa
                                   {IDC_ROLL_NEU_NAME, "neu (Name)", &RollFields::newName},
                                   {IDC_ROLL_NEU_ROL, "neu (Rol-Datei)", &RollFields::newRolFile}};
 
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
 }  // namespace
 
 CPropRoll::CPropRoll(const PageContext& context) : CPropPage(context, IDD_PROP_ROLL) {}
