@@ -14,13 +14,16 @@ std::optional<size_t> FindTrack(const AnlageDoc& doc, uint16_t id) {
   return std::nullopt;
 }
 
+std::vector<int32_t> FirstTrackIndexById(const AnlageDoc& doc) {
+  std::vector<int32_t> first(kMaxRecords + 1, kNoIndex);
+  for (size_t i = doc.tracks.size(); i-- > 0;)
+    if (doc.tracks[i].id != 0) first[doc.tracks[i].id] = static_cast<int32_t>(i);
+  return first;
+}
+
 void ResolveLinks(AnlageDoc& doc) {
-  // First index per id, so that a repeated id resolves to its first element in array order.
-  std::vector<int32_t> firstIndex(kMaxRecords + 1, kNoIndex);
-  for (size_t i = 0; i < doc.tracks.size(); ++i) {
-    int32_t& slot = firstIndex[doc.tracks[i].id];
-    if (slot == kNoIndex) slot = static_cast<int32_t>(i);
-  }
+  // A repeated id resolves to its first element in array order.
+  const std::vector<int32_t> firstIndex = FirstTrackIndexById(doc);
   for (auto& t : doc.tracks) {
     for (int k = 0; k < LinkedEndCount(t); ++k) {
       GleisLink& l = t.links[k];

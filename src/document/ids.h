@@ -16,6 +16,10 @@ namespace nahtstein {
 
 // Index of the first element in array order with that id; none for 0 or an unknown id.
 std::optional<size_t> FindTrack(const AnlageDoc& doc, uint16_t id);
+// For every id, the index of the first element in array order that has it; kNoIndex where
+// none does, and always for 0 (which names no element). The table behind many look-ups
+// at once.
+std::vector<int32_t> FirstTrackIndexById(const AnlageDoc& doc);
 // Sets every link's `other` (ends 1..endCount) from its otherId.
 void ResolveLinks(AnlageDoc& doc);
 

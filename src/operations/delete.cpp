@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "document/anlage_doc.h"
+#include "document/ids.h"
 #include "document/record_remover.h"
 #include "operations/strand.h"
 
@@ -63,9 +64,7 @@ bool DeleteArea(AnlageDoc& doc, const DeleteParams& params, const MarkerSpec& sp
     }
   } else if (params.deleteRolls) {
     // The first element with each id; tracks do not change in this step.
-    std::vector<int32_t> firstTrack(65536, kNoIndex);
-    for (size_t i = doc.tracks.size(); i-- > 0;)
-      if (doc.tracks[i].id != 0) firstTrack[doc.tracks[i].id] = static_cast<int32_t>(i);
+    const std::vector<int32_t> firstTrack = FirstTrackIndexById(doc);
     for (size_t i = 0; i < doc.rolls.size(); ++i) {
       const RollRec& r = doc.rolls[i];
       const int32_t t = firstTrack[r.trackId];

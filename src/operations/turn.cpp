@@ -18,14 +18,7 @@ void SetPlacement(RollRec& r, const RollPlacement& p) {
   r.trackId = p.trackId;
 }
 
-VehicleTurner::VehicleTurner(AnlageDoc& doc) : doc_(doc), firstIndex_(kMaxRecords + 1, kNoIndex) {
-  ResolveLinks(doc_);
-  for (size_t i = 0; i < doc_.tracks.size(); ++i) {
-    int32_t& slot = firstIndex_[doc_.tracks[i].id];
-    if (slot == kNoIndex) slot = static_cast<int32_t>(i);
-  }
-  firstIndex_[0] = kNoIndex;
-}
+VehicleTurner::VehicleTurner(AnlageDoc& doc) : doc_(doc), firstIndex_(FirstTrackIndexById(doc)) { ResolveLinks(doc_); }
 
 bool VehicleTurner::Move(RollPlacement& placement, double d) const {
   const int32_t start = firstIndex_[placement.trackId];

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "document/anlage_doc.h"
+#include "document/ids.h"
 #include "geometry/track_shape.h"
 #include "operations/join.h"
 #include "operations/strand.h"
@@ -171,9 +172,7 @@ Scene BuildScene(const AnlageDoc& doc) {
   scene.vehicleEntry.assign(doc.rolls.size(), Scene::kNoEntry);
 
   // Neighbours by id (the first element with each id), for branches and vehicles.
-  std::vector<int32_t> firstTrack(65536, kNoIndex);
-  for (size_t i = doc.tracks.size(); i-- > 0;)
-    if (doc.tracks[i].id != 0) firstTrack[doc.tracks[i].id] = static_cast<int32_t>(i);
+  const std::vector<int32_t> firstTrack = FirstTrackIndexById(doc);
 
   scene.tracks.reserve(doc.tracks.size());
   std::vector<TrackShape> shapes(doc.tracks.size());
