@@ -10,7 +10,9 @@
 #include <fmt/format.h>
 
 #include "format/byte_stream.h"
+#include "format/file_window.h"
 #include "geometry/track_shape.h"
+#include "support/backup.h"
 #include "support/file_io.h"
 #include "support/host_dir.h"
 #include "support/messages.h"
@@ -161,82 +163,114 @@ std::vector<size_t> AnlageDoc::RollsInIdOrder() const {
   return order;
 }
 
-void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, RollDataSheets* sheets) {
-  HostRollDataSheets hostSheets;
-  RollDataSheets& dataSheets = sheets ? *sheets : hostSheets;
-  ByteReader in(bytes, messages);
+namespace {
 
-  tracks.resize(in.U16());
-  for (auto& t : tracks) {
+// Reads the records from in, calling more() before each so that a reader over a window of
+// the file can move it on; false when more() failed (nothing is reported then). Every
+// failure of the file itself is reported here and leaves doc.loadedOk false.
+template <class More>
+bool ParseLayout(AnlageDoc& doc, ByteReader& in, More&& more, Messages& messages, RollDataSheets& sheets) {
+  if (!more()) return false;
+  doc.tracks.resize(in.U16());
+  for (auto& t : doc.tracks) {
+    if (!more()) return false;
     if (!ReadGleis(t, in)) {
       messages.Warn(fmt::format("Gleis Nr. {} fehlerhaft!\n", t.id));
-      return;
+      return true;
     }
   }
-  immos.resize(in.U16());
-  for (auto& m : immos) {
+  if (!more()) return false;
+  doc.immos.resize(in.U16());
+  for (auto& m : doc.immos) {
+    if (!more()) return false;
     if (!ReadImmo(m, in)) {
       messages.Warn(fmt::format("Modell Nr. {} fehlerhaft!\n", m.id));
-      return;
+      return true;
     }
   }
-  rolls.resize(in.U16());
-  for (auto& r : rolls) {
-    if (!ReadRoll(r, in, dataSheets)) {
+  if (!more()) return false;
+  doc.rolls.resize(in.U16());
+  for (auto& r : doc.rolls) {
+    if (!more()) return false;
+    if (!ReadRoll(r, in, sheets)) {
       const auto dot = r.rolFile.rfind('.');
       if (dot != std::string::npos && EqualsIgnoreAsciiCase(std::string_view(r.rolFile).substr(dot), ".dll"))
         messages.Warn(
             WithHostDirHint(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile))));
       else
         messages.Warn(fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", r.id));
-      return;
+      return true;
     }
   }
-  for (auto& c : cameras) ReadKamera(c, in);
-  if (!ReadProps(props, in)) return;
-  for (size_t i : RollsInIdOrder()) ReadRollPlacement(rolls[i], in);
+  if (!more()) return false;
+  for (auto& c : doc.cameras) ReadKamera(c, in);
+  if (!ReadProps(doc.props, in)) return true;
+  for (size_t i : doc.RollsInIdOrder()) {
+    if (!more()) return false;
+    ReadRollPlacement(doc.rolls[i], in);
+  }
+  if (!more()) return false;
   if (in.eof()) {
     messages.Warn("Formatfehler!\n");
-    return;
+    return true;
   }
   if (in.remaining() > 0) {
     messages.Warn("Datei zu lang!\n");
-    return;
+    return true;
   }
-  loadedOk = true;
+  doc.loadedOk = true;
+  return true;
+}
+
+}  // namespace
+
+void AnlageDoc::FinishLoad() {
   LinkAttachedImmos();
-  attachedAtLoad.assign(tracks.size(), {});
+  attachedAtLoad.clear();
   for (size_t i = 0; i < tracks.size(); ++i) {
     const GleisRec& t = tracks[i];
     if (!HasAttachedImmo(*this, t)) continue;
     const ImmoRec& m = immos[static_cast<size_t>(t.attachedImmo)];
     const auto [target, targetDir] = AttachedPlace(t, m);
-    attachedAtLoad[i] = {t.attachedImmo, target, m.pos, targetDir, m.dir};
+    attachedAtLoad.push_back({i, t.attachedImmo, target, m.pos, targetDir, m.dir});
   }
+}
+
+void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, RollDataSheets* sheets) {
+  HostRollDataSheets hostSheets;
+  ByteReader in(bytes, messages);
+  ParseLayout(
+      *this, in, [] { return true; }, messages, sheets ? *sheets : hostSheets);
+  if (loadedOk) FinishLoad();
 }
 
 void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, RollDataSheets* sheets) {
-  std::vector<uint8_t> bytes;
-  FileStamp stamp;
-  switch (ReadWholeFile(path, bytes, &stamp)) {
-    case FileError::kNone:
-      break;
-    case FileError::kReadFailed:
-      // Say so, instead of reporting the record where the bytes ran out as broken.
-      messages.Warn(fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n",
-                                PathText(path)));
-      return;
-    default:
-      messages.Warn(fmt::format("Can't open {}!\n", PathText(path)));
-      return;
+  InputFile file;
+  if (file.Open(path) != FileError::kNone) {
+    messages.Warn(fmt::format("Can't open {}!\n", PathText(path)));
+    return;
   }
-  LoadBytes(bytes, messages, sheets);
-  loadedStamp = stamp;
+  // The file is read in windows of a fixed size, so that loading never holds the whole file
+  // besides the document made of it.
+  HostRollDataSheets hostSheets;
+  FileWindow window(file);
+  ByteReader in({}, messages);
+  if (!ParseLayout(
+          *this, in, [&] { return window.Fill(in); }, messages, sheets ? *sheets : hostSheets)) {
+    // Say so, instead of reporting the record where the bytes ran out as broken.
+    loadedOk = false;
+    messages.Warn(
+        fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", PathText(path)));
+    return;
+  }
+  loadedStamp = file.Stamp();
+  if (!loadedOk) return;
+  loadedContents = window.Contents();
+  FinishLoad();
 }
 
-std::vector<uint8_t> AnlageDoc::Serialize() {
+void AnlageDoc::WriteTo(ByteWriter& w) {
   SyncAttachedImmos();
-  ByteWriter w(198 + tracks.size() * 112 + immos.size() * 64 + rolls.size() * 96);
   w.U16(static_cast<uint16_t>(CountLiveTracks()));
   for (auto& t : tracks) WriteGleis(t, w);
   w.U16(static_cast<uint16_t>(CountLiveImmos()));
@@ -246,6 +280,11 @@ std::vector<uint8_t> AnlageDoc::Serialize() {
   for (const auto& c : cameras) WriteKamera(c, w);
   WriteProps(props, w);
   for (size_t i : RollsInIdOrder()) WriteRollPlacement(rolls[i], w);
+}
+
+std::vector<uint8_t> AnlageDoc::Serialize() {
+  ByteWriter w(size_t{64} << 10);
+  WriteTo(w);
   return w.Take();
 }
 
@@ -254,7 +293,25 @@ bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, cons
     messages.Warn(fmt::format("Anlage {} hat zu viele Einträge und wurde nicht gespeichert!\n", PathText(path)));
     return false;
   }
-  switch (ReplaceFile(path, Serialize(), expected)) {
+  // Written through a small buffer straight into the new file.
+  ContentStamper written;
+  const auto contents = [&](ByteSink& file) {
+    struct Tee final : ByteSink {
+      ByteSink& file;
+      ContentStamper& stamper;
+      Tee(ByteSink& f, ContentStamper& s) : file(f), stamper(s) {}
+      bool Put(const uint8_t* data, size_t size) override {
+        stamper.Add(data, size);
+        return file.Put(data, size);
+      }
+    } tee(file, written);
+    ByteWriter w(tee);
+    WriteTo(w);
+    return w.Finish();
+  };
+  const FileError result = ReplaceFile(path, contents, expected);
+  if (result == FileError::kNone || result == FileError::kDirSyncFailed) savedContents = written.Stamp();
+  switch (result) {
     case FileError::kNone:
       return true;
     case FileError::kCantOpen:
@@ -329,13 +386,16 @@ void AnlageDoc::LinkAttachedImmos() {
 }
 
 void AnlageDoc::SyncAttachedImmos() {
+  // attachedAtLoad is in track order: walked alongside.
+  size_t next = 0;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const GleisRec& t = tracks[i];
+    while (next < attachedAtLoad.size() && attachedAtLoad[next].track < i) ++next;
     if (t.attachedImmo == kNoIndex || static_cast<size_t>(t.attachedImmo) >= immos.size()) continue;
     ImmoRec& m = immos[static_cast<size_t>(t.attachedImmo)];
     const auto [target, targetDir] = AttachedPlace(t, m);
-    if (i < attachedAtLoad.size()) {
-      const AttachedAtLoad& was = attachedAtLoad[i];
+    if (next < attachedAtLoad.size() && attachedAtLoad[next].track == i) {
+      const AttachedAtLoad& was = attachedAtLoad[next];
       if (was.immo == t.attachedImmo && was.target == target && SameBits(was.targetDir, targetDir) &&
           was.pos == m.pos && SameBits(was.dir, m.dir))
         continue;  // neither the element nor the model moved since Load

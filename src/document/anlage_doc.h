@@ -19,10 +19,12 @@
 #include "format/immo_rec.h"
 #include "format/kamera_rec.h"
 #include "format/roll_rec.h"
+#include "support/backup.h"
 #include "support/file_io.h"
 
 namespace nahtstein {
 
+class ByteWriter;
 class Messages;
 
 inline constexpr size_t kMaxRecords = 65535;  // u16 counts and ids
@@ -38,6 +40,8 @@ class AnlageDoc {
   bool loadedOk = false;
   // The file as Load read it, for Save to check that nobody changed it since.
   std::optional<FileStamp> loadedStamp;
+  // What Load read (set when it succeeded) and what the last successful Save wrote.
+  std::optional<ContentStamp> loadedContents, savedContents;
 
   // Fills an empty document from the file. Reports failures itself; callers test
   // loadedOk. sheets defaults to the host's data sheets.
@@ -52,6 +56,7 @@ class AnlageDoc {
   bool Save(const std::filesystem::path& path, Messages& messages, const FileStamp* expected = nullptr);
   // The file form of the document (after SyncAttachedImmos; normalises types and masses).
   std::vector<uint8_t> Serialize();
+  void WriteTo(ByteWriter& w);
 
   void Clear();
 
@@ -72,14 +77,18 @@ class AnlageDoc {
   // an unchanged layout saves to its own bytes.
   void SyncAttachedImmos();
 
-  // What Load found for an element carrying a model: the model, the place its element
-  // gives it, and the place it had in the file. Indexed like tracks.
+  // What Load found for each element carrying a model: the element, the model, the place
+  // its element gives it, and the place it had in the file. In track order.
   struct AttachedAtLoad {
+    size_t track = 0;
     int32_t immo = -1;
     Pos3 target, pos;
     Punkt3 targetDir, dir;
   };
   std::vector<AttachedAtLoad> attachedAtLoad;
+
+ private:
+  void FinishLoad();
 };
 
 // t carries a placed model (its attachedImmo names one of doc's models).

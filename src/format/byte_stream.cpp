@@ -101,10 +101,20 @@ bool ByteReader::TakeEqual(std::string_view expected) {
   return same;
 }
 
-void ByteWriter::Str8(std::string_view text) {
-  const auto n = static_cast<uint8_t>(text.size());
-  U8(n);
-  Bytes(text.data(), n);
+void ByteWriter::Flush() {
+  if (!sink_ || len_ == 0) return;
+  if (!failed_ && !sink_->Put(buf_.data(), len_)) failed_ = true;
+  flushed_ += len_;
+  len_ = 0;
+}
+
+void ByteWriter::MakeRoom(size_t n) {
+  if (sink_) {
+    Flush();
+    if (buf_.size() < n) buf_.resize(n);
+    return;
+  }
+  buf_.resize(std::max(buf_.size() * 2, len_ + n + 4096));
 }
 
 void ByteWriter::Str16(std::string_view text) {

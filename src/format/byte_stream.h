@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/file_io.h"
+
 namespace nahtstein {
 
 class Messages;
@@ -62,10 +64,21 @@ class ByteReader {
   bool ExpectStr8(std::string_view expected);  // length first; text case-sensitively
   bool ExpectStr16(std::string_view expected);
 
+  // Goes on with the next window onto the same stream, which begins with the bytes of the
+  // current one not read yet (see FileWindow).
+  void NextWindow(std::span<const uint8_t> data) {
+    consumed_ += pos_;
+    data_ = data;
+    pos_ = 0;
+  }
+
   // True once a read ran past the end of the data.
   bool eof() const { return eof_; }
-  size_t position() const { return pos_; }
+  size_t position() const { return consumed_ + pos_; }
+  // Bytes left in the data (in the current window).
   size_t remaining() const { return data_.size() - pos_; }
+  // The unread bytes of the current window.
+  std::span<const uint8_t> unread() const { return data_.subspan(pos_); }
   Messages& messages() { return messages_; }
 
  private:
@@ -83,14 +96,18 @@ class ByteReader {
 
   std::span<const uint8_t> data_;
   size_t pos_ = 0;
+  size_t consumed_ = 0;  // bytes of the windows before this one
   bool eof_ = false;
   Messages& messages_;
 };
 
-// Appends fields to a buffer of its own; bytes() shows what was written so far.
+// Appends fields to a buffer of its own; bytes() shows what was written so far. Given a
+// sink, it writes through instead: the buffer is then a small one that is handed to the
+// sink whenever it is full, and Finish hands over the rest.
 class ByteWriter {
  public:
   explicit ByteWriter(size_t expectedSize = 0) { buf_.resize(expectedSize); }
+  explicit ByteWriter(ByteSink& sink, size_t bufferSize = size_t{1} << 18) : sink_(&sink) { buf_.resize(bufferSize); }
 
   void Bytes(const void* src, size_t n) {
     if (n == 0) return;
@@ -118,12 +135,26 @@ class ByteWriter {
   }
   // Length byte = byte length modulo 256, then that many leading bytes: a text of more
   // than 255 bytes is cut, and the file stays readable.
-  void Str8(std::string_view text);
+  void Str8(std::string_view text) {
+    const auto n = static_cast<uint8_t>(text.size());
+    uint8_t* p = Room(size_t{n} + 1);
+    p[0] = n;
+    if (n > 0) std::memcpy(p + 1, text.data(), n);
+  }
   void Str16(std::string_view text);
 
+  // Written so far, also what went to the sink.
+  size_t size() const { return flushed_ + len_; }
+  // Hands what is left to the sink; false when the sink has refused anything. Without a
+  // sink it does nothing and is true.
+  bool Finish() {
+    Flush();
+    return !failed_;
+  }
+
+  // The collected bytes (not with a sink).
   std::span<const uint8_t> view() const { return {buf_.data(), len_}; }
   std::vector<uint8_t> bytes() const { return {buf_.begin(), buf_.begin() + static_cast<ptrdiff_t>(len_)}; }
-  size_t size() const { return len_; }
   // The written bytes; the writer is empty afterwards.
   std::vector<uint8_t> Take() {
     buf_.resize(len_);
@@ -136,14 +167,19 @@ class ByteWriter {
   // bounds check and a few stores.
   uint8_t* Room(size_t n) {
     if (buf_.size() - len_ < n) [[unlikely]]
-      buf_.resize(std::max(buf_.size() * 2, len_ + n + 4096));
+      MakeRoom(n);
     uint8_t* p = buf_.data() + len_;
     len_ += n;
     return p;
   }
+  void MakeRoom(size_t n);
+  void Flush();
 
   std::vector<uint8_t> buf_;
   size_t len_ = 0;
+  ByteSink* sink_ = nullptr;
+  size_t flushed_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace nahtstein

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -44,6 +47,93 @@ struct GleisLink {
   friend bool operator==(const GleisLink&, const GleisLink&) = default;
 };
 
+// The links of an element's ends, end k in [k-1]. The first four are held in place (every
+// element but a many-ended one has at most four ends); the others, which only type-11
+// elements use, in a block of their own that is made when one of them is first written
+// through the non-const operator[]. An end whose link was never written reads as open.
+class GleisLinks {
+ public:
+  static constexpr size_t kInPlace = 4;
+
+  GleisLinks() = default;
+  GleisLinks(const GleisLinks& o) : head_(o.head_), tail_(o.tail_ ? std::make_unique<Tail>(*o.tail_) : nullptr) {}
+  GleisLinks& operator=(const GleisLinks& o) {
+    if (this != &o) {
+      head_ = o.head_;
+      tail_ = o.tail_ ? std::make_unique<Tail>(*o.tail_) : nullptr;
+    }
+    return *this;
+  }
+  GleisLinks(GleisLinks&&) noexcept = default;
+  GleisLinks& operator=(GleisLinks&&) noexcept = default;
+  ~GleisLinks() = default;
+
+  GleisLink& operator[](size_t k) {
+    if (k < kInPlace) return head_[k];
+    if (!tail_) tail_ = std::make_unique<Tail>();
+    return (*tail_)[k - kInPlace];
+  }
+  const GleisLink& operator[](size_t k) const {
+    if (k < kInPlace) return head_[k];
+    return tail_ ? (*tail_)[k - kInPlace] : kOpen;
+  }
+  static constexpr size_t size() { return kMaxEnds; }
+
+  // Every end open.
+  void Clear() {
+    head_ = {};
+    tail_.reset();
+  }
+  // Every derived index unset (see GleisLink::other).
+  void ForgetIndices() {
+    for (GleisLink& l : head_) l.other = kNoIndex;
+    if (tail_)
+      for (GleisLink& l : *tail_) l.other = kNoIndex;
+  }
+
+  // Read-only walk over all kMaxEnds links.
+  class const_iterator {
+   public:
+    using value_type = GleisLink;
+    using difference_type = std::ptrdiff_t;
+    using reference = const GleisLink&;
+    using pointer = const GleisLink*;
+    using iterator_category = std::forward_iterator_tag;
+    const_iterator() = default;
+    const_iterator(const GleisLinks* links, size_t k) : links_(links), k_(k) {}
+    reference operator*() const { return (*links_)[k_]; }
+    pointer operator->() const { return &(*links_)[k_]; }
+    const_iterator& operator++() {
+      ++k_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator was = *this;
+      ++k_;
+      return was;
+    }
+    bool operator==(const const_iterator& o) const { return k_ == o.k_; }
+
+   private:
+    const GleisLinks* links_ = nullptr;
+    size_t k_ = 0;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, kMaxEnds}; }
+
+  friend bool operator==(const GleisLinks& a, const GleisLinks& b) {
+    for (size_t k = 0; k < kMaxEnds; ++k)
+      if (!(a[k] == b[k])) return false;
+    return true;
+  }
+
+ private:
+  using Tail = std::array<GleisLink, kMaxEnds - kInPlace>;
+  static inline const GleisLink kOpen{};
+  std::array<GleisLink, kInPlace> head_{};
+  std::unique_ptr<Tail> tail_;
+};
+
 struct GleisRec;
 // The kind of a type code in words ("Gleis", "Weiche", "Dreierweiche mit Stil", ...); "?"
 // for a code that is not a track type.
@@ -65,7 +155,7 @@ struct GleisRec {
   Pos3 startPos;
   Pos3 endPos;
   int16_t endCount = 0;
-  std::array<GleisLink, kMaxEnds> links{};  // end k uses links[k-1]
+  GleisLinks links;  // end k uses links[k-1]
   uint16_t switchPos = 0;
   uint16_t switchPos2 = 0;
   Punkt3 extDirA;  // type 11 extension block

@@ -132,7 +132,7 @@ bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, JoinMode mode, Messages& messages) 
   for (size_t i = firstTrack; i < a.tracks.size(); ++i) {
     GleisRec& t = a.tracks[i];
     t.attachedImmo = kNoIndex;
-    for (auto& l : t.links) l.other = kNoIndex;
+    t.links.ForgetIndices();
   }
 
   // Vehicle names that cannot be made unique fail the join: writing it would store repeated

@@ -39,7 +39,10 @@ uint64_t WithReference(uint64_t h, uint64_t ref) {
 }
 
 void SortById(std::vector<RecordStamp>& v) {
-  std::stable_sort(v.begin(), v.end(), [](const RecordStamp& a, const RecordStamp& b) { return a.id < b.id; });
+  // Records are nearly always in id order already; sorting would still take a buffer.
+  const auto byId = [](const RecordStamp& a, const RecordStamp& b) { return a.id < b.id; };
+  if (std::is_sorted(v.begin(), v.end(), byId)) return;
+  std::stable_sort(v.begin(), v.end(), byId);
 }
 
 struct KindCount {
@@ -110,7 +113,7 @@ DocSummary SummarizeDoc(const AnlageDoc& doc) {
     RecordStamp r{t.id, true, t.startPos, 0, 0};
     GleisRec copy;
     CopyTrack(copy, t);
-    for (GleisLink& l : copy.links) l = GleisLink{};
+    copy.links.Clear();
     r.own = HashOf(copy, WriteGleis);
     r.full = r.own;
     for (const GleisLink& l : t.links) r.full = WithReference(r.full, uint64_t{l.otherId} | uint64_t{l.otherEnd} << 16);

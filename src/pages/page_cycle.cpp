@@ -89,7 +89,9 @@ bool RunPageOperation(const std::string& path, Messages& messages, const PageCha
   // file that changed meanwhile gets no backup; saving refuses it with its own message.
   const bool keep = PageCycleSettings().keepBackup && report != kNoChange && (!expected || StampNow(file) == expected);
   if (keep) {
-    if (const FileError err = backup.Prepare(file); err != FileError::kNone) {
+    std::optional<PendingBackup::KnownContents> read;
+    if (expected && doc.loadedContents) read = PendingBackup::KnownContents{*expected, *doc.loadedContents};
+    if (const FileError err = backup.Prepare(file, read ? &*read : nullptr); err != FileError::kNone) {
       messages.Warn(BackupFailedMessage(file, err));
       return false;
     }
@@ -97,7 +99,8 @@ bool RunPageOperation(const std::string& path, Messages& messages, const PageCha
   }
   if (!doc.Save(file, messages, expected ? &*expected : nullptr)) return false;
   if (keep) {
-    const std::optional<ContentStamp> saved = StampOfFile(file);
+    // What was written is the new layout's contents: no need to read it back.
+    const std::optional<ContentStamp> saved = doc.savedContents;
     if (!saved || backup.Commit(*saved) != FileError::kNone)
       messages.Warn(fmt::format("Die Anlage wurde gespeichert, die Sicherung {} aber nicht angelegt.\n",
                                 Utf8FromPath(BackupPathFor(file))));

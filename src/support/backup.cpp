@@ -1,5 +1,6 @@
 #include "support/backup.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -119,6 +120,38 @@ bool ParseStamp(const std::string& line, std::string_view key, ContentStamp& s) 
 
 }  // namespace
 
+ContentStamper::ContentStamper() : hash_(kHashStart) {}
+
+void ContentStamper::Add(const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  size_ += size;
+  if (pendingSize_ > 0) {
+    const size_t take = std::min(size, sizeof pending_ - pendingSize_);
+    std::memcpy(pending_ + pendingSize_, data, take);
+    pendingSize_ += take;
+    data += take;
+    size -= take;
+    if (pendingSize_ < sizeof pending_) return;
+    ContentStamp word{0, hash_};
+    AddToStamp(word, pending_, sizeof pending_);
+    hash_ = word.hash;
+    pendingSize_ = 0;
+  }
+  const size_t whole = size & ~size_t{7};
+  ContentStamp words{0, hash_};
+  AddToStamp(words, data, whole);
+  hash_ = words.hash;
+  std::memcpy(pending_, data + whole, size - whole);
+  pendingSize_ = size - whole;
+}
+
+ContentStamp ContentStamper::Stamp() const {
+  ContentStamp s{0, hash_};
+  AddToStamp(s, pending_, pendingSize_);
+  s.size = size_;
+  return s;
+}
+
 ContentStamp StampOfBytes(std::span<const uint8_t> bytes) {
   ContentStamp s{0, kHashStart};
   AddToStamp(s, bytes.data(), bytes.size());
@@ -182,7 +215,7 @@ void PendingBackup::Discard() {
   aside_.clear();
 }
 
-FileError PendingBackup::Prepare(const fs::path& layout) {
+FileError PendingBackup::Prepare(const fs::path& layout, const KnownContents* read) {
   Discard();
   layout_ = Resolved(layout);
   std::error_code ec;
@@ -197,6 +230,17 @@ FileError PendingBackup::Prepare(const fs::path& layout) {
   fs::create_hard_link(layout_, aside, ec);
   if (!ec) {
     aside_ = aside;
+    if (read) {
+      InputFile linked;
+      if (linked.Open(aside_) == FileError::kNone) {
+        FileStamp now = linked.Stamp();
+        now.changed = read->file.changed;
+        if (now == read->file) {
+          asideStamp_ = read->contents;
+          return FileError::kNone;
+        }
+      }
+    }
     const auto stamp = StampOfFile(aside_);
     if (!stamp) {
       Discard();

@@ -28,6 +28,19 @@ struct ContentStamp {
 };
 
 ContentStamp StampOfBytes(std::span<const uint8_t> bytes);
+// The stamp of bytes given in pieces of any length: the same as StampOfBytes of them all.
+class ContentStamper {
+ public:
+  ContentStamper();
+  void Add(const uint8_t* data, size_t size);
+  ContentStamp Stamp() const;
+
+ private:
+  uint64_t hash_;
+  uint64_t size_ = 0;
+  uint8_t pending_[8] = {};  // the start of a word that is not complete yet
+  size_t pendingSize_ = 0;
+};
 // Reads the file in pieces; none when it cannot be read.
 std::optional<ContentStamp> StampOfFile(const std::filesystem::path& path);
 
@@ -53,7 +66,14 @@ class PendingBackup {
   // A hard link of the layout, or where the file system has none a copy written in
   // pieces. kNone also when there is no layout yet (nothing to keep) and when it cannot
   // be replaced (read-only, held open by another program: the save itself says so).
-  FileError Prepare(const std::filesystem::path& layout);
+  // With read, the layout's contents as they were read and the file's identity then: while
+  // the file is still that one (a link changes only its status time), the version taken
+  // aside is known to be those contents and is not read again.
+  struct KnownContents {
+    FileStamp file;
+    ContentStamp contents;
+  };
+  FileError Prepare(const std::filesystem::path& layout, const KnownContents* read = nullptr);
   // After the new layout is in place (its stamp given): the version taken aside becomes
   // the backup and the record names the new pair.
   FileError Commit(const ContentStamp& newLayout);

@@ -342,7 +342,7 @@ FileError InputFile::Read(void* buffer, size_t size, size_t& got) {
   return FileError::kNone;
 }
 
-FileError ReplaceFile(const fs::path& path, const std::vector<uint8_t>& data, const FileStamp* expected) {
+FileError ReplaceFile(const fs::path& path, const FileContents& contents, const FileStamp* expected) {
   const DWORD attrs = GetFileAttributesW(path.c_str());
   const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
   if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return FileError::kCantOpen;  // no such folder
@@ -368,16 +368,25 @@ FileError ReplaceFile(const fs::path& path, const std::vector<uint8_t>& data, co
   if (tmp.empty()) return FileError::kCantOpen;
   RemovedOnSignal cleanup(tmp);
   FileError err = FileError::kNone;
-  size_t done = 0;
-  while (done < data.size()) {
-    DWORD put = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
-    if (!WriteFile(h.Get(), data.data() + done, want, &put, nullptr) || put == 0) {
-      err = WriteErrorOf(GetLastError());
-      break;
+  class Sink final : public ByteSink {
+   public:
+    Sink(HANDLE h, FileError& err) : h_(h), err_(err) {}
+    bool Put(const uint8_t* data, size_t size) override {
+      size_t done = 0;
+      while (err_ == FileError::kNone && done < size) {
+        DWORD put = 0;
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+        if (!WriteFile(h_, data + done, want, &put, nullptr) || put == 0) err_ = WriteErrorOf(GetLastError());
+        done += put;
+      }
+      return err_ == FileError::kNone;
     }
-    done += put;
-  }
+
+   private:
+    HANDLE h_;
+    FileError& err_;
+  } sink(h.Get(), err);
+  if (!contents(sink) && err == FileError::kNone) err = FileError::kWriteFailed;
   if (err == FileError::kNone && !FlushFileBuffers(h.Get())) err = WriteErrorOf(GetLastError());
   if (!h.Close() && err == FileError::kNone) err = FileError::kWriteFailed;
   // The last look before the old file goes: still the one that was read?
@@ -576,7 +585,7 @@ FileError InputFile::Read(void* buffer, size_t size, size_t& got) {
   }
 }
 
-FileError ReplaceFile(const fs::path& requested, const std::vector<uint8_t>& data, const FileStamp* expected) {
+FileError ReplaceFile(const fs::path& requested, const FileContents& contents, const FileStamp* expected) {
   // Replace the file a link points to, not the link.
   std::error_code ec;
   fs::path path = requested;
@@ -617,16 +626,28 @@ FileError ReplaceFile(const fs::path& requested, const std::vector<uint8_t>& dat
   if (fd < 0) return FileError::kCantOpen;
 
   FileError err = FileError::kNone;
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t put = ::write(fd, data.data() + done, data.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      err = WriteErrorOf(put < 0 ? errno : ENOSPC);
-      break;
+  class Sink final : public ByteSink {
+   public:
+    Sink(int fd, FileError& err) : fd_(fd), err_(err) {}
+    bool Put(const uint8_t* data, size_t size) override {
+      size_t done = 0;
+      while (err_ == FileError::kNone && done < size) {
+        const ssize_t put = ::write(fd_, data + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+          err_ = WriteErrorOf(put < 0 ? errno : ENOSPC);
+          break;
+        }
+        done += static_cast<size_t>(put);
+      }
+      return err_ == FileError::kNone;
     }
-    done += static_cast<size_t>(put);
-  }
+
+   private:
+    int fd_;
+    FileError& err_;
+  } sink(fd, err);
+  if (!contents(sink) && err == FileError::kNone) err = FileError::kWriteFailed;
   if (err == FileError::kNone) {
     if (exists) {
       // Keep the old file's permissions and, where allowed, its owner.
@@ -707,5 +728,10 @@ void LayoutLock::Release() {
 #endif
 
 void RemoveStaleTemporariesOf(const fs::path& path) { RemoveStaleTemporaries(path); }
+
+FileError ReplaceFile(const fs::path& path, const std::vector<uint8_t>& data, const FileStamp* expected) {
+  return ReplaceFile(
+      path, [&data](ByteSink& sink) { return sink.Put(data.data(), data.size()); }, expected);
+}
 
 }  // namespace nahtstein

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,30 @@ class InputFile {
 // Reads the whole file. stamp, where given, receives the file's identity as opened.
 FileError ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, FileStamp* stamp = nullptr);
 
+// Receives a new file's contents in pieces, in order.
+class ByteSink {
+ public:
+  // False once writing has failed; the rest is then not written.
+  virtual bool Put(const uint8_t* data, size_t size) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
+// Produces a file's contents into the sink; false when it had to stop (the sink refused, or
+// the producer failed on its own).
+using FileContents = std::function<bool(ByteSink&)>;
+
 // Replaces (or creates) the file with data. A read-only existing file is refused. The
 // new file keeps the old one's permissions (Linux: also owner and extended attributes;
 // Windows: attributes). Nothing is left behind on failure, also not on SIGINT or SIGTERM;
 // temporary files that killed saves of this file left beside it are removed. With
 // expected, the file must still be the one read with that stamp (kChanged otherwise).
 FileError ReplaceFile(const std::filesystem::path& path, const std::vector<uint8_t>& data,
+                      const FileStamp* expected = nullptr);
+// The same with contents written piece by piece, so that a large file never has to be held
+// in memory whole. A producer that stops without a failure of the sink gives kWriteFailed.
+FileError ReplaceFile(const std::filesystem::path& path, const FileContents& contents,
                       const FileStamp* expected = nullptr);
 
 // Whether ReplaceFile would be let replace the existing file: kCantOpen for a missing,

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "geometry/track_shape.h"
+#include "support/backup.h"
 #include "support/host_dir.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
@@ -366,6 +367,67 @@ TEST(AnlageDoc, ReplacedFileKeepsItsPermissions) {
   doc.Load(path, msgs);
   ASSERT_TRUE(doc.Save(path, msgs));
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A vehicle's data-sheet block of the largest size a sheet can give.
+class LargestSheets final : public RollDataSheets {
+ public:
+  int16_t ExtraLengthFor(const std::string& rolFile) override { return HasDllModel(rolFile) ? 32767 : 0; }
+};
+
+// A file read in windows gives what its bytes give in one piece, also when records (the
+// largest a vehicle can be among them) cross the windows' edges and when the file is cut
+// or too long anywhere; the stamps of what was read and written are those of the bytes.
+TEST(AnlageDoc, LoadingInWindowsEqualsLoadingTheBytes) {
+  LayoutSpec s;
+  for (uint16_t i = 1; i <= 6000; ++i) {
+    s.tracks.push_back(
+        test::MakeTrack(i, i % 7 == 0 ? 3 : 1, {i, 0, 0}, {i + 100, 0, 0}, {1, 0, 0}, std::string(i % 200, 'g')));
+    s.immos.push_back(test::MakeImmo(i, std::string(i % 256, 'h'), {i, 1, 2}));
+  }
+  for (uint16_t i = 1; i <= 40; ++i) {
+    RawRoll r;
+    r.id = i;
+    r.name = std::string(255, static_cast<char>('A' + i % 26));
+    if (i % 3 == 0) {
+      r.rolFile = std::string(251, 'd') + ".dll";
+      r.extra.assign(32767, static_cast<uint8_t>(i));
+    }
+    r.trackId = i;
+    s.rolls.push_back(r);
+  }
+  const auto good = test::BuildLayout(s);
+  ASSERT_GT(good.size(), size_t{2} << 20);
+  auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<ptrdiff_t>(n)); };
+  auto longer = good;
+  longer.push_back(7);
+  const std::vector<std::vector<uint8_t>> files = {good,
+                                                   longer,
+                                                   cut(good.size() - 1),
+                                                   cut(good.size() / 2),
+                                                   cut((size_t{512} << 10) + 3),
+                                                   cut(good.size() - 40 * 7)};
+
+  test::TempDir dir;
+  const auto path = dir / "a.anl";
+  for (size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE(f);
+    test::WriteBytes(path, files[f]);
+    LargestSheets sheets;
+    AnlageDoc fromBytes, fromFile;
+    RecordingMessages bytesMsgs, fileMsgs;
+    fromBytes.LoadBytes(files[f], bytesMsgs, &sheets);
+    fromFile.Load(path, fileMsgs, &sheets);
+    EXPECT_EQ(fromFile.loadedOk, fromBytes.loadedOk);
+    EXPECT_EQ(fileMsgs.all, bytesMsgs.all);
+    if (!fromFile.loadedOk) continue;
+    ASSERT_EQ(fromFile.loadedContents, StampOfBytes(files[f]));
+    EXPECT_TRUE(test::SameBytes(fromFile.Serialize(), files[f]));
+    fromFile.tracks[5].startPos.x += 1;
+    ASSERT_TRUE(fromFile.Save(path, fileMsgs));
+    EXPECT_EQ(fromFile.savedContents, StampOfBytes(test::ReadBytes(path)));
+    EXPECT_TRUE(test::SameBytes(test::ReadBytes(path), fromFile.Serialize()));
+  }
 }
 
 TEST(AnlageDoc, MissingFileCantBeOpened) {

@@ -131,7 +131,7 @@ TEST(RecordRemover, SpreadIdsAndBothBatchKinds) {
     AnlageDoc start = RandomDoc(rng);
     for (auto& t : start.tracks) {
       spread(t.id);
-      for (auto& l : t.links) spread(l.otherId);
+      for (size_t k = 0; k < t.links.size(); ++k) spread(t.links[k].otherId);
     }
     for (auto& m : start.immos) spread(m.id);
     for (auto& r : start.rolls) {

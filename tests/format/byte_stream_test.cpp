@@ -83,3 +83,52 @@ TEST(ByteWriter, LongTextIsCutToItsLengthModulo256) {
 
 }  // namespace
 }  // namespace nahtstein
+
+namespace nahtstein {
+namespace {
+
+// A writer with a sink hands over exactly what a collecting writer collects, in order, also
+// when fields are longer than its buffer; once the sink refuses, it stops and says so.
+TEST(ByteWriter, WritesThroughASink) {
+  struct Collect final : ByteSink {
+    std::vector<uint8_t> got;
+    size_t refuseAfter = SIZE_MAX;
+    size_t calls = 0, accepted = 0;
+    bool Put(const uint8_t* data, size_t size) override {
+      ++calls;
+      if (got.size() + size > refuseAfter) return false;
+      ++accepted;
+      got.insert(got.end(), data, data + size);
+      return true;
+    }
+  };
+  auto fill = [](ByteWriter& w) {
+    for (int i = 0; i < 50; ++i) {
+      w.U32(0x01020304u * static_cast<uint32_t>(i));
+      w.Str8(std::string(static_cast<size_t>(i) * 5, 'x'));
+      w.F32(1.5f);
+      w.U8(static_cast<uint8_t>(i));
+    }
+  };
+  ByteWriter collecting;
+  fill(collecting);
+  for (size_t bufferSize : {1u, 5u, 64u, 100000u}) {
+    Collect sink;
+    ByteWriter w(sink, bufferSize);
+    fill(w);
+    EXPECT_EQ(w.size(), collecting.size());
+    ASSERT_TRUE(w.Finish()) << bufferSize;
+    EXPECT_EQ(sink.got, collecting.bytes()) << bufferSize;
+  }
+  Collect refusing;
+  refusing.refuseAfter = 100;
+  ByteWriter w(refusing, 64);
+  fill(w);
+  EXPECT_FALSE(w.Finish());
+  EXPECT_LE(refusing.got.size(), 100u);
+  EXPECT_GT(refusing.accepted, 0u);
+  EXPECT_EQ(refusing.calls, refusing.accepted + 1);  // nothing offered after the refusal
+}
+
+}  // namespace
+}  // namespace nahtstein

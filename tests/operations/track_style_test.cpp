@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document/anlage_doc.h"
 #include "document/ids.h"
 #include "format/byte_stream.h"
@@ -144,7 +146,8 @@ TEST(CompactEnds, BranchesMoveDownWithTheirBackLinksAndUnusedEndsGo) {
     EXPECT_EQ(s.name, c.name);
     EXPECT_EQ(s.type, c.type);
     EXPECT_EQ(Ends(doc), c.after);
-    for (int e = s.endCount + 1; e <= 4; ++e) EXPECT_EQ(s.links[static_cast<size_t>(e - 1)], GleisLink{});
+    for (int e = std::max<int>(s.endCount, 0) + 1; e <= 4; ++e)
+      EXPECT_EQ(s.links[static_cast<size_t>(e - 1)], GleisLink{});
     EXPECT_EQ(s.switchPos, 1);
     EXPECT_EQ(s.endPos.x, 1000);
   }
