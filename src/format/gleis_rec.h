@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "format/punkt.h"
 
@@ -134,6 +136,46 @@ class GleisLinks {
   std::unique_ptr<Tail> tail_;
 };
 
+// A text that most records do not have, held outside the record so that those pay only a
+// pointer for it; used like std::optional<std::string>.
+class OptionalText {
+ public:
+  OptionalText() = default;
+  OptionalText(std::string text) : text_(std::make_unique<std::string>(std::move(text))) {}  // NOLINT
+  OptionalText(const char* text) : OptionalText(std::string(text)) {}                        // NOLINT
+  OptionalText(const OptionalText& o) : text_(o.text_ ? std::make_unique<std::string>(*o.text_) : nullptr) {}
+  OptionalText& operator=(const OptionalText& o) {
+    if (this != &o) text_ = o.text_ ? std::make_unique<std::string>(*o.text_) : nullptr;
+    return *this;
+  }
+  OptionalText(OptionalText&&) noexcept = default;
+  OptionalText& operator=(OptionalText&&) noexcept = default;
+  ~OptionalText() = default;
+
+  bool has_value() const { return text_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  // REQUIRES: has_value().
+  std::string& operator*() { return *text_; }
+  const std::string& operator*() const { return *text_; }
+  std::string* operator->() { return text_.get(); }
+  const std::string* operator->() const { return text_.get(); }
+  std::string& emplace() {
+    text_ = std::make_unique<std::string>();
+    return *text_;
+  }
+  void reset() { text_.reset(); }
+  std::string value_or(std::string_view otherwise) const { return text_ ? *text_ : std::string(otherwise); }
+
+  friend bool operator==(const OptionalText& a, const OptionalText& b) {
+    return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
+  }
+  friend bool operator==(const OptionalText& a, std::string_view b) { return a.has_value() && *a == b; }
+  friend bool operator==(const OptionalText& a, const char* b) { return a == std::string_view(b); }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
 struct GleisRec;
 // The kind of a type code in words ("Gleis", "Weiche", "Dreierweiche mit Stil", ...); "?"
 // for a code that is not a track type.
@@ -143,8 +185,8 @@ const char* GleisTypeName(int32_t type);
 int LinkedEndCount(const GleisRec& t);
 
 struct GleisRec {
-  std::string name;                  // kind label, e.g. "Gleis", "Weiche"
-  std::optional<std::string> model;  // model file of a type-6 element; none otherwise
+  std::string name;    // kind label, e.g. "Gleis", "Weiche"
+  OptionalText model;  // model file of a type-6 element; none otherwise
   // Index into the document's placed models of the bridge or buffer-stop model riding on
   // this element; derived (LinkAttachedImmos), never stored.
   int32_t attachedImmo = kNoIndex;

@@ -50,9 +50,19 @@ struct KindCount {
   size_t moved = 0;  // of changed: those whose place changed
 };
 
+// The shift shared by every changed record, while there is one.
+struct CommonShift {
+  std::optional<std::array<int64_t, 3>> shift;
+  bool uniform = true;
+  void Add(const RecordStamp& a, const RecordStamp& b) {
+    const std::array<int64_t, 3> d{int64_t{b.pos.x} - a.pos.x, int64_t{b.pos.y} - a.pos.y, int64_t{b.pos.z} - a.pos.z};
+    if (!a.placed || d == std::array<int64_t, 3>{0, 0, 0} || (shift && *shift != d)) uniform = false;
+    shift = d;
+  }
+};
+
 // Pairs the records of one kind by id (equal ids in their order) and counts.
-KindCount Compare(const std::vector<RecordStamp>& before, const std::vector<RecordStamp>& after,
-                  std::vector<std::pair<const RecordStamp*, const RecordStamp*>>& changedPairs) {
+KindCount Compare(const std::vector<RecordStamp>& before, const std::vector<RecordStamp>& after, CommonShift& shift) {
   KindCount c;
   size_t i = 0, j = 0;
   while (i < before.size() || j < after.size()) {
@@ -67,7 +77,7 @@ KindCount Compare(const std::vector<RecordStamp>& before, const std::vector<Reco
       const RecordStamp& b = after[j++];
       if (a.own != b.own) {
         ++c.changed;
-        changedPairs.emplace_back(&a, &b);
+        shift.Add(a, b);
       } else if (a.full != b.full) {
         ++c.relinked;
       }
@@ -105,73 +115,84 @@ std::string Metres(int64_t units) {
 
 }  // namespace
 
-DocSummary SummarizeDoc(const AnlageDoc& doc) {
-  DocSummary s;
-  RecordHasher HashOf;
-  for (const GleisRec& t : doc.tracks) {
-    if (t.id == 0) continue;
-    RecordStamp r{t.id, true, t.startPos, 0, 0};
-    GleisRec copy;
-    CopyTrack(copy, t);
-    copy.links.Clear();
-    r.own = HashOf(copy, WriteGleis);
-    r.full = r.own;
-    for (const GleisLink& l : t.links) r.full = WithReference(r.full, uint64_t{l.otherId} | uint64_t{l.otherEnd} << 16);
-    s.tracks.push_back(r);
+namespace {
+
+enum Kind { kTracks, kImmos, kRolls, kCameras, kKinds };
+
+// The live records of one kind, sorted by id.
+std::vector<RecordStamp> SummarizeKind(const AnlageDoc& doc, Kind kind, RecordHasher& HashOf) {
+  std::vector<RecordStamp> out;
+  switch (kind) {
+    case kTracks:
+      out.reserve(doc.tracks.size());
+      for (const GleisRec& t : doc.tracks) {
+        if (t.id == 0) continue;
+        RecordStamp r{t.id, true, t.startPos, 0, 0};
+        GleisRec copy;
+        CopyTrack(copy, t);
+        copy.links.Clear();
+        r.own = HashOf(copy, WriteGleis);
+        r.full = r.own;
+        for (const GleisLink& l : t.links)
+          r.full = WithReference(r.full, uint64_t{l.otherId} | uint64_t{l.otherEnd} << 16);
+        out.push_back(r);
+      }
+      break;
+    case kImmos:
+      out.reserve(doc.immos.size());
+      for (const ImmoRec& m : doc.immos) {
+        if (m.id == 0) continue;
+        RecordStamp r{m.id, true, m.pos, 0, 0};
+        r.full = r.own = HashOf(m, [](const ImmoRec& x, ByteWriter& w) { WriteImmo(x, w); });
+        out.push_back(r);
+      }
+      break;
+    case kRolls:
+      out.reserve(doc.rolls.size());
+      for (const RollRec& v : doc.rolls) {
+        if (v.id == 0) continue;
+        RecordStamp r{v.id, false, {}, 0, 0};
+        auto writeWithPlace = [](RollRec& x, ByteWriter& w) {
+          WriteRoll(x, w);
+          WriteRollPlacement(x, w);
+        };
+        RollRec own = v;
+        own.frontId = own.rearId = 0;
+        own.frontSide = own.rearSide = 0;
+        own.fileBits.frontId = own.fileBits.rearId = 0;
+        r.own = HashOf(own, writeWithPlace);
+        r.full = WithReference(WithReference(r.own, uint64_t{v.frontId} | uint64_t{v.frontSide} << 16),
+                               uint64_t{v.rearId} | uint64_t{v.rearSide} << 16);
+        out.push_back(r);
+      }
+      break;
+    case kCameras:
+      for (size_t i = 0; i < doc.cameras.size(); ++i) {
+        RecordStamp r{static_cast<uint16_t>(i + 1), true, doc.cameras[i].pos, 0, 0};
+        r.full = r.own = HashOf(doc.cameras[i], [](const KameraRec& x, ByteWriter& w) { WriteKamera(x, w); });
+        out.push_back(r);
+      }
+      break;
+    case kKinds:
+      break;
   }
-  for (const ImmoRec& m : doc.immos) {
-    if (m.id == 0) continue;
-    RecordStamp r{m.id, true, m.pos, 0, 0};
-    r.full = r.own = HashOf(m, [](const ImmoRec& x, ByteWriter& w) { WriteImmo(x, w); });
-    s.immos.push_back(r);
-  }
-  for (const RollRec& v : doc.rolls) {
-    if (v.id == 0) continue;
-    RecordStamp r{v.id, false, {}, 0, 0};
-    auto writeWithPlace = [](RollRec& x, ByteWriter& w) {
-      WriteRoll(x, w);
-      WriteRollPlacement(x, w);
-    };
-    RollRec own = v;
-    own.frontId = own.rearId = 0;
-    own.frontSide = own.rearSide = 0;
-    own.fileBits.frontId = own.fileBits.rearId = 0;
-    r.own = HashOf(own, writeWithPlace);
-    r.full = WithReference(WithReference(r.own, uint64_t{v.frontId} | uint64_t{v.frontSide} << 16),
-                           uint64_t{v.rearId} | uint64_t{v.rearSide} << 16);
-    s.rolls.push_back(r);
-  }
-  for (size_t i = 0; i < doc.cameras.size(); ++i) {
-    RecordStamp r{static_cast<uint16_t>(i + 1), true, doc.cameras[i].pos, 0, 0};
-    r.full = r.own = HashOf(doc.cameras[i], [](const KameraRec& x, ByteWriter& w) { WriteKamera(x, w); });
-    s.cameras.push_back(r);
-  }
-  s.props = HashOf(doc.props, [](const AnlageProps& p, ByteWriter& w) { WriteProps(p, w); });
-  SortById(s.tracks);
-  SortById(s.immos);
-  SortById(s.rolls);
-  return s;
+  SortById(out);
+  return out;
 }
 
-std::string ChangeReport(const DocSummary& before, const DocSummary& after) {
-  std::vector<std::pair<const RecordStamp*, const RecordStamp*>> pairs[4];
-  const std::array<KindCount, 4> c{
-      Compare(before.tracks, after.tracks, pairs[0]), Compare(before.immos, after.immos, pairs[1]),
-      Compare(before.rolls, after.rolls, pairs[2]), Compare(before.cameras, after.cameras, pairs[3])};
+uint64_t PropsStamp(const AnlageDoc& doc, RecordHasher& HashOf) {
+  return HashOf(doc.props, [](const AnlageProps& p, ByteWriter& w) { WriteProps(p, w); });
+}
 
-  // One shift shared by every changed record: the operation moved them.
-  std::optional<std::array<int64_t, 3>> shift;
-  bool uniform = true;
-  for (const auto& kind : pairs)
-    for (const auto& [a, b] : kind) {
-      const std::array<int64_t, 3> d{int64_t{b->pos.x} - a->pos.x, int64_t{b->pos.y} - a->pos.y,
-                                     int64_t{b->pos.z} - a->pos.z};
-      if (!a->placed || d == std::array<int64_t, 3>{0, 0, 0} || (shift && *shift != d)) uniform = false;
-      shift = d;
-    }
+std::vector<RecordStamp> DocSummary::*const kKindOf[kKinds] = {&DocSummary::tracks, &DocSummary::immos,
+                                                               &DocSummary::rolls, &DocSummary::cameras};
+
+std::string Report(const std::array<KindCount, kKinds>& c, const CommonShift& common, bool propsChanged) {
   // Beside additions or deletions a shifted record was adjusted, not moved as such.
-  uniform = uniform && shift.has_value() &&
-            std::all_of(c.begin(), c.end(), [](const KindCount& k) { return k.added == 0 && k.removed == 0; });
+  const bool uniform =
+      common.uniform && common.shift.has_value() &&
+      std::all_of(c.begin(), c.end(), [](const KindCount& k) { return k.added == 0 && k.removed == 0; });
+  const auto& shift = common.shift;
 
   std::array<size_t, 4> added{}, removed{}, changed{};
   for (size_t k = 0; k < 4; ++k) {
@@ -190,11 +211,38 @@ std::string ChangeReport(const DocSummary& before, const DocSummary& after) {
     else
       segments.push_back(s + " geändert");
   }
-  if (before.props != after.props) segments.push_back("Eigenschaften der Anlage geändert");
+  if (propsChanged) segments.push_back("Eigenschaften der Anlage geändert");
   if (segments.empty()) return std::string(kNoChange);
   std::string out;
   for (size_t i = 0; i < segments.size(); ++i) out += (i ? "; " : "") + segments[i];
   return out;
+}
+
+}  // namespace
+
+DocSummary SummarizeDoc(const AnlageDoc& doc) {
+  DocSummary s;
+  RecordHasher hasher;
+  for (int k = 0; k < kKinds; ++k) s.*kKindOf[k] = SummarizeKind(doc, static_cast<Kind>(k), hasher);
+  s.props = PropsStamp(doc, hasher);
+  return s;
+}
+
+std::string ChangeReport(const DocSummary& before, const AnlageDoc& after) {
+  // One kind at a time, so that only one kind's summary of the changed document is held.
+  RecordHasher hasher;
+  std::array<KindCount, kKinds> c;
+  CommonShift common;
+  for (int k = 0; k < kKinds; ++k)
+    c[k] = Compare(before.*kKindOf[k], SummarizeKind(after, static_cast<Kind>(k), hasher), common);
+  return Report(c, common, before.props != PropsStamp(after, hasher));
+}
+
+std::string ChangeReport(const DocSummary& before, const DocSummary& after) {
+  std::array<KindCount, kKinds> c;
+  CommonShift common;
+  for (int k = 0; k < kKinds; ++k) c[k] = Compare(before.*kKindOf[k], after.*kKindOf[k], common);
+  return Report(c, common, before.props != after.props);
 }
 
 }  // namespace nahtstein

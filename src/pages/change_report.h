@@ -36,5 +36,7 @@ DocSummary SummarizeDoc(const AnlageDoc& doc);
 // "3 Gleise, 1 Immobilie und 3 Fahrzeuge gelöscht", "16 Gleise und 5 Immobilien um
 // (1,50 | 0,00 | 0,00) m verschoben", "Keine Änderung.".
 std::string ChangeReport(const DocSummary& before, const DocSummary& after);
+// The same against the document itself (after SyncAttachedImmos), holding less at a time.
+std::string ChangeReport(const DocSummary& before, const AnlageDoc& after);
 
 }  // namespace nahtstein

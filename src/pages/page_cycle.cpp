@@ -77,7 +77,7 @@ bool RunPageOperation(const std::string& path, Messages& messages, const PageCha
   const DocSummary before = SummarizeDoc(doc);
   if (change && !change(doc)) return false;
   doc.SyncAttachedImmos();
-  std::string report = ChangeReport(before, SummarizeDoc(doc));
+  std::string report = ChangeReport(before, doc);
 
   // The previous version is taken aside before anything is written; without room for it
   // the layout stays as it is. A run that changed nothing keeps the backup of the last
