@@ -253,7 +253,7 @@ void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, Roll
   // The file is read in windows of a fixed size, so that loading never holds the whole file
   // besides the document made of it.
   HostRollDataSheets hostSheets;
-  FileWindow window(file);
+  FileWindow window(file, stampContents);
   ByteReader in({}, messages);
   if (!ParseLayout(
           *this, in, [&] { return window.Fill(in); }, messages, sheets ? *sheets : hostSheets)) {
@@ -265,7 +265,7 @@ void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, Roll
   }
   loadedStamp = file.Stamp();
   if (!loadedOk) return;
-  loadedContents = window.Contents();
+  if (stampContents) loadedContents = window.Contents();
   FinishLoad();
 }
 
@@ -299,18 +299,20 @@ bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, cons
     struct Tee final : ByteSink {
       ByteSink& file;
       ContentStamper& stamper;
-      Tee(ByteSink& f, ContentStamper& s) : file(f), stamper(s) {}
+      bool stamp;
+      Tee(ByteSink& f, ContentStamper& s, bool on) : file(f), stamper(s), stamp(on) {}
       bool Put(const uint8_t* data, size_t size) override {
-        stamper.Add(data, size);
+        if (stamp) stamper.Add(data, size);
         return file.Put(data, size);
       }
-    } tee(file, written);
+    } tee(file, written, stampContents);
     ByteWriter w(tee);
     WriteTo(w);
     return w.Finish();
   };
   const FileError result = ReplaceFile(path, contents, expected);
-  if (result == FileError::kNone || result == FileError::kDirSyncFailed) savedContents = written.Stamp();
+  if (stampContents && (result == FileError::kNone || result == FileError::kDirSyncFailed))
+    savedContents = written.Stamp();
   switch (result) {
     case FileError::kNone:
       return true;

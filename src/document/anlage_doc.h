@@ -40,8 +40,10 @@ class AnlageDoc {
   bool loadedOk = false;
   // The file as Load read it, for Save to check that nobody changed it since.
   std::optional<FileStamp> loadedStamp;
-  // What Load read (set when it succeeded) and what the last successful Save wrote.
+  // With stampContents: the stamp of what Load read (when it succeeded) and of what the last
+  // successful Save wrote.
   std::optional<ContentStamp> loadedContents, savedContents;
+  bool stampContents = false;
 
   // Fills an empty document from the file. Reports failures itself; callers test
   // loadedOk. sheets defaults to the host's data sheets.

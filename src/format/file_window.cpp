@@ -7,8 +7,8 @@
 
 namespace nahtstein {
 
-FileWindow::FileWindow(InputFile& file, size_t bufferSize)
-    : file_(file), buf_(std::max(bufferSize, 2 * kMaxRecordBytes)) {}
+FileWindow::FileWindow(InputFile& file, bool stamp, size_t bufferSize)
+    : file_(file), buf_(std::max(bufferSize, 2 * kMaxRecordBytes)), stamp_(stamp) {}
 
 bool FileWindow::Fill(ByteReader& reader) {
   if (atEnd_ || reader.remaining() >= kMaxRecordBytes) return true;
@@ -28,7 +28,7 @@ bool FileWindow::Fill(ByteReader& reader) {
       atEnd_ = true;
       break;
     }
-    stamper_.Add(buf_.data() + filled_, got);
+    if (stamp_) stamper_.Add(buf_.data() + filled_, got);
     filled_ += got;
   }
   reader.NextWindow({buf_.data(), filled_});

@@ -22,15 +22,16 @@ class FileWindow {
   // full names, with room to spare.
   static constexpr size_t kMaxRecordBytes = size_t{64} << 10;
 
-  // file must stay open while the window is used.
-  explicit FileWindow(InputFile& file, size_t bufferSize = size_t{512} << 10);
+  // file must stay open while the window is used. With stamp, the bytes are stamped as they
+  // are read (see Contents).
+  explicit FileWindow(InputFile& file, bool stamp = false, size_t bufferSize = size_t{512} << 10);
 
   // Moves reader on so that it sees at least kMaxRecordBytes unread bytes or all the rest of
   // the file. False when reading failed (error() says so); the reader is then left as it was.
   bool Fill(ByteReader& reader);
 
   FileError error() const { return error_; }
-  // Of every byte read so far; the whole file once the reader has reached its end.
+  // Of every byte read so far (with stamp); the whole file once the reader has reached its end.
   ContentStamp Contents() const { return stamper_.Stamp(); }
 
  private:
@@ -38,6 +39,7 @@ class FileWindow {
   std::vector<uint8_t> buf_;
   size_t filled_ = 0;
   bool atEnd_ = false;
+  bool stamp_;
   FileError error_ = FileError::kNone;
   ContentStamper stamper_;
 };

@@ -73,6 +73,8 @@ bool RunPageOperation(const std::string& path, Messages& messages, const PageCha
   LayoutLock lock;
   if (!LockLayout(lock, path, messages)) return false;
   AnlageDoc doc;
+  // The contents as read stamp the backup, if one is kept.
+  doc.stampContents = PageCycleSettings().keepBackup;
   if (!LoadPageLayout(doc, path, messages)) return false;
   const DocSummary before = SummarizeDoc(doc);
   if (change && !change(doc)) return false;

@@ -415,6 +415,7 @@ TEST(AnlageDoc, LoadingInWindowsEqualsLoadingTheBytes) {
     test::WriteBytes(path, files[f]);
     LargestSheets sheets;
     AnlageDoc fromBytes, fromFile;
+    fromFile.stampContents = true;
     RecordingMessages bytesMsgs, fileMsgs;
     fromBytes.LoadBytes(files[f], bytesMsgs, &sheets);
     fromFile.Load(path, fileMsgs, &sheets);
