@@ -58,10 +58,10 @@ LayoutSpec Demo() {
   T.back().style = 2;
   T.push_back(MakeTrack(12, 11, {9000, 5000, 0}, {10000, 5000, 0}, {1, 0, 0}, "Kreuzung"));
   T.back().endCount = 5;
-  T.back().extDirA = {0, 1, 0};
-  T.back().extDirB = {0.70710677f, 0.70710677f, 0};
-  T.back().extPoint = {9500, 5000, 0};
-  T.back().extValue = 2.5f;
+  T.back().ext().dirA = {0, 1, 0};
+  T.back().ext().dirB = {0.70710677f, 0.70710677f, 0};
+  T.back().ext().point = {9500, 5000, 0};
+  T.back().ext().value = 2.5f;
   T.push_back(MakeTrack(13, 1, {10000, 5000, 0}, {11000, 5000, 0}));
   T.push_back(MakeTrack(14, 1, {9500, 4000, 0}, {9500, 4500, 0}, {0, 1, 0}));
   T.push_back(MakeTrack(16, 1, {9500, 5500, 0}, {9500, 6000, 0}, {0, 1, 0}));

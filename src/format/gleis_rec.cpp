@@ -23,9 +23,9 @@
 //   K8  u32 style, expect G, C, expect end-1/2 triples                     8, 9
 //   M   str8 model                                                         6
 //   K11 expect 0, expect G, C, expect end-1/2 triples, u16 e = ends - 2,
-//       e u32 present flags, f32 extDirA x3, i32 extPoint x3, f32 extDirB x3,
-//       expect extPoint, the triples of the present ends 3.., f32 extValue,
-//       expect extValue, u16 switchPos2                                    11
+//       e u32 present flags, f32 ext dirA x3, i32 ext point x3, f32 ext dirB x3,
+//       expect ext point, the triples of the present ends 3.., f32 ext value,
+//       expect ext value, u16 switchPos2                                    11
 
 namespace nahtstein {
 
@@ -150,10 +150,10 @@ bool Extension(Ar& ar, GleisRec& t) {
     // Until its triple is read, the flag stands in the end's otherId.
     if constexpr (Ar::kReading) l.otherId = static_cast<uint16_t>(flag);
   }
-  if (!(ar.Dir(t.extDirA) && ar.Pos(t.extPoint) && ar.Dir(t.extDirB) && ar.ExpectPos(t.extPoint))) return false;
+  if (!(ar.Dir(t.ext().dirA) && ar.Pos(t.ext().point) && ar.Dir(t.ext().dirB) && ar.ExpectPos(t.ext().point))) return false;
   for (int k = 3; k <= t.endCount; ++k)
     if (t.links[k - 1].otherId != 0 && !Link(ar, t.links[k - 1])) return false;
-  return ar.F32(t.extValue) && ar.ExpectF32(t.extValue) && ar.U16(t.switchPos2);
+  return ar.F32(t.ext().value) && ar.ExpectF32(t.ext().value) && ar.U16(t.switchPos2);
 }
 
 // Everything after block H, for a valid type.

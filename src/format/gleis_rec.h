@@ -176,6 +176,14 @@ class OptionalText {
   std::unique_ptr<std::string> text_;
 };
 
+// The extension block of a type-11 element.
+struct GleisExtension {
+  Punkt3 dirA;
+  Punkt3 dirB;
+  Pos3 point;
+  float value = 0.0f;
+};
+
 struct GleisRec;
 // The kind of a type code in words ("Gleis", "Weiche", "Dreierweiche mit Stil", ...); "?"
 // for a code that is not a track type.
@@ -190,20 +198,41 @@ struct GleisRec {
   // Index into the document's placed models of the bridge or buffer-stop model riding on
   // this element; derived (LinkAttachedImmos), never stored.
   int32_t attachedImmo = kNoIndex;
-  uint16_t id = 0;  // 0 marks a deleted element
   int32_t type = 0;
   int32_t style = 0;
   Punkt3 startDir;
   Pos3 startPos;
   Pos3 endPos;
+  uint16_t id = 0;  // 0 marks a deleted element
   int16_t endCount = 0;
-  GleisLinks links;  // end k uses links[k-1]
   uint16_t switchPos = 0;
   uint16_t switchPos2 = 0;
-  Punkt3 extDirA;  // type 11 extension block
-  Punkt3 extDirB;
-  Pos3 extPoint;
-  float extValue = 0.0f;
+  GleisLinks links;  // end k uses links[k-1]
+
+  // The extension block of a type-11 element, held outside the record; the non-const form
+  // makes it, the const one reads zeros while there is none.
+  GleisExtension& ext() {
+    if (!ext_) ext_.reset(new GleisExtension());
+    return *ext_;
+  }
+  const GleisExtension& ext() const { return ext_ ? *ext_ : kNoExtension; }
+
+  // Use ext(); a copy of the record copies the block.
+  struct ExtensionBox : std::unique_ptr<GleisExtension> {
+    ExtensionBox() = default;
+    ExtensionBox(const ExtensionBox& o)
+        : std::unique_ptr<GleisExtension>(o ? std::make_unique<GleisExtension>(*o) : nullptr) {}
+    ExtensionBox& operator=(const ExtensionBox& o) {
+      if (this != &o) reset(o ? new GleisExtension(*o) : nullptr);
+      return *this;
+    }
+    ExtensionBox(ExtensionBox&&) noexcept = default;
+    ExtensionBox& operator=(ExtensionBox&&) noexcept = default;
+    ~ExtensionBox() = default;
+  } ext_;
+
+ private:
+  static inline const GleisExtension kNoExtension{};
 };
 
 bool IsValidTrackType(int32_t type);

@@ -99,9 +99,9 @@ void TransformTrack(GleisRec& t, const RigidTransform& tr) {
   t.startPos = tr.ApplyRounded(t.startPos);
   t.endPos = tr.ApplyRounded(t.endPos);
   if (t.type == kGleisMehrfach) {
-    t.extDirA = tr.Rotate(t.extDirA);
-    t.extDirB = tr.Rotate(t.extDirB);
-    t.extPoint = tr.ApplyRounded(t.extPoint);
+    t.ext().dirA = tr.Rotate(t.ext().dirA);
+    t.ext().dirB = tr.Rotate(t.ext().dirB);
+    t.ext().point = tr.ApplyRounded(t.ext().point);
   }
 }
 

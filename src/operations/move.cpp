@@ -24,8 +24,8 @@ void MoveLayout(AnlageDoc& doc, const MoveParams& params) {
       // The extension point of a many-ended element is a point of the element like its
       // ends (the rigid transform moves it too), so it follows the shift and the height.
       if (t.type == kGleisMehrfach) {
-        Shift(t.extPoint, params);
-        if (params.zSet) t.extPoint.z = *params.zSet;
+        Shift(t.ext().point, params);
+        if (params.zSet) t.ext().point.z = *params.zSet;
       }
     }
   }

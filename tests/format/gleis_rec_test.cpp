@@ -35,10 +35,10 @@ GleisRec Sample(int32_t type) {
     t.links[4] = {9, 2};
     t.switchPos = 1;
     t.switchPos2 = 1;
-    t.extDirA = {1, 0, 0};
-    t.extDirB = {0, -1, 0};
-    t.extPoint = {10, 20, 30};
-    t.extValue = 0.25f;
+    t.ext().dirA = {1, 0, 0};
+    t.ext().dirB = {0, -1, 0};
+    t.ext().point = {10, 20, 30};
+    t.ext().value = 0.25f;
   }
   return t;
 }

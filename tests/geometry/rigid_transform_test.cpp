@@ -199,10 +199,10 @@ GleisRec MakeTrack(int32_t type) {
   t.startPos = {100, 0, 5};
   t.endPos = {300, 0, 6};
   t.links[0] = {3, 2, 7};
-  t.extDirA = {1, 0, 0};
-  t.extDirB = {0, 1, 0.5f};
-  t.extPoint = {200, 0, 9};
-  t.extValue = 4.5f;
+  t.ext().dirA = {1, 0, 0};
+  t.ext().dirB = {0, 1, 0.5f};
+  t.ext().point = {200, 0, 9};
+  t.ext().value = 4.5f;
   return t;
 }
 
@@ -225,15 +225,15 @@ TEST_P(TransformTrackTest, MovesPointsTurnsVectorsKeepsTheRest) {
   EXPECT_EQ(t.startPos, (Pos3{10, 120, 35}));
   EXPECT_EQ(t.endPos, (Pos3{10, 320, 36}));
   if (type == 11) {
-    ExpectNear(t.extDirA, {0, 1, 0}, 1e-6f);
-    ExpectNear(t.extDirB, {-1, 0, 0.5f}, 1e-6f);
-    EXPECT_EQ(t.extPoint, (Pos3{10, 220, 39}));
+    ExpectNear(t.ext().dirA, {0, 1, 0}, 1e-6f);
+    ExpectNear(t.ext().dirB, {-1, 0, 0.5f}, 1e-6f);
+    EXPECT_EQ(t.ext().point, (Pos3{10, 220, 39}));
   } else {
-    ExpectSameBits(t.extDirA, before.extDirA);
-    ExpectSameBits(t.extDirB, before.extDirB);
-    EXPECT_EQ(t.extPoint, before.extPoint);
+    ExpectSameBits(t.ext().dirA, before.ext().dirA);
+    ExpectSameBits(t.ext().dirB, before.ext().dirB);
+    EXPECT_EQ(t.ext().point, before.ext().point);
   }
-  EXPECT_EQ(t.extValue, 4.5f);
+  EXPECT_EQ(t.ext().value, 4.5f);
   EXPECT_EQ(t.id, before.id);
   EXPECT_EQ(t.type, type);
   EXPECT_EQ(t.style, before.style);
@@ -273,7 +273,7 @@ TEST(TransformLayoutTest, TransformsDeletedRecordsToo) {
   doc.cameras[0].pos = {1, 2, 3};
   TransformLayout(doc, TurnAndShift());
   for (const GleisRec& t : doc.tracks) EXPECT_EQ(t.startPos, (Pos3{10, 120, 35}));
-  EXPECT_EQ(doc.tracks[1].extPoint, (Pos3{10, 220, 39}));
+  EXPECT_EQ(doc.tracks[1].ext().point, (Pos3{10, 220, 39}));
   for (const ImmoRec& m : doc.immos) EXPECT_EQ(m.pos, (Pos3{-190, 20, -70}));
   EXPECT_EQ(doc.cameras[0].pos, (Pos3{1, 2, 3}));
 }

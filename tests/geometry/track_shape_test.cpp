@@ -239,9 +239,9 @@ TEST(CopyTrackTest, CopiesEveryFieldAndOwnsItsStrings) {
   src.type = 11;
   src.endCount = 5;
   src.links[4] = {8, 3, 7};
-  src.extDirA = {0.5f, 0.25f, 1};
-  src.extPoint = {7, 8, 9};
-  src.extValue = 2.5f;
+  src.ext().dirA = {0.5f, 0.25f, 1};
+  src.ext().point = {7, 8, 9};
+  src.ext().value = 2.5f;
   GleisRec dst = MakeTrack({9, 9, 9}, {8, 8, 8});
   dst.model = "alt";
   CopyTrack(dst, src);
@@ -251,9 +251,9 @@ TEST(CopyTrackTest, CopiesEveryFieldAndOwnsItsStrings) {
   EXPECT_EQ(dst.links, src.links);
   EXPECT_EQ(dst.startPos, src.startPos);
   EXPECT_EQ(dst.endCount, 5);
-  EXPECT_EQ(dst.extDirA, src.extDirA);
-  EXPECT_EQ(dst.extPoint, src.extPoint);
-  EXPECT_EQ(dst.extValue, 2.5f);
+  EXPECT_EQ(dst.ext().dirA, src.ext().dirA);
+  EXPECT_EQ(dst.ext().point, src.ext().point);
+  EXPECT_EQ(dst.ext().value, 2.5f);
   src.name[0] = 'X';
   (*src.model)[0] = 'X';
   EXPECT_EQ(dst.name, "Gleis");

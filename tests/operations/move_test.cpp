@@ -27,7 +27,7 @@ AnlageDoc Sample() {
   d.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 10}, {1000, 0, 20}));
   d.tracks.push_back(test::MakeTrack(2, 11, {0, 0, 0}, {10, 0, 0}));
   d.tracks[1].endCount = 3;
-  d.tracks[1].extPoint = {5, 5, 5};
+  d.tracks[1].ext().point = {5, 5, 5};
   d.tracks.push_back(test::MakeTrack(0, 1, {0, 0, 0}, {10, 0, 0}));  // deleted: moved all the same
   d.immos.push_back(test::MakeImmo(1, "Haus", {100, 100, 50}, {0.6f, 0.8f, 0}));
   for (auto& c : d.cameras) {
@@ -79,7 +79,7 @@ TEST(MoveLayout, ShiftsAndHeights) {
                }));
     EXPECT_EQ(d.tracks[0].startPos, (Pos3{150, 0, 10}));
     EXPECT_EQ(d.tracks[0].endPos, (Pos3{1150, 0, 20}));
-    EXPECT_EQ(d.tracks[1].extPoint, (Pos3{155, 5, 5}));
+    EXPECT_EQ(d.tracks[1].ext().point, (Pos3{155, 5, 5}));
     EXPECT_EQ(d.tracks[2].startPos.x, 150);
     EXPECT_EQ(d.immos[0].pos, (Pos3{100, 100, 50}));
     EXPECT_EQ(d.cameras[0].pos, (Pos3{0, 0, 1000}));
@@ -93,7 +93,7 @@ TEST(MoveLayout, ShiftsAndHeights) {
                }));
     EXPECT_EQ(d.tracks[0].startPos.z, 200);
     EXPECT_EQ(d.tracks[0].endPos.z, 200);
-    EXPECT_EQ(d.tracks[1].extPoint.z, 200);
+    EXPECT_EQ(d.tracks[1].ext().point.z, 200);
   }
   {
     AnlageDoc d = Sample();

@@ -52,10 +52,10 @@ void AppendTrack(Bytes& o, const GleisRec& t) {
     Copy(o, t);
     o.u16(static_cast<uint32_t>(t.endCount - 2));
     for (int k = 3; k <= t.endCount; ++k) o.u32(t.links[k - 1].otherId != 0 ? 1 : 0);
-    o.dir(t.extDirA).pos(t.extPoint).dir(t.extDirB).pos(t.extPoint);
+    o.dir(t.ext().dirA).pos(t.ext().point).dir(t.ext().dirB).pos(t.ext().point);
     for (int k = 3; k <= t.endCount; ++k)
       if (t.links[k - 1].otherId != 0) Triple(o, t.links[k - 1]);
-    o.f32(t.extValue).f32(t.extValue).u16(t.switchPos2);
+    o.f32(t.ext().value).f32(t.ext().value).u16(t.switchPos2);
   }
 }
 
