@@ -85,8 +85,9 @@ void BM_Load(benchmark::State& state) {
 }
 
 void BM_BuildScene(benchmark::State& state) {
+  const AnlageDoc& doc = Shared().doc;  // made before the timing starts
   for (auto _ : state) {
-    const Scene scene = BuildScene(Shared().doc);
+    const Scene scene = BuildScene(doc);
     if (!Complete(scene)) {
       state.SkipWithError("scene incomplete");
       break;
@@ -118,9 +119,10 @@ bool Paint(CPreview& preview, QImage& image) {
 
 void BM_FirstFrame(benchmark::State& state) {
   QImage image(1200, 800, QImage::Format_RGB32);
+  const std::string layout = Shared().layout.string();  // made before the timing starts
   for (auto _ : state) {
     AppState app;
-    app.currentLayoutPath = Shared().layout.string();
+    app.currentLayoutPath = layout;
     CPreview preview(app);
     preview.resize(image.size());
     preview.setAttribute(Qt::WA_DontShowOnScreen);
