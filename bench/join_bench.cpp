@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "bench_main.h"
-
 #include "document/anlage_doc.h"
 #include "document/duplicates.h"
 #include "operations/join.h"

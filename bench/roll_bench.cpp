@@ -110,9 +110,9 @@ void BM_ChangeAll(benchmark::State& state) {
   }
   // The last run changed every vehicle to the file it chose.
   const std::string file = forth ? back.newRolFile : p.newRolFile;
-  for (const RollRec& r : doc.rolls)
-    if (!state.error_occurred() && (r.mass != 40 || r.rolFile != file))
-      state.SkipWithError("a vehicle was not changed");
+  bool changed = true;
+  for (const RollRec& r : doc.rolls) changed = changed && r.mass == 40 && r.rolFile == file;
+  if (!state.error_occurred() && !changed) state.SkipWithError("a vehicle was not changed");
 }
 
 void BM_TurnAfterFailedWalks(benchmark::State& state) {
