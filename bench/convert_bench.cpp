@@ -5,12 +5,13 @@
 // Each layout holds n model-carrying elements, every one carrying the buffer-stop model
 // \Bruecken\Prellbock1.mod, in one chain or unconnected; or n unconnected end tracks.
 // Every operation converts every element. The times must grow with n like loading
-// does: linearly.
+// does: linearly. Every benchmark checks its result before it reports a time.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <vector>
 
+#include "bench_main.h"
 #include "document/anlage_doc.h"
 #include "operations/convert.h"
 #include "operations/strand.h"
@@ -73,7 +74,7 @@ void BM_Load(benchmark::State& state) {
 template <class Op, class Check>
 void TimeConversion(benchmark::State& state, Kind kind, Op op, Check check) {
   const AnlageDoc loaded = Loaded(state.range(0), kind);
-  if (!loaded.loadedOk) {
+  if (!loaded.loadedOk || loaded.tracks.size() != static_cast<size_t>(state.range(0))) {
     state.SkipWithError("the layout did not load");
     return;
   }
@@ -136,16 +137,23 @@ void BM_PageInMemory(benchmark::State& state) {
   BufferStopCatalog stops;
   SilentMessages quiet;
   const KonvParams p{kKonvToImmo, false, "", ""};
+  const auto n = static_cast<size_t>(state.range(0));
+  std::vector<uint8_t> out;
   for (auto _ : state) {
     AnlageDoc doc;
     doc.LoadBytes(bytes, quiet);
     const bool ok = doc.loadedOk && ApplyKonv(p, stops, {}, doc, quiet);
-    const auto out = doc.Serialize();
-    if (!ok || doc.immos.size() != static_cast<size_t>(state.range(0)) || out.size() <= bytes.size()) {
+    out = doc.Serialize();
+    if (!ok || doc.immos.size() != n || out.size() <= bytes.size()) {
       state.SkipWithError("the page change failed");
       return;
     }
   }
+  // Every run writes the same bytes: the last ones load as the converted layout.
+  AnlageDoc written;
+  written.LoadBytes(out, quiet);
+  if (!written.loadedOk || written.tracks.size() != n || written.immos.size() != n || !AllOfType(written, kGleisGleis))
+    state.SkipWithError("the written layout is not the converted one");
 }
 
 BENCHMARK(BM_Load)->Arg(8192)->Arg(65535)->Unit(benchmark::kMillisecond);
@@ -157,4 +165,4 @@ BENCHMARK(BM_PageInMemory)->Arg(8192)->Arg(65535)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return nahtstein::bench::RunBenchmarks(argc, argv); }

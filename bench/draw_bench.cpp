@@ -4,13 +4,15 @@
 //
 // The layout holds 65535 track elements (straights and arcs of every two-ended kind,
 // switches) and 65535 placed models. "FirstFrame" is what opening the preview costs: load
-// the file, build the scene, fit it to an 1200 x 800 window and paint it once.
+// the file, build the scene, fit it to an 1200 x 800 window and paint it once. Every
+// benchmark checks that everything was loaded, built or drawn before it reports a time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "bench_main.h"
 #include "document/anlage_doc.h"
 #include "gui/preview.h"
 #include "pages/page_cycle.h"
@@ -75,46 +77,61 @@ void BM_Load(benchmark::State& state) {
     test::RecordingMessages m;
     AnlageDoc doc;
     doc.LoadBytes(bytes, m, nullptr);
-    if (!doc.loadedOk || doc.tracks.size() != kRecords) state.SkipWithError("layout did not load");
+    if (!doc.loadedOk || doc.tracks.size() != kRecords || doc.immos.size() != kRecords) {
+      state.SkipWithError("layout did not load");
+      break;
+    }
   }
 }
 
 void BM_BuildScene(benchmark::State& state) {
+  const AnlageDoc& doc = Shared().doc;  // made before the timing starts
   for (auto _ : state) {
-    const Scene scene = BuildScene(Shared().doc);
-    if (!Complete(scene)) state.SkipWithError("scene incomplete");
-    benchmark::DoNotOptimize(scene.tracks.data());
+    const Scene scene = BuildScene(doc);
+    if (!Complete(scene)) {
+      state.SkipWithError("scene incomplete");
+      break;
+    }
   }
 }
 
 void BM_WriteSvg(benchmark::State& state) {
   const Scene scene = BuildScene(Shared().doc);
+  if (!Complete(scene)) {
+    state.SkipWithError("scene incomplete");
+    return;
+  }
   for (auto _ : state) {
     const std::string svg = WriteSvg(scene, SceneOverlay{}, "gross.anl");
-    if (svg.size() < kRecords * 100) state.SkipWithError("picture too small");
+    if (svg.size() < kRecords * 100 || !svg.ends_with("</svg>\n")) {
+      state.SkipWithError("picture incomplete");
+      break;
+    }
   }
 }
 
-// Paints the fitted view, which holds every record, and checks that all were drawn.
-void Paint(benchmark::State& state, CPreview& preview, QImage& image) {
+// Paints the fitted view, which holds every record; false unless all were drawn.
+bool Paint(CPreview& preview, QImage& image) {
   QPainter painter(&image);
   preview.Render(painter, image.size());
-  if (preview.drawnTracks() != kRecords || preview.drawnModels() != kRecords)
-    state.SkipWithError("not everything in view was drawn");
+  return preview.drawnTracks() == kRecords && preview.drawnModels() == kRecords;
 }
 
 void BM_FirstFrame(benchmark::State& state) {
   QImage image(1200, 800, QImage::Format_RGB32);
+  const std::string layout = Shared().layout.string();  // made before the timing starts
   for (auto _ : state) {
     AppState app;
-    app.currentLayoutPath = Shared().layout.string();
+    app.currentLayoutPath = layout;
     CPreview preview(app);
     preview.resize(image.size());
     preview.setAttribute(Qt::WA_DontShowOnScreen);
     preview.show();
     preview.Refresh();
-    if (!Complete(preview.scene())) state.SkipWithError("scene incomplete");
-    Paint(state, preview, image);
+    if (!Complete(preview.scene()) || !Paint(preview, image)) {
+      state.SkipWithError("not everything in view was drawn");
+      break;
+    }
   }
 }
 
@@ -128,7 +145,11 @@ void BM_Redraw(benchmark::State& state) {
   preview.show();
   preview.Refresh();
   preview.FitToWindow();
-  for (auto _ : state) Paint(state, preview, image);
+  for (auto _ : state)
+    if (!Paint(preview, image)) {
+      state.SkipWithError("not everything in view was drawn");
+      break;
+    }
 }
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
@@ -142,8 +163,5 @@ BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return nahtstein::bench::RunBenchmarks(argc, argv);
 }

@@ -7,8 +7,11 @@
 // full one it is refused. Every benchmark checks its result before it reports a time.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "bench_main.h"
 #include "document/anlage_doc.h"
 #include "operations/parallel.h"
 #include "operations/ramp.h"
@@ -46,6 +49,10 @@ AnlageDoc Layout(int total) {
   AnlageDoc loaded;
   SilentMessages quiet;
   loaded.LoadBytes(bytes, quiet);
+  if (!loaded.loadedOk || loaded.tracks.size() != static_cast<size_t>(total)) {
+    std::fprintf(stderr, "edit_bench: the layout of %d elements does not load\n", total);
+    std::exit(1);
+  }
   return loaded;
 }
 
@@ -79,9 +86,10 @@ void Run(benchmark::State& state, const AnlageDoc& base, Op op, Check check) {
 
 void BM_Load(benchmark::State& state) {
   SilentMessages quiet;
+  const std::vector<uint8_t>& bytes = FullBytes();  // made before the timing starts
   for (auto _ : state) {
     AnlageDoc doc;
-    doc.LoadBytes(FullBytes(), quiet);
+    doc.LoadBytes(bytes, quiet);
     if (!doc.loadedOk || doc.tracks.size() != 65535) {
       state.SkipWithError("the layout did not load");
       break;
@@ -136,4 +144,4 @@ BENCHMARK(BM_RemoveUnneededSwitches)->Arg(kStyleMarkedStrand)->Arg(kStyleWholeLa
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return nahtstein::bench::RunBenchmarks(argc, argv); }

@@ -71,16 +71,18 @@ std::vector<uint8_t> BigNormalLayout() {
   return test::BuildLayout(s);
 }
 
-// A host folder whose data sheet for "Lok.dll" is one line of kSheetBytes, and a layout
-// with that vehicle (and its 12-byte block: the line holds no "[Ubek]", so none is read).
+// A host folder whose data sheet for "Lok.dll" is one line of kSheetBytes followed by its
+// "[Ubek]" section with ZusLen=12, and a layout with that vehicle and its 12-byte block. A
+// load that gives the vehicle its 12 bytes has read past the whole line.
 struct LongSheet {
   LongSheet() {
     const auto sheets = dir.path() / "Rollmaterial" / std::filesystem::path(u8"Datenblätter");
     std::filesystem::create_directories(sheets);
-    std::ofstream(sheets / "Lok.txt", std::ios::binary) << std::string(kSheetBytes, 'x');
+    std::ofstream(sheets / "Lok.txt", std::ios::binary) << std::string(kSheetBytes, 'x') << "\n[Ubek]\nZusLen=12\n";
     test::LayoutSpec s;
     test::RawRoll lok;
     lok.rolFile = "Lok.dll";
+    lok.extra.assign(12, 0);
     s.rolls.push_back(lok);
     layout = test::BuildLayout(s);
   }
@@ -112,8 +114,10 @@ class FixedSheets final : public RollDataSheets {
   int16_t ExtraLengthFor(const std::string&) override { return 0; }
 };
 
-// Loads the layout from a file, as every command does.
-void Load(benchmark::State& state, const std::vector<uint8_t>& bytes, size_t expectAttached, bool hostSheets) {
+// Loads the layout from a file, as every command does, and checks the elements with an
+// attached model and, where given, the first vehicle's data-sheet block.
+void Load(benchmark::State& state, const std::vector<uint8_t>& bytes, size_t expectAttached, bool hostSheets,
+          int16_t expectExtraLength = 0) {
   test::TempDir dir;
   const auto path = dir / "anlage.anl";
   test::WriteBytes(path, bytes);
@@ -124,7 +128,8 @@ void Load(benchmark::State& state, const std::vector<uint8_t>& bytes, size_t exp
     doc.Load(path, quiet, hostSheets ? nullptr : &none);
     size_t attached = 0;
     for (const auto& t : doc.tracks) attached += t.attachedImmo != kNoIndex;
-    if (!doc.loadedOk || attached != expectAttached) {
+    const bool extraOk = doc.rolls.empty() ? expectExtraLength == 0 : doc.rolls[0].extraLength == expectExtraLength;
+    if (!doc.loadedOk || attached != expectAttached || !extraOk) {
       state.SkipWithError("the layout did not load as expected");
       return;
     }
@@ -151,7 +156,7 @@ void BM_BufferStopsNormal(benchmark::State& state) {
 void BM_OneLineDataSheet32MB(benchmark::State& state) {
   static LongSheet sheet;
   SetHostInstallDirOption(sheet.dir.path().string());
-  Load(state, sheet.layout, 0, true);
+  Load(state, sheet.layout, 0, true, 12);
   SetHostInstallDirOption(std::nullopt);
 }
 void BM_NormalLayout32MB(benchmark::State& state) {

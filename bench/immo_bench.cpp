@@ -5,13 +5,15 @@
 //
 // Each run of the list functions loads the layout itself: export writes the whole list
 // beside its target and renames it, import reads the list, replaces every model and saves
-// the layout the same way. Three sizes show how the time grows with n.
+// the layout the same way. Three sizes show how the time grows with n. Every benchmark
+// checks its result before it reports a time.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "document/anlage_doc.h"
 #include "pages/immo_page.h"
 #include "support/messages.h"
@@ -54,8 +56,10 @@ void BM_LoadLayout(benchmark::State& state) {
   for (auto _ : state) {
     AnlageDoc doc;
     doc.Load(files.layout, quiet);
-    if (!doc.loadedOk || doc.immos.size() != n) state.SkipWithError("layout did not load");
-    benchmark::DoNotOptimize(doc.immos.data());
+    if (!doc.loadedOk || doc.immos.size() != n) {
+      state.SkipWithError("layout did not load");
+      break;
+    }
   }
 }
 
@@ -64,9 +68,12 @@ void BM_ExportList(benchmark::State& state) {
   Files files(n);
   SilentMessages quiet;
   for (auto _ : state) {
-    if (!ExportImmoListPage(files.layout.string(), files.Choose(), quiet)) state.SkipWithError("export failed");
+    if (!ExportImmoListPage(files.layout.string(), files.Choose(), quiet)) {
+      state.SkipWithError("export failed");
+      return;
+    }
   }
-  // Header plus one line per model.
+  // Every run writes the same list: header plus one line per model.
   const auto text = test::ReadBytes(files.list);
   size_t lines = 0;
   for (uint8_t c : text) lines += c == '\n';
@@ -77,11 +84,17 @@ void BM_ImportList(benchmark::State& state) {
   const auto n = static_cast<uint32_t>(state.range(0));
   Files files(n);
   SilentMessages quiet;
-  if (!ExportImmoListPage(files.layout.string(), files.Choose(), quiet)) state.SkipWithError("export failed");
-  for (auto _ : state) {
-    if (!ImportImmoListPage(files.layout.string(), files.Choose(), quiet)) state.SkipWithError("import failed");
+  if (!ExportImmoListPage(files.layout.string(), files.Choose(), quiet)) {
+    state.SkipWithError("export failed");
+    return;
   }
-  // An unchanged list gives the layout back byte for byte.
+  for (auto _ : state) {
+    if (!ImportImmoListPage(files.layout.string(), files.Choose(), quiet)) {
+      state.SkipWithError("import failed");
+      return;
+    }
+  }
+  // An unchanged list gives the layout back byte for byte, run after run.
   if (test::ReadBytes(files.layout) != files.bytes) state.SkipWithError("the round trip changed the layout");
 }
 
@@ -91,4 +104,4 @@ BENCHMARK(BM_ImportList)->Arg(4096)->Arg(16384)->Arg(65535)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return nahtstein::bench::RunBenchmarks(argc, argv); }

@@ -5,15 +5,19 @@
 //   join_bench   (Google Benchmark options apply)
 //
 // Each layout holds n track elements in a linked chain, n placed models (half of the
-// second layout's models repeat one of the first) and n/6 vehicles whose names repeat
-// across the two layouts.
+// second layout's models repeat one of the first) and n/6 vehicles in trains of up to 100
+// ("Zug7_0" ... "Zug7_99"), every other one coupled to the one before. The second layout
+// repeats the first one's names, so the join renames each of its vehicles ("Zug7_100" and
+// on). Every benchmark checks the joined layout before it reports a time.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "bench_main.h"
 #include "document/anlage_doc.h"
 #include "document/duplicates.h"
 #include "operations/join.h"
@@ -52,7 +56,7 @@ std::vector<uint8_t> MakeLayout(uint32_t n, uint32_t vehicles, bool second) {
   for (uint32_t i = 0; i < vehicles; ++i) {
     test::RawRoll r;
     r.id = static_cast<uint16_t>(i + 1);
-    r.name = "Wagen_" + std::to_string(i);
+    r.name = "Zug" + std::to_string(i / 100) + "_" + std::to_string(i % 100);
     r.trackId = static_cast<uint16_t>(i % n + 1);
     if (i % 2 == 1) r.frontId = static_cast<uint16_t>(i), r.frontSide = 2, r.coupled = 1;
     s.rolls.push_back(r);
@@ -61,15 +65,42 @@ std::vector<uint8_t> MakeLayout(uint32_t n, uint32_t vehicles, bool second) {
 }
 
 struct Layouts {
-  explicit Layouts(uint32_t n) {
-    test::WriteBytes(path1, MakeLayout(n, n / 6, false));
-    test::WriteBytes(path2, MakeLayout(n, n / 6, true));
+  explicit Layouts(uint32_t n) : n(n), vehicles(n / 6) {
+    test::WriteBytes(path1, MakeLayout(n, vehicles, false));
+    test::WriteBytes(path2, MakeLayout(n, vehicles, true));
     SilentMessages quiet;
     a.Load(path1, quiet);
     b.Load(path2, quiet);
   }
+  // A layout as loaded from one of the files.
+  bool Loaded(const AnlageDoc& doc) const {
+    return doc.loadedOk && doc.tracks.size() == n && doc.immos.size() == n && doc.rolls.size() == vehicles;
+  }
+  // The counts after the join and duplicate removal: the second layout's tracks and
+  // vehicles appended, its repeated models (every other one) gone.
+  bool JoinedCounts(const AnlageDoc& doc) const {
+    return doc.tracks.size() == 2 * n && doc.rolls.size() == 2 * vehicles && doc.CountLiveImmos() == n + n / 2;
+  }
+  // The whole result: the counts, the appended chain linked under its new ids, every
+  // appended vehicle on its element's new id, coupled to its train's new ids, and all
+  // vehicle names distinct ignoring case.
+  bool Joined(const AnlageDoc& doc) const {
+    if (!JoinedCounts(doc)) return false;
+    for (uint32_t i = 1; i < n; ++i)
+      if (doc.tracks[n + i].links[0].otherId != n + i || doc.tracks[n + i - 1].links[1].otherId != n + i + 1)
+        return false;
+    std::unordered_set<std::string> names;
+    for (uint32_t i = 0; i < 2 * vehicles; ++i) {
+      const RollRec& r = doc.rolls[i];
+      const uint32_t k = i % vehicles, trackBase = i < vehicles ? 0 : n, rollBase = i < vehicles ? 0 : vehicles;
+      if (r.trackId != trackBase + k % n + 1 || (k % 2 == 1 && r.frontId != rollBase + k)) return false;
+      if (!names.insert(AsciiLowerCopy(r.name)).second) return false;
+    }
+    return true;
+  }
   test::TempDir dir;
   std::filesystem::path path1 = dir / "eins.anl", path2 = dir / "zwei.anl";
+  uint32_t n, vehicles;
   AnlageDoc a, b;
 };
 
@@ -97,14 +128,14 @@ void PlainAppend(std::vector<Rec>& to, const std::vector<Rec>& from, PlainIdMap&
   }
 }
 
-void PlainJoinDirectRemovingDuplicates(AnlageDoc& a, const AnlageDoc& b) {
+bool PlainJoinDirectRemovingDuplicates(AnlageDoc& a, const AnlageDoc& b) {
   const size_t n = a.immos.size(), firstTrack = a.tracks.size(), firstRoll = a.rolls.size();
   PlainIdMap tracks, immos, rolls;
   PlainAppend(a.tracks, b.tracks, tracks);
   PlainAppend(a.immos, b.immos, immos);
   PlainAppend(a.rolls, b.rolls, rolls);
   SilentMessages quiet;
-  PlainMakeRollNamesUnique(a, quiet);
+  if (!PlainMakeRollNamesUnique(a, quiet)) return false;
   for (size_t i = firstRoll; i < a.rolls.size(); ++i) {
     RollRec& r = a.rolls[i];
     r.frontId = rolls.Map(r.frontId);
@@ -115,6 +146,7 @@ void PlainJoinDirectRemovingDuplicates(AnlageDoc& a, const AnlageDoc& b) {
     for (int k = 0; k < a.tracks[i].endCount; ++k)
       a.tracks[i].links[k].otherId = tracks.Map(a.tracks[i].links[k].otherId);
   PlainRemoveDuplicateImmosAfter(a, n);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -126,12 +158,19 @@ void BM_LoadBothFiles(benchmark::State& state) {
     AnlageDoc a, b;
     a.Load(files.path1, quiet);
     b.Load(files.path2, quiet);
-    benchmark::DoNotOptimize(a.loadedOk && b.loadedOk);
+    if (!files.Loaded(a) || !files.Loaded(b)) {
+      state.SkipWithError("the layouts did not load");
+      break;
+    }
   }
 }
 
 void BM_JoinDirectRemovingDuplicates(benchmark::State& state) {
   Layouts files(static_cast<uint32_t>(state.range(0)));
+  if (!files.Loaded(files.a) || !files.Loaded(files.b)) {
+    state.SkipWithError("the layouts did not load");
+    return;
+  }
   SilentMessages quiet;
   AnlageDoc a, b;
   for (auto _ : state) {
@@ -141,31 +180,45 @@ void BM_JoinDirectRemovingDuplicates(benchmark::State& state) {
     b = files.b;
     state.ResumeTiming();
     const size_t n = a.immos.size();
-    JoinLayouts(a, b, JoinMode::kDirect, quiet);
+    if (!JoinLayouts(a, b, JoinMode::kDirect, quiet)) {
+      state.SkipWithError("the join failed");
+      break;
+    }
     RemoveDuplicateImmosAfter(a, n);
     benchmark::DoNotOptimize(a.immos.data());
   }
+  // Every run joins the same copies: the last result stands for all.
+  if (!state.error_occurred() && !files.Joined(a)) state.SkipWithError("the join gave an unexpected layout");
 }
 
 void BM_PlainJoinDirectRemovingDuplicates(benchmark::State& state) {
   Layouts files(static_cast<uint32_t>(state.range(0)));
   {
-    // Both ways must give the same layout, or the comparison means nothing.
+    // Both ways must give the expected layout, and the same one, or the comparison means
+    // nothing.
     AnlageDoc fast = files.a, plain = files.a, b = files.b;
     SilentMessages quiet;
-    JoinLayouts(fast, b, JoinMode::kDirect, quiet);
+    const bool joined =
+        files.Loaded(files.a) && files.Loaded(files.b) && JoinLayouts(fast, b, JoinMode::kDirect, quiet);
     RemoveDuplicateImmosAfter(fast, files.a.immos.size());
-    PlainJoinDirectRemovingDuplicates(plain, files.b);
-    if (fast.Serialize() != plain.Serialize()) state.SkipWithError("plain and indexed join differ");
+    if (!joined || !files.Joined(fast) || !PlainJoinDirectRemovingDuplicates(plain, files.b) ||
+        fast.Serialize() != plain.Serialize()) {
+      state.SkipWithError("plain and indexed join differ or fail");
+      return;
+    }
   }
   AnlageDoc a;
   for (auto _ : state) {
     state.PauseTiming();
     a = files.a;
     state.ResumeTiming();
-    PlainJoinDirectRemovingDuplicates(a, files.b);
+    if (!PlainJoinDirectRemovingDuplicates(a, files.b)) {
+      state.SkipWithError("the plain join failed");
+      break;
+    }
     benchmark::DoNotOptimize(a.immos.data());
   }
+  if (!state.error_occurred() && !files.JoinedCounts(a)) state.SkipWithError("the plain join gave unexpected counts");
 }
 
 BENCHMARK(BM_LoadBothFiles)->Arg(30000)->Arg(1200)->Unit(benchmark::kMillisecond);
@@ -174,4 +227,4 @@ BENCHMARK(BM_PlainJoinDirectRemovingDuplicates)->Arg(300)->Arg(600)->Arg(1200)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return nahtstein::bench::RunBenchmarks(argc, argv); }

@@ -5,13 +5,16 @@
 // The layout holds 65535 track elements of every type, 65535 placed models and 10000
 // vehicles. Both contenders run as whole processes: `nahtstein verschieben FILE` (load,
 // check, save through a new file that is flushed to disk and renamed) and `cp FILE COPY`.
+// Each must succeed every time and leave the layout's bytes, written anew, in its target.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench_main.h"
 #include "document/anlage_doc.h"
+#include "support/messages.h"
 #include "testkit/layout_builder.h"
 #include "testkit/run_cli.h"
 #include "testkit/temp_dir.h"
@@ -50,7 +53,15 @@ std::vector<uint8_t> BigLayout() {
 }
 
 struct Files {
-  Files() { test::WriteBytes(layout, BigLayout()); }
+  Files() : bytes(BigLayout()) {
+    test::WriteBytes(layout, bytes);
+    AnlageDoc doc;
+    SilentMessages quiet;
+    doc.Load(layout, quiet);
+    loaded = doc.loadedOk && doc.tracks.size() == 65535 && doc.immos.size() == 65535 && doc.rolls.size() == 10000;
+  }
+  std::vector<uint8_t> bytes;
+  bool loaded = false;
   test::TempDir dir;
   std::filesystem::path layout = dir / "gross.anl";
   std::filesystem::path copy = dir / "kopie.anl";
@@ -61,20 +72,38 @@ Files& Shared() {
   return files;
 }
 
-void Run(benchmark::State& state, const std::string& cmd) {
+// Runs cmd once per iteration; it must exit with 0 and write target anew with the layout's
+// bytes (checked after the last run).
+void Run(benchmark::State& state, const std::string& cmd, const std::filesystem::path& target) {
+  const Files& files = Shared();
+  if (!files.loaded) {
+    state.SkipWithError("the layout does not load");
+    return;
+  }
+  std::error_code ec;
+  const auto before = std::filesystem::last_write_time(target, ec);
   for (auto _ : state)
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError(("failed: " + cmd).c_str());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(std::filesystem::file_size(Shared().layout)));
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError(("failed: " + cmd).c_str());
+      return;
+    }
+  const auto after = std::filesystem::last_write_time(target, ec);
+  if (ec || after <= before || test::ReadBytes(target) != files.bytes) {
+    state.SkipWithError(("not written as expected: " + target.string()).c_str());
+    return;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(files.bytes.size()));
 }
 
 void BM_NahtsteinLoadSave(benchmark::State& state) {
-  Run(state,
-      test::ShellQuote(NAHTSTEIN_CLI) + " verschieben " + test::ShellQuote(Shared().layout.string()) + " >/dev/null");
+  const auto& layout = Shared().layout;
+  Run(state, test::ShellQuote(NAHTSTEIN_CLI) + " verschieben " + test::ShellQuote(layout.string()) + " >/dev/null",
+      layout);
 }
 
 void BM_CopyWithCp(benchmark::State& state) {
-  Run(state, "cp " + test::ShellQuote(Shared().layout.string()) + " " + test::ShellQuote(Shared().copy.string()));
+  Run(state, "cp " + test::ShellQuote(Shared().layout.string()) + " " + test::ShellQuote(Shared().copy.string()),
+      Shared().copy);
 }
 
 // Pairs alternate so that a drifting machine speed affects both alike.
@@ -89,8 +118,5 @@ int main(int argc, char** argv) {
       test::WriteBytes(argv[i + 1], BigLayout());
       return 0;
     }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return nahtstein::bench::RunBenchmarks(argc, argv);
 }

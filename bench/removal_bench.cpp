@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "bench_main.h"
 #include "document/anlage_doc.h"
 #include "document/record_remover.h"  // RemoveTracks
 #include "document/removal.h"
@@ -98,4 +99,4 @@ BENCHMARK(BM_RemoveTracksBatchFull)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return nahtstein::bench::RunBenchmarks(argc, argv); }

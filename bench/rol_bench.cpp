@@ -5,12 +5,14 @@
 // The files hold three models of parts with 16000 points, 10000 triangles, 5000 quads,
 // 100 polygons and 500 format records each; 5, 10 and 20 MB show that reading grows
 // linearly with the size. Both contenders read the file from disk: ReadRolFile parses
-// and checks everything, ReadWholeFile only fetches the bytes.
+// and checks everything, ReadWholeFile only fetches the bytes. Every benchmark checks what
+// it read before it reports a time.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <map>
 
+#include "bench_main.h"
 #include "format/rol_file.h"
 #include "support/file_io.h"
 #include "support/messages.h"
@@ -34,8 +36,8 @@ test::RolPartSpec BigPart(uint32_t seed) {
   return test::MakePart(kPoints, faces, 500, seed);
 }
 
-// A file of at least megabytes MB: whole parts spread over the three models.
-std::vector<uint8_t> BigRol(int megabytes) {
+// A file of at least megabytes MB: whole parts spread over the three models, in turn.
+std::vector<uint8_t> BigRol(int megabytes, size_t& parts) {
   test::RolSpec spec;
   const test::RolPartSpec part = BigPart(7);
   const size_t partBytes = test::BuildRol([&] {
@@ -44,7 +46,7 @@ std::vector<uint8_t> BigRol(int megabytes) {
                              return one;
                            }())
                                .bytes.size();
-  const size_t parts = std::max<size_t>(3, (size_t(megabytes) * 1000000 + partBytes - 1) / partBytes);
+  parts = std::max<size_t>(3, (size_t(megabytes) * 1000000 + partBytes - 1) / partBytes);
   for (size_t i = 0; i < parts; ++i) spec.models[i % 3].parts.push_back(part);
   spec.data.name = "Gross";
   spec.data.mass = 100;
@@ -52,12 +54,16 @@ std::vector<uint8_t> BigRol(int megabytes) {
 }
 
 struct Files {
+  struct File {
+    std::filesystem::path path;
+    size_t parts = 0;
+  };
   test::TempDir dir;
-  std::map<int, std::filesystem::path> bySize;
+  std::map<int, File> bySize;
 
-  const std::filesystem::path& Of(int megabytes) {
-    auto [it, added] = bySize.try_emplace(megabytes, dir / ("gross" + std::to_string(megabytes) + ".rol"));
-    if (added) test::WriteBytes(it->second, BigRol(megabytes));
+  const File& Of(int megabytes) {
+    auto [it, added] = bySize.try_emplace(megabytes, File{dir / ("gross" + std::to_string(megabytes) + ".rol")});
+    if (added) test::WriteBytes(it->second.path, BigRol(megabytes, it->second.parts));
     return it->second;
   }
 };
@@ -67,25 +73,40 @@ Files& Shared() {
   return files;
 }
 
+// Every part that was written, in its model, with all its points.
+bool ReadInFull(const RolFile& rol, size_t parts) {
+  if (!rol.complete || rol.data.mass != 100) return false;
+  for (size_t m = 0; m < 3; ++m) {
+    if (rol.models[m].parts.size() != (parts + 2 - m) / 3) return false;
+    for (const MeshPart& part : rol.models[m].parts)
+      if (part.points.size() != 16000) return false;
+  }
+  return true;
+}
+
 void BM_ReadRolFile(benchmark::State& state) {
-  const auto& path = Shared().Of(static_cast<int>(state.range(0)));
+  const auto& [path, parts] = Shared().Of(static_cast<int>(state.range(0)));
   SilentMessages quiet;
   for (auto _ : state) {
     const RolFile rol = ReadRolFile(path, quiet);
-    if (!rol.complete || rol.data.mass != 100) state.SkipWithError("the file was not read completely");
-    benchmark::DoNotOptimize(rol.models[2].parts.size());
+    if (!ReadInFull(rol, parts)) {
+      state.SkipWithError("the file was not read completely");
+      break;
+    }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
   state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
 }
 
 void BM_ReadBytes(benchmark::State& state) {
-  const auto& path = Shared().Of(static_cast<int>(state.range(0)));
+  const auto& path = Shared().Of(static_cast<int>(state.range(0))).path;
   const auto size = std::filesystem::file_size(path);
   for (auto _ : state) {
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(path, bytes) != FileError::kNone || bytes.size() != size)
+    if (ReadWholeFile(path, bytes) != FileError::kNone || bytes.size() != size) {
       state.SkipWithError("the file was not read");
+      break;
+    }
     benchmark::DoNotOptimize(bytes.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
@@ -97,4 +118,4 @@ BENCHMARK(BM_ReadBytes)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return nahtstein::bench::RunBenchmarks(argc, argv); }

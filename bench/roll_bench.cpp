@@ -6,12 +6,14 @@
 // "Alle ändern" touches every vehicle; "Rollmat. drehen" tries every vehicle of the name
 // in turn, and all but the last stand at the chain's open end, so the turn succeeds only
 // after v - 1 failed walks. Both must grow linearly with the layout, as loading does.
+// Every benchmark checks its result before it reports a time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench_main.h"
 #include "document/anlage_doc.h"
 #include "operations/roll_edit.h"
 #include "support/messages.h"
@@ -75,7 +77,10 @@ void BM_Load(benchmark::State& state) {
     SilentMessages quiet;
     NoSheets sheets;
     doc.LoadBytes(bytes, quiet, &sheets);
-    benchmark::DoNotOptimize(doc.loadedOk);
+    if (!doc.loadedOk || doc.rolls.size() != static_cast<size_t>(state.range(1))) {
+      state.SkipWithError("the layout did not load");
+      break;
+    }
   }
 }
 
@@ -97,9 +102,17 @@ void BM_ChangeAll(benchmark::State& state) {
   back.newRolFile = "Wagen.rol";
   bool forth = false;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ApplyRollOperation(doc, forth ? p : back, sheets, quiet));
+    if (!ApplyRollOperation(doc, forth ? p : back, sheets, quiet)) {
+      state.SkipWithError("change all failed");
+      break;
+    }
     forth = !forth;
   }
+  // The last run changed every vehicle to the file it chose.
+  const std::string file = forth ? back.newRolFile : p.newRolFile;
+  bool changed = true;
+  for (const RollRec& r : doc.rolls) changed = changed && r.mass == 40 && r.rolFile == file;
+  if (!state.error_occurred() && !changed) state.SkipWithError("a vehicle was not changed");
 }
 
 void BM_TurnAfterFailedWalks(benchmark::State& state) {
@@ -113,7 +126,19 @@ void BM_TurnAfterFailedWalks(benchmark::State& state) {
   const RollRec& turned = doc.rolls.back();
   Require(turned.placeFlag == 1 && turned.trackPos == 600 && doc.rolls.front().placeFlag == 0,
           "the wrong vehicle was turned");
-  for (auto _ : state) benchmark::DoNotOptimize(ApplyRollOperation(doc, p, sheets, quiet));
+  // Each run turns the last vehicle again, back and forth.
+  bool turnedBack = false;
+  for (auto _ : state) {
+    if (!ApplyRollOperation(doc, p, sheets, quiet)) {
+      state.SkipWithError("turn failed");
+      break;
+    }
+    turnedBack = !turnedBack;
+  }
+  const bool expected = turned.placeFlag == (turnedBack ? 0 : 1) && turned.trackPos == (turnedBack ? 500 : 600);
+  bool othersKept = true;
+  for (size_t i = 0; i + 1 < doc.rolls.size(); ++i) othersKept = othersKept && doc.rolls[i].placeFlag == 0;
+  if (!state.error_occurred() && !(expected && othersKept)) state.SkipWithError("the wrong vehicle was turned");
 }
 
 // (elements, vehicles): a tenth of the full size and the full size.
@@ -126,4 +151,4 @@ BENCHMARK(BM_TurnAfterFailedWalks)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return nahtstein::bench::RunBenchmarks(argc, argv); }

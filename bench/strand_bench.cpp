@@ -3,12 +3,14 @@
 //
 //   strand_bench   (Google Benchmark options apply)
 //
-// The walk is limited to 5002 visits, so the cost that grows with the layout is resolving
-// the links and indexing the records; each step of the walk must stay constant.
+// A walk visits at most 5001 elements, so the cost that grows with the layout is resolving
+// the links and indexing the records; each step of the walk must stay constant. Every
+// benchmark checks its result before it reports a time.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "bench_main.h"
 #include "document/anlage_doc.h"
 #include "document/record_remover.h"
 #include "document/removal.h"
@@ -49,30 +51,45 @@ const AnlageDoc& Chain() {
   return doc;
 }
 
+// The longest strand a walk takes: from the start marker to element 5002.
 void BM_WalkToTheLimit(benchmark::State& state) {
   AnlageDoc doc = Chain();
   SilentMessages quiet;
+  const MarkerSpec spec{0, kStrandFromMarkers, kMaxStrandSteps + 2};
   for (auto _ : state) {
     size_t visits = 0;
-    const bool ok = WalkStrand(doc, {}, quiet, [&](StrandCursor) {
+    const bool ok = WalkStrand(doc, spec, quiet, [&](StrandCursor) {
       ++visits;
       return StrandVerdict::Continue();
     });
-    benchmark::DoNotOptimize(ok);
-    benchmark::DoNotOptimize(visits);
+    if (!ok || visits != kMaxStrandSteps + 1) {
+      state.SkipWithError("the walk did not reach the strand's last element");
+      break;
+    }
   }
 }
 BENCHMARK(BM_WalkToTheLimit)->Unit(benchmark::kMillisecond);
 
+// Each run deletes from a fresh copy; copying it and releasing the last one are not timed.
+// Every run gives the same layout, so the last one is checked.
 void BM_DeleteMarkedStrand(benchmark::State& state) {
   SilentMessages quiet;
-  const MarkerSpec spec{2, 1, 2 + static_cast<int32_t>(state.range(0)) - 1};
+  const auto length = static_cast<size_t>(state.range(0));
+  const MarkerSpec spec{2, 1, 2 + static_cast<int32_t>(length) - 1};
+  AnlageDoc doc;
   for (auto _ : state) {
     state.PauseTiming();
-    AnlageDoc doc = Chain();
+    doc = Chain();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(DeleteMarkedStrand(doc, spec, quiet));
+    if (!DeleteMarkedStrand(doc, spec, quiet)) {
+      state.SkipWithError("the strand deletion failed");
+      break;
+    }
   }
+  // Elements 2 .. length + 1 went, each with the vehicle on it; the others kept their ids.
+  bool ok = doc.CountLiveRolls() == Chain().rolls.size() - length;
+  for (size_t i = 0; ok && i < doc.tracks.size(); ++i) ok = doc.tracks[i].id == (i >= 1 && i <= length ? 0 : i + 1);
+  if (!state.error_occurred() && !ok) state.SkipWithError("the strand deletion removed the wrong elements");
 }
 BENCHMARK(BM_DeleteMarkedStrand)->Arg(1)->Arg(1000)->Arg(5001)->Unit(benchmark::kMillisecond);
 
@@ -80,12 +97,18 @@ void BM_DeleteEverythingByBox(benchmark::State& state) {
   SilentMessages quiet;
   DeleteParams p;
   p.deleteImmos = p.deleteTracks = true;
+  AnlageDoc doc;
   for (auto _ : state) {
     state.PauseTiming();
-    AnlageDoc doc = Chain();
+    doc = Chain();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(DeleteArea(doc, p, {}, quiet));
+    if (!DeleteArea(doc, p, {}, quiet)) {
+      state.SkipWithError("the deletion failed");
+      break;
+    }
   }
+  if (!state.error_occurred() && (doc.CountLiveTracks() != 0 || doc.CountLiveImmos() != 0 || doc.CountLiveRolls() != 0))
+    state.SkipWithError("the deletion left records in the box");
 }
 BENCHMARK(BM_DeleteEverythingByBox)->Unit(benchmark::kMillisecond);
 
@@ -128,4 +151,4 @@ BENCHMARK(BM_RemoveTracksBatch)->Arg(500)->Arg(2000)->Arg(65535)->Unit(benchmark
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return nahtstein::bench::RunBenchmarks(argc, argv); }
