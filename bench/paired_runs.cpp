@@ -41,8 +41,12 @@ namespace {
 constexpr const char* kUsage =
     "Aufruf: paired_runs [--paare N] [--zahlen] -- A... [--vorher S...] --gegen B... [--vorher S...] "
     "[--gegen C...]\n"
-    "  läuft A und B (und C ...) abwechselnd, nach je einem Aufwärmlauf, N Runden (Vorgabe 9);\n"
-    "  --vorher S... läuft ungemessen vor jedem Lauf des Befehls davor.\n";
+    "Läuft die Befehle A, B (C ...) abwechselnd als eigene Prozesse, nach je einem Aufwärmlauf N Runden\n"
+    "lang (Vorgabe 9), und zeigt je Befehl den Median der Laufzeit und die Spitze des belegten Speichers,\n"
+    "dazu den Median der Quotienten A/B der einzelnen Runden.\n"
+    "  --vorher S...  läuft ungemessen vor jedem Lauf des Befehls davor (etwa eine frische Kopie)\n"
+    "  --zahlen       eine Zeile Zahlen: ms und KiB von A, dann je Befehl ms, KiB und A/Befehl\n"
+    "Endet ein Lauf nicht mit dem Status 0, endet die Messung ohne Zeiten mit dem Status 1.\n";
 
 struct Command {
   std::vector<std::string> argv;
@@ -55,7 +59,7 @@ struct Run {
 };
 
 [[noreturn]] void UsageError(const char* what) {
-  std::fprintf(stderr, "paired_runs: %s\n%s", what, kUsage);
+  std::fprintf(stderr, "paired_runs: %s (paired_runs --help zeigt den Aufruf)\n", what);
   std::exit(2);
 }
 
@@ -151,6 +155,8 @@ class Runner {
       const ssize_t got = pread(errFile_, text.data(), text.size(), from);
       if (got > 0) {
         text.resize(static_cast<size_t>(got));
+        // Cut in the middle: from the next whole line on.
+        if (const size_t nl = text.find('\n'); from > 0 && nl != std::string::npos) text.erase(0, nl + 1);
         std::fprintf(stderr, "Fehlerausgabe%s:\n%s%s", from > 0 ? " (das Ende)" : "", text.c_str(),
                      text.back() == '\n' ? "" : "\n");
       }
