@@ -16,7 +16,7 @@
 #      commands that write) and leave a layout that loads;
 #   2. N rounds of paired_runs: the command, the durable copy and cp in turns after one
 #      warm-up each; before every run of the command a fresh copy of the layout is put in
-#      place (not timed), so that every run works on the same bytes;
+#      place and flushed (not timed), so that every run works on the same bytes;
 #   3. the last timed run must have written the same bytes as the run in step 1.
 # A command that fails stops the script with its messages and exit status 1. The table
 # follows at the end, with the full command lines and what each one changed.
@@ -43,7 +43,10 @@ while [ $# -gt 0 ]; do
   case $1 in
     --klein) small=1 ;;
     --paare)
-      [ $# -ge 2 ] && [[ $2 =~ ^[1-9][0-9]*$ ]] || { echo "bench.sh: --paare braucht eine Zahl ab 1" >&2; exit 2; }
+      if [ $# -lt 2 ] || ! [[ $2 =~ ^[1-9][0-9]*$ ]]; then
+        echo "bench.sh: --paare braucht eine Zahl ab 1" >&2
+        exit 2
+      fi
       rounds=$2
       shift
       ;;
@@ -68,7 +71,7 @@ if [ -n "${BUILD_DIR:-}" ]; then
     die "$build ist ohne die Benchmarks konfiguriert; cmake -S . -B $build -DNAHTSTEIN_BENCH=ON"
   build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
 else
-  build=build-bench
+  build="build-bench"
   build_type=Release
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNAHTSTEIN_GUI=OFF -DNAHTSTEIN_TESTS=OFF \
     -DNAHTSTEIN_BENCH=ON >/dev/null
@@ -168,14 +171,19 @@ measure() {
   # 2. The paired runs.
   local setup=()
   if [ "$writes" = 1 ]; then
-    setup=(--vorher sh -c 'rm -f "$2.bak" "$2.bak.id" && cp "$1" "$2"' sh "$layout" "$target")
+    # The copy is flushed, as a layout that a user opens lies on the disk. ($1 and $2 are
+    # the shell's arguments, here and below.)
+    # shellcheck disable=SC2016
+    setup=(--vorher sh -c 'rm -f "$2.bak" "$2.bak.id" && cp "$1" "$2" && sync "$2"' sh "$layout" "$target")
   fi
+  # shellcheck disable=SC2016
+  local durable_copy=(sh -c 'dd if="$1" of="$2.neu" bs=1M conv=fsync status=none && mv "$2.neu" "$2"' sh
+    "$reference" "$work/kopie.anl")
   local numbers
-  numbers=$("$paired" --paare "$rounds" --zahlen -- "${cmd[@]}" "${setup[@]}" \
-    --gegen sh -c 'dd if="$1" of="$2.neu" bs=1M conv=fsync status=none && mv "$2.neu" "$2"' sh "$reference" "$work/kopie.anl" \
+  numbers=$("$paired" --paare "$rounds" --zahlen -- "${cmd[@]}" "${setup[@]}" --gegen "${durable_copy[@]}" \
     --gegen cp "$reference" "$work/cp.anl") || die "$label ($layout_name): die Messung ist fehlgeschlagen"
-  local ms kib copy_ms copy_kib per_copy cp_ms cp_kib per_cp
-  read -r ms kib copy_ms copy_kib per_copy cp_ms cp_kib per_cp <<<"$numbers"
+  local ms kib per_copy per_cp
+  read -r ms kib _ _ per_copy _ _ per_cp <<<"$numbers"
 
   # 3. The last timed run gave the bytes of the checked one.
   if [ "$writes" = 1 ]; then
