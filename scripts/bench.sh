@@ -225,8 +225,11 @@ measure "bearbeiten --rampe" kurz "$work/kurz.anl" \
 
 # --- The table ---------------------------------------------------------------------------
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
-revision=$(git rev-parse --short HEAD 2>/dev/null || echo "?")
-if ! git diff --quiet HEAD 2>/dev/null; then revision+=" mit Änderungen"; fi
+if revision=$(git rev-parse --short HEAD 2>/dev/null); then
+  git diff --quiet HEAD 2>/dev/null || revision+=" mit Änderungen"
+else
+  revision="(ohne git)"
+fi
 echo
 echo "Nahtstein $revision, $build_type ($build), $(date -u '+%Y-%m-%d %H:%M UTC'), ${cpu:-$(uname -m)}, $(nproc) Kerne"
 echo "$rounds Runde(n) je Befehl$([ "$small" = 1 ] && echo ', kleine Anlagen (--klein): die Zeiten sagen nichts')"
