@@ -1,5 +1,5 @@
 // Times whole commands against each other in alternating runs, A B A B ..., after one
-// warm-up run of each. Every run is a process of its own, its standard output goes to
+// warm-up run of each. Every run is a process of its own, its standard input and output are
 // /dev/null and its standard error is kept for the message should it fail. Prints each
 // command's median wall time and peak resident memory, and the median of the pair-by-pair
 // ratios A/B of the wall times.
@@ -88,7 +88,7 @@ double Median(std::vector<double> v) {
 class Runner {
  public:
   Runner() {
-    devNull_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    devNull_ = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull_ < 0) Fail("/dev/null lässt sich nicht öffnen: %s\n", std::strerror(errno));
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/paired_runs.XXXXXX";
@@ -107,6 +107,7 @@ class Runner {
       Fail("die Fehlerausgabe lässt sich nicht leeren: %s\n", std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, devNull_, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, devNull_, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errFile_, STDERR_FILENO);
     timespec start{}, end{};
@@ -156,7 +157,7 @@ class Runner {
       if (got > 0) {
         text.resize(static_cast<size_t>(got));
         // Cut in the middle: from the next whole line on.
-        if (const size_t nl = text.find('\n'); from > 0 && nl != std::string::npos) text.erase(0, nl + 1);
+        if (const size_t nl = text.find('\n'); from > 0 && nl + 1 < text.size()) text.erase(0, nl + 1);
         std::fprintf(stderr, "Fehlerausgabe%s:\n%s%s", from > 0 ? " (das Ende)" : "", text.c_str(),
                      text.back() == '\n' ? "" : "\n");
       }
@@ -218,9 +219,10 @@ int main(int argc, char** argv) {
   }
   endPart();
   if (commands.size() < 2) UsageError("es fehlt der Vergleich: -- A... --gegen B...");
+  if (commands.size() > 26) UsageError("höchstens 26 Befehle (A bis Z)");
 
   Runner runner;
-  const auto name = [](size_t k) { return std::string(1, static_cast<char>('A' + std::min<size_t>(k, 25))); };
+  const auto name = [](size_t k) { return std::string(1, static_cast<char>('A' + k)); };
   const auto runOnce = [&](size_t k, const std::string& round) {
     const Command& c = commands[k];
     if (!c.setup.empty()) runner.Once(c.setup, "Die Vorbereitung von " + name(k) + " (" + round + ")");
