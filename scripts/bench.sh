@@ -179,11 +179,16 @@ measure() {
   # shellcheck disable=SC2016
   local durable_copy=(sh -c 'dd if="$1" of="$2.neu" bs=1M conv=fsync status=none && mv "$2.neu" "$2"' sh
     "$reference" "$work/kopie.anl")
+  # The same copy with dd's own 512-byte blocks, which spends more of its time in calls.
+  # shellcheck disable=SC2016
+  local plain_dd=(sh -c 'dd if="$1" of="$2.neu" conv=fsync status=none && mv "$2.neu" "$2"' sh
+    "$reference" "$work/dd.anl")
   local numbers
   numbers=$("$paired" --paare "$rounds" --zahlen -- "${cmd[@]}" "${setup[@]}" --gegen "${durable_copy[@]}" \
-    --gegen cp "$reference" "$work/cp.anl") || die "$label ($layout_name): die Messung ist fehlgeschlagen"
-  local ms kib per_copy per_cp
-  read -r ms kib _ _ per_copy _ _ per_cp <<<"$numbers"
+    --gegen cp "$reference" "$work/cp.anl" --gegen "${plain_dd[@]}") ||
+    die "$label ($layout_name): die Messung ist fehlgeschlagen"
+  local ms kib per_copy per_cp per_dd
+  read -r ms kib _ _ per_copy _ _ per_cp _ _ per_dd <<<"$numbers"
 
   # 3. The last timed run gave the bytes of the checked one.
   if [ "$writes" = 1 ]; then
@@ -193,8 +198,9 @@ measure() {
   fi
 
   local bytes=$((kib * 1024))
-  rows+=("$(printf '%-34s %-9s %6s %9.1f %8.2f %6.2f %9s %7s' "$label" "$layout_name" "$(fixed "$size" 1000000 1)" \
-    "$ms" "$per_copy" "$per_cp" "$(fixed "$bytes" 1000000 1)" "$(fixed "$bytes" "$size" 2)")")
+  rows+=("$(printf '%-34s %-9s %6s %9.1f %8.2f %6.2f %6.2f %9s %7s' "$label" "$layout_name" \
+    "$(fixed "$size" 1000000 1)" "$ms" "$per_copy" "$per_dd" "$per_cp" "$(fixed "$bytes" 1000000 1)" \
+    "$(fixed "$bytes" "$size" 2)")")
   local shown
   shown=$(printf ' %q' "${cmd[@]}")
   shown=${shown//$work/\$ANLAGEN}
@@ -234,11 +240,12 @@ echo
 echo "Nahtstein $revision, $build_type ($build), $(date -u '+%Y-%m-%d %H:%M UTC'), ${cpu:-$(uname -m)}, $(nproc) Kerne"
 echo "$rounds Runde(n) je Befehl$([ "$small" = 1 ] && echo ', kleine Anlagen (--klein): die Zeiten sagen nichts')"
 echo
-echo "Befehl                             Anlage        MB   Zeit ms  × Kopie   × cp  Spitze MB × Datei"
+echo "Befehl                             Anlage        MB   Zeit ms  × Kopie   × dd   × cp  Spitze MB × Datei"
 for row in "${rows[@]}"; do echo "$row"; done
 echo
-echo "Zeit: Median der Laufzeiten. × Kopie, × cp: Median der Quotienten je Runde gegen eine dauerhafte"
-echo "Kopie derselben Anlage (dd bs=1M conv=fsync in eine temporäre Datei, dann mv über das Ziel) und gegen cp."
+echo "Zeit: Median der Laufzeiten. × Kopie, × dd, × cp: Median der Quotienten je Runde gegen eine dauerhafte"
+echo "Kopie derselben Anlage (dd bs=1M conv=fsync in eine temporäre Datei, dann mv über das Ziel), dieselbe"
+echo "Kopie mit dd in seinen eigenen 512-Byte-Blöcken (dd conv=fsync) und gegen cp."
 echo "Spitze: der höchste belegte Speicher (ru_maxrss) der Läufe; × Datei: als Vielfaches der Dateigröße."
 echo "Bei verbinden ist die Anlage die verbundene (beide Hälften). Anlagen: kurz/lang = kurze/lange"
 echo "Immobiliennamen, Bruecken = mit einer Brücke je 100 Gleise; \$ANLAGEN ist ein temporärer Ordner."
