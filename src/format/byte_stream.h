@@ -155,6 +155,8 @@ class ByteWriter {
   // The collected bytes (not with a sink).
   std::span<const uint8_t> view() const { return {buf_.data(), len_}; }
   std::vector<uint8_t> bytes() const { return {buf_.begin(), buf_.begin() + static_cast<ptrdiff_t>(len_)}; }
+  // Forgets the collected bytes and keeps the buffer for what follows (not with a sink).
+  void Clear() { len_ = 0; }
   // The written bytes; the writer is empty afterwards.
   std::vector<uint8_t> Take() {
     buf_.resize(len_);

@@ -48,12 +48,18 @@ TEST(ChangeReport, NamesEachKindOfChange) {
          d.tracks[2].style = 3;
        }},
       {"Eigenschaften der Anlage geändert", [](AnlageDoc& d) { d.props.value ^= 1; }},
+      // A link past an element's ends is not in its file form.
+      {"Keine Änderung.",
+       [](AnlageDoc& d) {
+         d.tracks[2].links[5] = d.tracks[2].links[2] = {1, 1};
+       }},
   };
   for (const Case& c : cases) {
     AnlageDoc doc = Row();
     const DocSummary before = SummarizeDoc(doc);
     c.change(doc);
     EXPECT_EQ(ChangeReport(before, SummarizeDoc(doc)), c.report);
+    EXPECT_EQ(ChangeReport(before, doc), c.report);
   }
 }
 
