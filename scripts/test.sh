@@ -17,6 +17,8 @@ jobs=$(nproc)
 
 BUILD_DIR=build CMAKE_EXTRA="-DNAHTSTEIN_WERROR=ON" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+# The speed table on small layouts: every command it times must succeed (times not checked).
+BUILD_DIR=build bash scripts/bench.sh --klein
 # A short run of the crash test of saving (kill -9 during saves; the long run is in README.md).
 BUILD_DIR=build bash scripts/crash-test.sh 20
 
