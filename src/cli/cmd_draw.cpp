@@ -120,7 +120,7 @@ void RegisterBild(CLI::App& app, CliContext& ctx) {
   for (const auto& [name, label, member] : box)
     sub->add_option_function<std::string>(
            name,
-           [f, member](const std::string& v) {
+           [f, member = member](const std::string& v) {
              f->del.*member = v;
              f->boxTyped = true;
            },

@@ -246,7 +246,7 @@ std::string Report(const std::array<KindCount, kKinds>& c, const CommonShift& co
     else
       segments.push_back(s + " geändert");
   }
-  if (propsChanged) segments.push_back("Eigenschaften der Anlage geändert");
+  if (propsChanged) segments.emplace_back("Eigenschaften der Anlage geändert");
   if (segments.empty()) return std::string(kNoChange);
   std::string out;
   for (size_t i = 0; i < segments.size(); ++i) out += (i ? "; " : "") + segments[i];

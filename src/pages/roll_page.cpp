@@ -82,7 +82,7 @@ std::optional<AnlageDoc> LoadForPage(const std::string& path, Messages& messages
 }  // namespace
 
 std::optional<RollParams> ToRollParams(const RollFields& f, Messages& messages) {
-  int64_t values[kRollValueFields.size()];
+  int64_t values[kRollValueFields.size()] = {};
   for (size_t i = 0; i < kRollValueFields.size(); ++i) {
     const RollValueField& field = kRollValueFields[i];
     const Range range = RangeOf(field.kind);

@@ -72,7 +72,7 @@ fs::path FreeAsideName(const fs::path& layout) {
   const auto pid = static_cast<unsigned long>(::getpid());
 #endif
   for (unsigned n = 0; n < 100; ++n) {
-    const fs::path p = TemporaryPathFor(BackupPathFor(layout), pid, counter++ % 100);
+    fs::path p = TemporaryPathFor(BackupPathFor(layout), pid, counter++ % 100);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(p, ec))) return p;
   }

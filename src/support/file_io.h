@@ -74,11 +74,9 @@ FileError ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>&
 // Receives a new file's contents in pieces, in order.
 class ByteSink {
  public:
+  virtual ~ByteSink() = default;
   // False once writing has failed; the rest is then not written.
   virtual bool Put(const uint8_t* data, size_t size) = 0;
-
- protected:
-  ~ByteSink() = default;
 };
 
 // Produces a file's contents into the sink; false when it had to stop (the sink refused, or
