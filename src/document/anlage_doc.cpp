@@ -165,34 +165,54 @@ std::vector<size_t> AnlageDoc::RollsInIdOrder() const {
 
 namespace {
 
+enum class RecordsRead { kAll, kBroken, kMoreFailed };
+
+// Reads count records into v, each made where it is read, so that its memory is written
+// while it is at hand rather than first cleared for all records in a pass of its own.
+// kBroken: v.back() could not be read.
+template <class Rec, class More, class Read>
+RecordsRead ReadRecords(std::vector<Rec>& v, size_t count, More& more, Read read) {
+  v.clear();
+  v.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    Rec& rec = v.emplace_back();
+    if (!more()) return RecordsRead::kMoreFailed;
+    if (!read(rec)) return RecordsRead::kBroken;
+  }
+  return RecordsRead::kAll;
+}
+
 // Reads the records from in, calling more() before each so that a reader over a window of
 // the file can move it on; false when more() failed (nothing is reported then). Every
 // failure of the file itself is reported here and leaves doc.loadedOk false.
 template <class More>
 bool ParseLayout(AnlageDoc& doc, ByteReader& in, More&& more, Messages& messages, RollDataSheets& sheets) {
   if (!more()) return false;
-  doc.tracks.resize(in.U16());
-  for (auto& t : doc.tracks) {
-    if (!more()) return false;
-    if (!ReadGleis(t, in)) {
-      messages.Warn(fmt::format("Gleis Nr. {} fehlerhaft!\n", t.id));
+  switch (ReadRecords(doc.tracks, in.U16(), more, [&](GleisRec& t) { return ReadGleis(t, in); })) {
+    case RecordsRead::kMoreFailed:
+      return false;
+    case RecordsRead::kBroken:
+      messages.Warn(fmt::format("Gleis Nr. {} fehlerhaft!\n", doc.tracks.back().id));
       return true;
-    }
+    case RecordsRead::kAll:
+      break;
   }
   if (!more()) return false;
-  doc.immos.resize(in.U16());
-  for (auto& m : doc.immos) {
-    if (!more()) return false;
-    if (!ReadImmo(m, in)) {
-      messages.Warn(fmt::format("Modell Nr. {} fehlerhaft!\n", m.id));
+  switch (ReadRecords(doc.immos, in.U16(), more, [&](ImmoRec& m) { return ReadImmo(m, in); })) {
+    case RecordsRead::kMoreFailed:
+      return false;
+    case RecordsRead::kBroken:
+      messages.Warn(fmt::format("Modell Nr. {} fehlerhaft!\n", doc.immos.back().id));
       return true;
-    }
+    case RecordsRead::kAll:
+      break;
   }
   if (!more()) return false;
-  doc.rolls.resize(in.U16());
-  for (auto& r : doc.rolls) {
-    if (!more()) return false;
-    if (!ReadRoll(r, in, sheets)) {
+  switch (ReadRecords(doc.rolls, in.U16(), more, [&](RollRec& r) { return ReadRoll(r, in, sheets); })) {
+    case RecordsRead::kMoreFailed:
+      return false;
+    case RecordsRead::kBroken: {
+      const RollRec& r = doc.rolls.back();
       const auto dot = r.rolFile.rfind('.');
       if (dot != std::string::npos && EqualsIgnoreAsciiCase(std::string_view(r.rolFile).substr(dot), ".dll"))
         messages.Warn(
@@ -201,6 +221,8 @@ bool ParseLayout(AnlageDoc& doc, ByteReader& in, More&& more, Messages& messages
         messages.Warn(fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", r.id));
       return true;
     }
+    case RecordsRead::kAll:
+      break;
   }
   if (!more()) return false;
   for (auto& c : doc.cameras) ReadKamera(c, in);
