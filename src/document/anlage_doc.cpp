@@ -280,7 +280,6 @@ void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, Roll
   if (!ParseLayout(
           *this, in, [&] { return window.Fill(in); }, messages, sheets ? *sheets : hostSheets)) {
     // Say so, instead of reporting the record where the bytes ran out as broken.
-    loadedOk = false;
     messages.Warn(
         fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", PathText(path)));
     return;
@@ -321,14 +320,13 @@ bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, cons
     struct Tee final : ByteSink {
       ByteSink& file;
       ContentStamper& stamper;
-      bool stamp;
-      Tee(ByteSink& f, ContentStamper& s, bool on) : file(f), stamper(s), stamp(on) {}
+      Tee(ByteSink& f, ContentStamper& s) : file(f), stamper(s) {}
       bool Put(const uint8_t* data, size_t size) override {
-        if (stamp) stamper.Add(data, size);
+        stamper.Add(data, size);
         return file.Put(data, size);
       }
-    } tee(file, written, stampContents);
-    ByteWriter w(tee);
+    } tee(file, written);
+    ByteWriter w(stampContents ? tee : file);
     WriteTo(w);
     return w.Finish();
   };

@@ -12,26 +12,25 @@ FileWindow::FileWindow(InputFile& file, bool stamp, size_t bufferSize)
 
 bool FileWindow::Fill(ByteReader& reader) {
   if (atEnd_ || reader.remaining() >= kMaxRecordBytes) return true;
-  if (error_ != FileError::kNone) return false;
+  if (failed_) return false;
   // The unread rest goes to the front, then the buffer is filled up from the file.
   const std::span<const uint8_t> rest = reader.unread();
-  const size_t keep = rest.size();
-  if (keep > 0 && rest.data() != buf_.data()) std::memmove(buf_.data(), rest.data(), keep);
-  filled_ = keep;
-  while (filled_ < buf_.size()) {
+  size_t filled = rest.size();
+  if (filled > 0 && rest.data() != buf_.data()) std::memmove(buf_.data(), rest.data(), filled);
+  while (filled < buf_.size()) {
     size_t got = 0;
-    if (const FileError e = file_.Read(buf_.data() + filled_, buf_.size() - filled_, got); e != FileError::kNone) {
-      error_ = e;
+    if (file_.Read(buf_.data() + filled, buf_.size() - filled, got) != FileError::kNone) {
+      failed_ = true;
       return false;
     }
     if (got == 0) {
       atEnd_ = true;
       break;
     }
-    if (stamp_) stamper_.Add(buf_.data() + filled_, got);
-    filled_ += got;
+    if (stamp_) stamper_.Add(buf_.data() + filled, got);
+    filled += got;
   }
-  reader.NextWindow({buf_.data(), filled_});
+  reader.NextWindow({buf_.data(), filled});
   return true;
 }
 

@@ -27,20 +27,19 @@ class FileWindow {
   explicit FileWindow(InputFile& file, bool stamp = false, size_t bufferSize = size_t{512} << 10);
 
   // Moves reader on so that it sees at least kMaxRecordBytes unread bytes or all the rest of
-  // the file. False when reading failed (error() says so); the reader is then left as it was.
+  // the file. False when reading failed (then also at every later call); the reader is then
+  // left as it was.
   bool Fill(ByteReader& reader);
 
-  FileError error() const { return error_; }
   // Of every byte read so far (with stamp); the whole file once the reader has reached its end.
   ContentStamp Contents() const { return stamper_.Stamp(); }
 
  private:
   InputFile& file_;
   std::vector<uint8_t> buf_;
-  size_t filled_ = 0;
   bool atEnd_ = false;
+  bool failed_ = false;
   bool stamp_;
-  FileError error_ = FileError::kNone;
   ContentStamper stamper_;
 };
 

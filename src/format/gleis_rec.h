@@ -49,6 +49,38 @@ struct GleisLink {
   friend bool operator==(const GleisLink&, const GleisLink&) = default;
 };
 
+// An object held outside its owner and copied with it: an owner that mostly has none pays
+// only a pointer for it.
+template <class T>
+class OutOfLine {
+ public:
+  OutOfLine() = default;
+  OutOfLine(const OutOfLine& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  OutOfLine& operator=(const OutOfLine& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  OutOfLine(OutOfLine&&) noexcept = default;
+  OutOfLine& operator=(OutOfLine&&) noexcept = default;
+  ~OutOfLine() = default;
+
+  T* get() const { return p_.get(); }
+  // The object, made (value-initialised) if there is none yet.
+  T& Made() {
+    if (!p_) p_ = std::make_unique<T>();
+    return *p_;
+  }
+  // A new object in place of any there was.
+  T& Make(T value) {
+    p_ = std::make_unique<T>(std::move(value));
+    return *p_;
+  }
+  void reset() { p_.reset(); }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
 // The links of an element's ends, end k in [k-1]. The first four are held in place (every
 // element but a many-ended one has at most four ends); the others, which only type-11
 // elements use, in a block of their own that is made when one of them is first written
@@ -57,27 +89,13 @@ class GleisLinks {
  public:
   static constexpr size_t kInPlace = 4;
 
-  GleisLinks() = default;
-  GleisLinks(const GleisLinks& o) : head_(o.head_), tail_(o.tail_ ? std::make_unique<Tail>(*o.tail_) : nullptr) {}
-  GleisLinks& operator=(const GleisLinks& o) {
-    if (this != &o) {
-      head_ = o.head_;
-      tail_ = o.tail_ ? std::make_unique<Tail>(*o.tail_) : nullptr;
-    }
-    return *this;
-  }
-  GleisLinks(GleisLinks&&) noexcept = default;
-  GleisLinks& operator=(GleisLinks&&) noexcept = default;
-  ~GleisLinks() = default;
-
   GleisLink& operator[](size_t k) {
     if (k < kInPlace) return head_[k];
-    if (!tail_) tail_ = std::make_unique<Tail>();
-    return (*tail_)[k - kInPlace];
+    return tail_.Made()[k - kInPlace];
   }
   const GleisLink& operator[](size_t k) const {
     if (k < kInPlace) return head_[k];
-    return tail_ ? (*tail_)[k - kInPlace] : kOpen;
+    return tail_.get() ? (*tail_.get())[k - kInPlace] : kOpen;
   }
   static constexpr size_t size() { return kMaxEnds; }
 
@@ -89,8 +107,8 @@ class GleisLinks {
   // Every derived index unset (see GleisLink::other).
   void ForgetIndices() {
     for (GleisLink& l : head_) l.other = kNoIndex;
-    if (tail_)
-      for (GleisLink& l : *tail_) l.other = kNoIndex;
+    if (Tail* tail = tail_.get())
+      for (GleisLink& l : *tail) l.other = kNoIndex;
   }
 
   // Read-only walk over all kMaxEnds links.
@@ -133,7 +151,7 @@ class GleisLinks {
   using Tail = std::array<GleisLink, kMaxEnds - kInPlace>;
   static inline const GleisLink kOpen{};
   std::array<GleisLink, kInPlace> head_{};
-  std::unique_ptr<Tail> tail_;
+  OutOfLine<Tail> tail_;
 };
 
 // A text that most records do not have, held outside the record so that those pay only a
@@ -141,30 +159,19 @@ class GleisLinks {
 class OptionalText {
  public:
   OptionalText() = default;
-  OptionalText(std::string text) : text_(std::make_unique<std::string>(std::move(text))) {}  // NOLINT
-  OptionalText(const char* text) : OptionalText(std::string(text)) {}                        // NOLINT
-  OptionalText(const OptionalText& o) : text_(o.text_ ? std::make_unique<std::string>(*o.text_) : nullptr) {}
-  OptionalText& operator=(const OptionalText& o) {
-    if (this != &o) text_ = o.text_ ? std::make_unique<std::string>(*o.text_) : nullptr;
-    return *this;
-  }
-  OptionalText(OptionalText&&) noexcept = default;
-  OptionalText& operator=(OptionalText&&) noexcept = default;
-  ~OptionalText() = default;
+  OptionalText(std::string text) { text_.Make(std::move(text)); }      // NOLINT
+  OptionalText(const char* text) : OptionalText(std::string(text)) {}  // NOLINT
 
-  bool has_value() const { return text_ != nullptr; }
+  bool has_value() const { return text_.get() != nullptr; }
   explicit operator bool() const { return has_value(); }
   // REQUIRES: has_value().
-  std::string& operator*() { return *text_; }
-  const std::string& operator*() const { return *text_; }
+  std::string& operator*() { return *text_.get(); }
+  const std::string& operator*() const { return *text_.get(); }
   std::string* operator->() { return text_.get(); }
   const std::string* operator->() const { return text_.get(); }
-  std::string& emplace() {
-    text_ = std::make_unique<std::string>();
-    return *text_;
-  }
+  std::string& emplace() { return text_.Make({}); }
   void reset() { text_.reset(); }
-  std::string value_or(std::string_view otherwise) const { return text_ ? *text_ : std::string(otherwise); }
+  std::string value_or(std::string_view otherwise) const { return has_value() ? **this : std::string(otherwise); }
 
   friend bool operator==(const OptionalText& a, const OptionalText& b) {
     return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
@@ -173,7 +180,7 @@ class OptionalText {
   friend bool operator==(const OptionalText& a, const char* b) { return a == std::string_view(b); }
 
  private:
-  std::unique_ptr<std::string> text_;
+  OutOfLine<std::string> text_;
 };
 
 // The extension block of a type-11 element.
@@ -211,25 +218,9 @@ struct GleisRec {
 
   // The extension block of a type-11 element, held outside the record; the non-const form
   // makes it, the const one reads zeros while there is none.
-  GleisExtension& ext() {
-    if (!ext_) ext_.reset(new GleisExtension());
-    return *ext_;
-  }
-  const GleisExtension& ext() const { return ext_ ? *ext_ : kNoExtension; }
-
-  // Use ext(); a copy of the record copies the block.
-  struct ExtensionBox : std::unique_ptr<GleisExtension> {
-    ExtensionBox() = default;
-    ExtensionBox(const ExtensionBox& o)
-        : std::unique_ptr<GleisExtension>(o ? std::make_unique<GleisExtension>(*o) : nullptr) {}
-    ExtensionBox& operator=(const ExtensionBox& o) {
-      if (this != &o) reset(o ? new GleisExtension(*o) : nullptr);
-      return *this;
-    }
-    ExtensionBox(ExtensionBox&&) noexcept = default;
-    ExtensionBox& operator=(ExtensionBox&&) noexcept = default;
-    ~ExtensionBox() = default;
-  } ext_;
+  GleisExtension& ext() { return ext_.Made(); }
+  const GleisExtension& ext() const { return ext_.get() ? *ext_.get() : kNoExtension; }
+  OutOfLine<GleisExtension> ext_;  // use ext()
 
  private:
   static inline const GleisExtension kNoExtension{};

@@ -2,50 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "document/anlage_doc.h"
 #include "format/byte_stream.h"
+#include "support/backup.h"
 #include "support/numbers.h"
 
 namespace nahtstein {
 
 namespace {
-
-// A checksum of one record's bytes, compared only within one run: eight bytes at a time in
-// two independent lanes (the last word filled up with zeros), so that it keeps pace with
-// writing the record.
-uint64_t RecordChecksum(std::span<const uint8_t> bytes) {
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  const uint8_t* p = bytes.data();
-  const size_t n = bytes.size();
-  auto word = [p](size_t at) {
-    uint64_t w;
-    std::memcpy(&w, p + at, 8);
-    return w;
-  };
-  auto mix = [](uint64_t h, uint64_t w) {
-    h = (h ^ w) * kMul;
-    return h ^ (h >> 29);
-  };
-  uint64_t a = n, b = ~uint64_t{n};
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    a = mix(a, word(i));
-    b = mix(b, word(i + 8));
-  }
-  if (i + 8 <= n) {
-    a = mix(a, word(i));
-    i += 8;
-  }
-  uint64_t tail = 0;
-  for (size_t k = 0; i + k < n; ++k) tail |= uint64_t{p[i + k]} << (8 * k);
-  b = mix(b, tail);
-  return mix(a, b * 0xBF58476D1CE4E5B9ull);
-}
 
 // One writer for the whole summary, emptied after each record: a fresh one per record would
 // clear a page of memory for every record.
@@ -55,7 +23,7 @@ class RecordHasher {
   uint64_t operator()(Rec& rec, Write write) {
     w_.Clear();
     write(rec, w_);
-    return RecordChecksum(w_.view());
+    return StampOfBytes(w_.view()).hash;
   }
   // A scratch record to write changed copies from, reused so that its texts keep their room.
   GleisRec track;

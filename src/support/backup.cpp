@@ -32,23 +32,19 @@ constexpr uint64_t kWordPrime = 0x9E3779B97F4A7C15ull;
 constexpr size_t kChunk = 1 << 16;
 constexpr std::string_view kRecordHead = "Nahtstein-Sicherung 1";
 
-// Eight bytes at a time (little-endian words), the rest byte by byte. A file is added in
-// pieces whose lengths, all but the last, are multiples of 8, so the checksum does not
-// depend on how it was read.
-void AddToStamp(ContentStamp& s, const uint8_t* data, size_t n) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+// Folds whole little-endian words into a checksum.
+uint64_t AddWords(uint64_t hash, const uint8_t* data, size_t words) {
+  for (size_t i = 0; i < words; ++i) {
     uint64_t w = 0;
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&w, data + i, 8);
+      std::memcpy(&w, data + 8 * i, 8);
     } else {
-      for (int k = 7; k >= 0; --k) w = (w << 8) | data[i + static_cast<size_t>(k)];
+      for (int k = 7; k >= 0; --k) w = (w << 8) | data[8 * i + static_cast<size_t>(k)];
     }
-    s.hash = (s.hash ^ w) * kWordPrime;
-    s.hash ^= s.hash >> 32;
+    hash = (hash ^ w) * kWordPrime;
+    hash ^= hash >> 32;
   }
-  for (; i < n; ++i) s.hash = (s.hash ^ data[i]) * kBytePrime;
-  s.size += n;
+  return hash;
 }
 
 // The file a link points to: the layout that is replaced, and beside which its backup
@@ -79,7 +75,7 @@ fs::path FreeAsideName(const fs::path& layout) {
   return {};
 }
 
-FileError CopyInPieces(const fs::path& from, const fs::path& to, ContentStamp& stamp) {
+FileError CopyInPieces(const fs::path& from, const fs::path& to, ContentStamper& stamp) {
   std::ifstream in(from, std::ios::binary);
   if (!in) return FileError::kCantOpen;
   std::ofstream out(to, std::ios::binary | std::ios::trunc);
@@ -92,7 +88,7 @@ FileError CopyInPieces(const fs::path& from, const fs::path& to, ContentStamp& s
     errno = 0;
     out.write(buf.data(), static_cast<std::streamsize>(got));
     if (!out) break;
-    AddToStamp(stamp, reinterpret_cast<const uint8_t*>(buf.data()), got);
+    stamp.Add(reinterpret_cast<const uint8_t*>(buf.data()), got);
   }
   if (out) {
     errno = 0;
@@ -122,6 +118,9 @@ bool ParseStamp(const std::string& line, std::string_view key, ContentStamp& s) 
 
 ContentStamper::ContentStamper() : hash_(kHashStart) {}
 
+// Eight bytes at a time (little-endian words), the bytes after the last whole word one by
+// one; a piece that ends inside a word keeps its start until the word is complete, so the
+// checksum does not depend on how the bytes were cut into pieces.
 void ContentStamper::Add(const uint8_t* data, size_t size) {
   if (size == 0) return;
   size_ += size;
@@ -132,30 +131,24 @@ void ContentStamper::Add(const uint8_t* data, size_t size) {
     data += take;
     size -= take;
     if (pendingSize_ < sizeof pending_) return;
-    ContentStamp word{0, hash_};
-    AddToStamp(word, pending_, sizeof pending_);
-    hash_ = word.hash;
+    hash_ = AddWords(hash_, pending_, 1);
     pendingSize_ = 0;
   }
-  const size_t whole = size & ~size_t{7};
-  ContentStamp words{0, hash_};
-  AddToStamp(words, data, whole);
-  hash_ = words.hash;
-  std::memcpy(pending_, data + whole, size - whole);
-  pendingSize_ = size - whole;
+  hash_ = AddWords(hash_, data, size / 8);
+  pendingSize_ = size % 8;
+  std::memcpy(pending_, data + size - pendingSize_, pendingSize_);
 }
 
 ContentStamp ContentStamper::Stamp() const {
-  ContentStamp s{0, hash_};
-  AddToStamp(s, pending_, pendingSize_);
-  s.size = size_;
-  return s;
+  uint64_t hash = hash_;
+  for (size_t i = 0; i < pendingSize_; ++i) hash = (hash ^ pending_[i]) * kBytePrime;
+  return {size_, hash};
 }
 
 ContentStamp StampOfBytes(std::span<const uint8_t> bytes) {
-  ContentStamp s{0, kHashStart};
-  AddToStamp(s, bytes.data(), bytes.size());
-  return s;
+  ContentStamper s;
+  s.Add(bytes.data(), bytes.size());
+  return s.Stamp();
 }
 
 std::optional<ContentStamp> StampOfFile(const fs::path& path) {
@@ -163,14 +156,14 @@ std::optional<ContentStamp> StampOfFile(const fs::path& path) {
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  ContentStamp s{0, kHashStart};
+  ContentStamper s;
   std::array<char, kChunk> buf;
   while (in) {
     in.read(buf.data(), buf.size());
-    AddToStamp(s, reinterpret_cast<const uint8_t*>(buf.data()), static_cast<size_t>(in.gcount()));
+    s.Add(reinterpret_cast<const uint8_t*>(buf.data()), static_cast<size_t>(in.gcount()));
   }
   if (in.bad()) return std::nullopt;
-  return s;
+  return s.Stamp();
 }
 
 fs::path BackupPathFor(const fs::path& layout) {
@@ -250,9 +243,10 @@ FileError PendingBackup::Prepare(const fs::path& layout, const KnownContents* re
     return FileError::kNone;
   }
   // No hard links here (FAT, some network shares, another file system's limits).
-  asideStamp_ = ContentStamp{0, kHashStart};
   aside_ = aside;
-  const FileError err = CopyInPieces(layout_, aside_, asideStamp_);
+  ContentStamper copied;
+  const FileError err = CopyInPieces(layout_, aside_, copied);
+  asideStamp_ = copied.Stamp();
   if (err != FileError::kNone) Discard();
   return err;
 }
