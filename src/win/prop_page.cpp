@@ -1,6 +1,7 @@
 #include "win/prop_page.h"
 
 #include "pages/field_text.h"
+#include "pages/page_cycle.h"
 #include "support/messages.h"
 #include "support/text.h"
 #include "win/resource.h"
@@ -57,7 +58,7 @@ void CPropPage::OnButton(int id) {
     if (id == IDOK)
       context_.endProgram();
     else
-      context_.messages.Info(kOperationDone);
+      context_.messages.Info(OperationDoneText());
   }
 }
 

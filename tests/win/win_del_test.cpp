@@ -83,6 +83,8 @@ TEST_F(DeleteSheetTest, ApplyGivesTheBytesOfThePageFunction) {
       {{IDC_DEL_IMMOS, IDC_DEL_GLEISE, IDC_DEL_OUTSIDE}, {{IDC_DEL_XMIN, L"0"}, {IDC_DEL_XMAX, L"10"}}, outside},
       {{IDC_DEL_INSIDE, IDC_DEL_STRAND}, {}, strand},
   };
+  const char* const reports[] = {"Keine Änderung.", "2 Immobilien gelöscht", "1 Gleis gelöscht",
+                                 "1 Gleis und 1 Immobilie gelöscht", "2 Gleise gelöscht"};
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     const Case& c = cases[i];
@@ -95,7 +97,7 @@ TEST_F(DeleteSheetTest, ApplyGivesTheBytesOfThePageFunction) {
     for (int id : c.clicks) Click(id);
     for (const auto& [id, text] : c.texts) SetText(id, text);
     Click(IDC_APPLY);
-    EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+    EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, Done(reports[i])}}));
     const std::vector<uint8_t> expected = DeletedByLibrary(c.fields);
     EXPECT_EQ(ReadBytes(layout_), expected);
     if (i > 0) {
@@ -175,7 +177,7 @@ TEST_F(DeleteSheetTest, StrandFromTheMarkerDialogDeletesTheSameAsThePageFunction
   ASSERT_EQ(state_.markerSpec, (MarkerSpec{2, 1, 3}));
   Click(IDC_DEL_STRAND);
   Click(IDC_APPLY);
-  EXPECT_EQ(messages_.Texts(Recorded::kInfo), std::vector<std::string>{"Operation ausgeführt."});
+  EXPECT_EQ(messages_.Texts(Recorded::kInfo), std::vector<std::string>{Done("2 Gleise gelöscht")});
   DeleteFields f;
   f.gleisstrang = true;
   EXPECT_EQ(ReadBytes(layout_), DeletedByLibrary(f));

@@ -54,6 +54,7 @@ TEST_F(ImmoSheetTest, NoModeAsksForOneAndEachModeGivesTheBytesOfThePageFunction)
     int mode;
     std::vector<std::pair<int, std::wstring>> texts;
     ImmoFields fields;
+    const char* report;
   };
   ImmoFields del;
   del.mode = ImmoMode::kDelete;
@@ -73,11 +74,12 @@ TEST_F(ImmoSheetTest, NoModeAsksForOneAndEachModeGivesTheBytesOfThePageFunction)
   insert.y = "2";
   insert.z = "3";
   const std::vector<Case> cases = {
-      {IDC_IMMO_LOESCHEN, {{IDC_IMMO_X, L"5"}, {IDC_IMMO_Y, L"2"}}, del},
-      {IDC_IMMO_AENDERN, {{IDC_IMMO_NEU, L"..\\Villa"}, {IDC_IMMO_WINKEL, L"90"}}, change},
+      {IDC_IMMO_LOESCHEN, {{IDC_IMMO_X, L"5"}, {IDC_IMMO_Y, L"2"}}, del, "1 Immobilie gelöscht"},
+      {IDC_IMMO_AENDERN, {{IDC_IMMO_NEU, L"..\\Villa"}, {IDC_IMMO_WINKEL, L"90"}}, change, "2 Immobilien geändert"},
       {IDC_IMMO_EINFUEGEN,
        {{IDC_IMMO_NEU, L"..\\Turm"}, {IDC_IMMO_X, L"1,5"}, {IDC_IMMO_Y, L"2"}, {IDC_IMMO_Z, L"3"}},
-       insert},
+       insert,
+       "1 Immobilie hinzugefügt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -87,7 +89,7 @@ TEST_F(ImmoSheetTest, NoModeAsksForOneAndEachModeGivesTheBytesOfThePageFunction)
     Click(c.mode);
     for (const auto& [id, text] : c.texts) SetText(id, text);
     Click(IDC_APPLY);
-    EXPECT_EQ(messages_.Texts(Recorded::kInfo), std::vector<std::string>{"Operation ausgeführt."});
+    EXPECT_EQ(messages_.Texts(Recorded::kInfo), std::vector<std::string>{Done(c.report)});
     const std::vector<uint8_t> expected = ByLibrary(c.fields);
     EXPECT_EQ(ReadBytes(layout_), expected);
     EXPECT_NE(expected, original_);

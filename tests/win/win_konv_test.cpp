@@ -89,7 +89,8 @@ TEST_F(KonvSheetTest, ApplyGivesTheBytesOfThePageFunctionAndValuesChangeNothing)
   SetText(IDC_KONV_BUFFER_STOP, L"Holz");
   Click(IDC_KONV_MARKER);
   Click(IDC_APPLY);
-  EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+  EXPECT_EQ(messages_.all,
+            (std::vector<Recorded>{{Recorded::kInfo, Done("3 Immobilien hinzugefügt; 3 Gleise geändert")}}));
   BufferStopCatalog stops;
   ASSERT_TRUE(FillBufferStopCatalog(stops));
   const auto copy = dir_ / "kopie.anl";

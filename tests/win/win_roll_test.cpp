@@ -84,7 +84,9 @@ TEST_F(RollSheetTest, ExactValuesThenChangeAndTurnGiveTheBytesOfThePageFunction)
   const struct {
     int id;
     RollMode mode;
-  } cases[] = {{IDC_ROLL_AENDERN, RollMode::kChangeOne}, {IDC_ROLL_DREHEN, RollMode::kTurn}};
+    const char* report;
+  } cases[] = {{IDC_ROLL_AENDERN, RollMode::kChangeOne, "1 Fahrzeug geändert"},
+               {IDC_ROLL_DREHEN, RollMode::kTurn, "2 Fahrzeuge geändert"}};
   SetText(IDC_ROLL_MASSE, L"12345");
   expected.mass = "12345";
   for (const auto& c : cases) {
@@ -93,7 +95,7 @@ TEST_F(RollSheetTest, ExactValuesThenChangeAndTurnGiveTheBytesOfThePageFunction)
     messages_.clear();
     Click(c.id);
     Click(IDC_APPLY);
-    EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+    EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, Done(c.report)}}));
     RollFields f = expected;
     f.mode = c.mode;
     const auto copy = dir_ / "copy.anl";

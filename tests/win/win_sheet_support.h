@@ -50,6 +50,9 @@ class ScriptedWinFileChooser final : public win::FileChooser {
 
 class WinSheetTest : public ::testing::Test {
  protected:
+  // What a successful "Übernehmen" tells: the change line of the operation on a line of its own.
+  static std::string Done(const std::string& report) { return "Operation ausgeführt.\n" + report; }
+
   void SetUp() override {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

@@ -112,17 +112,31 @@ TEST_F(MoveSheetTest, ApplyGivesTheBytesOfThePageFunction) {
     std::vector<int> boxes;
     std::wstring x, y, z, zSet;
     MoveFields fields;
+    const char* report;
   };
   const std::vector<Case> cases = {
-      {{IDC_MOVE_GLEISE}, L"1.5", L"", L"", L"", {true, false, false, "1.5", "", "", ""}},
-      {{IDC_MOVE_IMMOS, IDC_MOVE_KAMERAS}, L"", L"1,5", L"-0.29", L"0", {false, true, true, "", "1,5", "-0.29", "0"}},
+      {{IDC_MOVE_GLEISE},
+       L"1.5",
+       L"",
+       L"",
+       L"",
+       {true, false, false, "1.5", "", "", ""},
+       "2 Gleise um (1,50 | 0,00 | 0,00) m verschoben"},
+      {{IDC_MOVE_IMMOS, IDC_MOVE_KAMERAS},
+       L"",
+       L"1,5",
+       L"-0.29",
+       L"0",
+       {false, true, true, "", "1,5", "-0.29", "0"},
+       "1 Immobilie und 5 Kameras geändert"},
       {{IDC_MOVE_GLEISE, IDC_MOVE_IMMOS, IDC_MOVE_KAMERAS},
        L"abc",
        L"2",
        L"5",
        L"2",
-       {true, true, true, "abc", "2", "5", "2"}},
-      {{}, L"7", L"", L"", L"", {false, false, false, "7", "", "", ""}},
+       {true, true, true, "abc", "2", "5", "2"},
+       "2 Gleise, 1 Immobilie und 5 Kameras geändert"},
+      {{}, L"7", L"", L"", L"", {false, false, false, "7", "", "", ""}, "Keine Änderung."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields.x + "|" + c.fields.y + "|" + c.fields.zSet);
@@ -136,7 +150,7 @@ TEST_F(MoveSheetTest, ApplyGivesTheBytesOfThePageFunction) {
     SetText(IDC_MOVE_Z, c.z);
     SetText(IDC_MOVE_ZSET, c.zSet);
     Click(IDC_APPLY);
-    EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+    EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, Done(c.report)}}));
     EXPECT_EQ(ReadBytes(layout_), MovedByLibrary(c.fields));
     EXPECT_EQ(programEnds_, 0);
   }

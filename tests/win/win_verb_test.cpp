@@ -57,7 +57,7 @@ TEST_F(JoinSheetTest, DirectJoinGivesTheBytesOfThePageFunction) {
   SetText(IDC_VERB_ANLAGE2, win::Wide(Utf8FromPath(second)));
   Click(IDC_VERB_DIREKT);
   Click(IDC_APPLY);
-  EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+  EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, Done("1 Gleis und 1 Immobilie hinzugefügt")}}));
 
   const auto copy = dir_ / "copy.anl";
   WriteBytes(copy, original_);

@@ -104,6 +104,8 @@ TEST_F(WorkSheetTest, ApplyGivesTheBytesOfThePageFunction) {
        style},
       {{IDC_WORK_PARALLEL}, {{IDC_WORK_ABSTAND, L"4"}}, 1, parallel},
   };
+  const char* const reports[] = {"Keine Änderung.", "2 Gleise geändert", "4 Gleise geändert",
+                                 "2 Gleise hinzugefügt; 1 Gleis gelöscht"};
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     const Case& c = cases[i];
@@ -117,7 +119,7 @@ TEST_F(WorkSheetTest, ApplyGivesTheBytesOfThePageFunction) {
     for (const auto& [id, text] : c.texts) SetText(id, text);
     SendMessageW(Control(IDC_WORK_MARKER_ACTION), CB_SETCURSEL, static_cast<WPARAM>(c.markerAction), 0);
     Click(IDC_APPLY);
-    EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt."}}));
+    EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, Done(reports[i])}}));
     const std::vector<uint8_t> expected = WorkedByLibrary(c.fields);
     EXPECT_EQ(ReadBytes(layout_), expected);
     if (i > 0) {
