@@ -135,16 +135,18 @@ while read -r layout words; do
     echo "same (exit $(cat "$work/lin.rc"), layout $changed): $layout $words"
   fi
 done <<<"$cases"
-# The demo maker builds its layouts with the tests' layout builder: both must write the
+# The demo makers build their files with the tests' builders: both systems must write the
 # same files.
-count=$((count + 1))
-"$linux_build/make_demo_layout" "$work/maker-lin" >/dev/null
-cmake/wine-run.sh "$win_build/wine-prefix" "$win_build/make_demo_layout.exe" "$work/maker-win" >/dev/null
-if diff -r "$work/maker-lin" "$work/maker-win" >/dev/null; then
-  echo "same: make_demo_layout ($(find "$work/maker-lin" -type f | wc -l) files)"
-else
-  failed=$((failed + 1))
-  echo "DIFFERENT: make_demo_layout"
-fi
+for maker in make_demo_layout make_rol_files; do
+  count=$((count + 1))
+  "$linux_build/$maker" "$work/$maker-lin" >/dev/null
+  cmake/wine-run.sh "$win_build/wine-prefix" "$win_build/$maker.exe" "$work/$maker-win" >/dev/null
+  if diff -r "$work/$maker-lin" "$work/$maker-win" >/dev/null; then
+    echo "same: $maker ($(find "$work/$maker-lin" -type f | wc -l) files)"
+  else
+    failed=$((failed + 1))
+    echo "DIFFERENT: $maker"
+  fi
+done
 echo "$((count - failed)) of $count cases give the same bytes on Linux and Windows"
 [ "$failed" -eq 0 ]

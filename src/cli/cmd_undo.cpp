@@ -12,7 +12,7 @@ void RegisterRueckgaengig(CLI::App& app, CliContext& ctx) {
   sub->callback([&ctx] {
     ctx.run = [&ctx] {
       if (!UndoLastChange(ctx.state.currentLayoutPath, ctx.messages)) return kExitFailed;
-      ctx.messages.Info(std::string(kOperationDone) + "\n" + std::string(kUndoDone));
+      ctx.messages.Info(UndoDoneText());
       return kExitOk;
     };
   });

@@ -152,9 +152,7 @@ void CPropVerb::BrowseAnlage2() {
 }
 
 bool CPropVerb::PageOperation() {
-  JoinFields fields = fields_;
-  fields.anlage1 = context().state.currentLayoutPath;
-  return JoinLayoutFiles(fields, context().messages);
+  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages);
 }
 
 }  // namespace nahtstein

@@ -52,8 +52,7 @@ void CUndoBar::Undo() {
     context_.messages.Warn("Bitte zuerst eine Anlage wählen (Verbinden, „Anlage1“).\n");
     return;
   }
-  if (UndoLastChange(context_.state.currentLayoutPath, context_.messages))
-    context_.messages.Info(std::string(kOperationDone) + "\n" + std::string(kUndoDone));
+  if (UndoLastChange(context_.state.currentLayoutPath, context_.messages)) context_.messages.Info(UndoDoneText());
 }
 
 }  // namespace nahtstein

@@ -46,4 +46,9 @@ std::string Anlage2BrowseStart(const std::string& anlage2, const std::string& an
   return Utf8FromPath((folder / "*.anl").make_preferred());
 }
 
+bool ApplyJoinPage(JoinFields fields, const std::string& layoutPath, Messages& messages) {
+  fields.anlage1 = layoutPath;
+  return JoinLayoutFiles(fields, messages);
+}
+
 }  // namespace nahtstein

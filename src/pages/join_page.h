@@ -20,6 +20,8 @@ struct JoinFields {
 // asked, removes the appended placed models that duplicate one of the first layout's own.
 // Nothing is written on any failure.
 bool JoinLayoutFiles(const JoinFields& fields, Messages& messages);
+// The page's "OK" and "Übernehmen": the same with the current layout as Anlage1.
+bool ApplyJoinPage(JoinFields fields, const std::string& layoutPath, Messages& messages);
 
 // Where the chooser of "Anlage1:" starts: the path in the field, else the host's layout
 // folder with the pattern "*.anl" (found ignoring letter case), else the host folder;

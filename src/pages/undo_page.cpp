@@ -98,4 +98,6 @@ bool UndoLastChange(const std::string& layoutPath, Messages& messages) {
   return true;
 }
 
+std::string UndoDoneText() { return std::string(kOperationDone) + "\n" + std::string(kUndoDone); }
+
 }  // namespace nahtstein

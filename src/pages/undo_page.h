@@ -13,6 +13,8 @@ class Messages;
 // belongs to the layout: the layout or the backup was changed since the backup was made.
 // The line after "Operation ausgeführt." once it has succeeded.
 inline constexpr std::string_view kUndoDone = "Vorige Fassung zurückgeholt; die ersetzte ist jetzt die Sicherung.";
+// "Operation ausgeführt." and kUndoDone on a line of its own.
+std::string UndoDoneText();
 
 bool UndoLastChange(const std::string& layoutPath, Messages& messages);
 

@@ -112,9 +112,11 @@ bool CPropImmo::PageOperation() {
 // stays.
 void CPropImmo::FillNameList() {
   if (!UpdateFields()) return;
-  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  std::optional<std::vector<std::string>> names = ListImmoNames(context().state.currentLayoutPath, context().messages);
-  SetCursor(previous);
+  std::optional<std::vector<std::string>> names;
+  {
+    WaitCursor wait;
+    names = ListImmoNames(context().state.currentLayoutPath, context().messages);
+  }
   if (!names) return;
   const std::string typed = Utf8Text(IDC_IMMO_NAME);
   SetComboItems(IDC_IMMO_NAME, *names);
@@ -135,9 +137,11 @@ void CPropImmo::ChooseModel() {
 
 void CPropImmo::FetchExactValues() {
   if (!UpdateFields()) return;
-  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  const ExactImmoResult result = FetchExactImmoPage(fields_, context().state.currentLayoutPath, context().messages);
-  SetCursor(previous);
+  ExactImmoResult result = ExactImmoResult::kFailed;
+  {
+    WaitCursor wait;
+    result = FetchExactImmoPage(fields_, context().state.currentLayoutPath, context().messages);
+  }
   if (result == ExactImmoResult::kFilled) ShowFields();
 }
 

@@ -67,9 +67,7 @@ void CPropVerb::Browse(int id) {
 }
 
 bool CPropVerb::PageOperation() {
-  JoinFields fields = fields_;
-  fields.anlage1 = context().state.currentLayoutPath;
-  return JoinLayoutFiles(fields, context().messages);
+  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages);
 }
 
 }  // namespace nahtstein::win

@@ -77,11 +77,12 @@ bool CPropWork::OnCommand(int id, int code) {
 // The styles of the current layout, read afresh each time the list opens; what is typed
 // stays.
 void CPropWork::FillCustomStyles() {
-  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   const std::string text = Utf8Text(IDC_WORK_STYLE_COMBO);
-  std::optional<std::vector<std::string>> styles =
-      StylesInLayout(context().state.currentLayoutPath, context().messages);
-  SetCursor(previous);
+  std::optional<std::vector<std::string>> styles;
+  {
+    WaitCursor wait;
+    styles = StylesInLayout(context().state.currentLayoutPath, context().messages);
+  }
   if (!styles) return;
   SetComboItems(IDC_WORK_STYLE_COMBO, *styles);
   SetUtf8Text(IDC_WORK_STYLE_COMBO, text);

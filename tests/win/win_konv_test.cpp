@@ -45,16 +45,6 @@ class KonvSheetTest : public WinSheetTest {
     SetHostInstallDirOption(std::nullopt);
     ResetHostInstallDirCache();
   }
-  std::vector<std::string> Items(int id) {
-    std::vector<std::string> items;
-    const auto n = SendMessageW(Control(id), CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      wchar_t text[128] = {};
-      SendMessageW(Control(id), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      items.push_back(win::Utf8(text));
-    }
-    return items;
-  }
   void Choose(int id, int index) {
     SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     Pump();

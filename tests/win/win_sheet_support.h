@@ -93,6 +93,17 @@ class WinSheetTest : public ::testing::Test {
   }
 
   HWND Control(int id) const { return GetDlgItem(page_, id); }
+  // The items of a combo box, as UTF-8.
+  std::vector<std::string> Items(int id) {
+    std::vector<std::string> items;
+    const auto n = SendMessageW(Control(id), CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      wchar_t text[128] = {};
+      SendMessageW(Control(id), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      items.push_back(win::Utf8(text));
+    }
+    return items;
+  }
   void SetText(int id, const std::wstring& text) {
     ASSERT_NE(Control(id), nullptr) << id;
     SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));

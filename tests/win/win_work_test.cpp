@@ -39,16 +39,6 @@ class WorkSheetTest : public WinSheetTest {
     EXPECT_TRUE(ApplyWorkPage(fields, state_.markerSpec, copy.string(), quiet));
     return ReadBytes(copy);
   }
-  std::vector<std::string> Items(int id) {
-    std::vector<std::string> items;
-    const auto n = SendMessageW(Control(id), CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      wchar_t text[128] = {};
-      SendMessageW(Control(id), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      items.push_back(win::Utf8(text));
-    }
-    return items;
-  }
 };
 
 TEST_F(WorkSheetTest, StartsWithNoModeChosenAndItsLists) {
