@@ -17,14 +17,16 @@ bool UndoLastChange(const std::string& layoutPath, Messages& messages) {
   const std::filesystem::path layout = PathFromUtf8(layoutPath);
   const std::filesystem::path backupPath = BackupPathFor(layout);
   const std::string backupText = Utf8FromPath(backupPath);
-  const std::optional<ContentStamp> current = StampOfFile(layout);
+  FileStamp layoutIdentity;
+  const std::optional<ContentStamp> current = StampOfFile(layout, &layoutIdentity);
   if (!current) {
     messages.Warn(fmt::format("Can't open {}!\n", layoutPath));
     return false;
   }
   const std::optional<BackupRecord> record = ReadBackupRecord(layout);
-  const std::optional<ContentStamp> backupStamp = StampOfFile(backupPath);
-  if (!record || !backupStamp) {
+  // The backup is read once: its bytes are what is put back.
+  std::vector<uint8_t> previous;
+  if (!record || ReadWholeFile(backupPath, previous) != FileError::kNone) {
     messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n", layoutPath,
                               backupText));
     return false;
@@ -36,23 +38,19 @@ bool UndoLastChange(const std::string& layoutPath, Messages& messages) {
                     backupText, layoutPath));
     return false;
   }
-  if (record->backup != *backupStamp) {
+  if (record->backup != StampOfBytes(previous)) {
     messages.Warn(
         fmt::format("Die Sicherung {} gehört nicht mehr zur Anlage {}: sie wurde seit der Sicherung verändert. "
                     "Nichts wurde verändert.\n",
                     backupText, layoutPath));
     return false;
   }
-  std::vector<uint8_t> previous;
-  if (ReadWholeFile(backupPath, previous) != FileError::kNone || StampOfBytes(previous) != record->backup) {
-    messages.Warn(fmt::format("Fehler beim Lesen von {}! Nichts wurde verändert.\n", backupText));
-    return false;
-  }
 
   // The version that is replaced becomes the new backup: taken aside first, so that a
   // failure leaves both files as they are.
   PendingBackup aside;
-  if (const FileError err = aside.Prepare(layout); err != FileError::kNone) {
+  const PendingBackup::KnownContents read{layoutIdentity, *current};
+  if (const FileError err = aside.Prepare(layout, &read); err != FileError::kNone) {
     messages.Warn(
         err == FileError::kDiskFull
             ? fmt::format("Die Sicherung {} konnte nicht geschrieben werden: der Datenträger ist voll. "

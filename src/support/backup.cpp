@@ -151,19 +151,18 @@ ContentStamp StampOfBytes(std::span<const uint8_t> bytes) {
   return s.Stamp();
 }
 
-std::optional<ContentStamp> StampOfFile(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+std::optional<ContentStamp> StampOfFile(const fs::path& path, FileStamp* identity) {
+  InputFile in;
+  if (in.Open(path) != FileError::kNone) return std::nullopt;
+  if (identity) *identity = in.Stamp();
   ContentStamper s;
-  std::array<char, kChunk> buf;
-  while (in) {
-    in.read(buf.data(), buf.size());
-    s.Add(reinterpret_cast<const uint8_t*>(buf.data()), static_cast<size_t>(in.gcount()));
+  std::array<uint8_t, kChunk> buf;
+  for (;;) {
+    size_t got = 0;
+    if (in.Read(buf.data(), buf.size(), got) != FileError::kNone) return std::nullopt;
+    if (got == 0) return s.Stamp();
+    s.Add(buf.data(), got);
   }
-  if (in.bad()) return std::nullopt;
-  return s.Stamp();
 }
 
 fs::path BackupPathFor(const fs::path& layout) {

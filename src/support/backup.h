@@ -41,8 +41,9 @@ class ContentStamper {
   uint8_t pending_[8] = {};  // the start of a word that is not complete yet
   size_t pendingSize_ = 0;
 };
-// Reads the file in pieces; none when it cannot be read.
-std::optional<ContentStamp> StampOfFile(const std::filesystem::path& path);
+// Reads the file in pieces; none when it cannot be read (also when it is no regular file).
+// identity, where given, receives the file's identity as opened.
+std::optional<ContentStamp> StampOfFile(const std::filesystem::path& path, FileStamp* identity = nullptr);
 
 std::filesystem::path BackupPathFor(const std::filesystem::path& layout);        // NAME.anl.bak
 std::filesystem::path BackupRecordPathFor(const std::filesystem::path& layout);  // NAME.anl.bak.id
