@@ -81,8 +81,8 @@ bool ApplyKonvPage(const KonvParams& params, const BufferStopCatalog& bufferStop
 
 void SortComboItems(std::vector<std::string>& items) {
   std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = AsciiLowerCopy(a), lb = AsciiLowerCopy(b);
-    return la != lb ? la < lb : a < b;
+    if (LessIgnoreAsciiCase(a, b)) return true;
+    return !LessIgnoreAsciiCase(b, a) && a < b;
   });
 }
 

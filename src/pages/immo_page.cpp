@@ -123,8 +123,7 @@ std::optional<std::vector<std::string>> ListImmoNames(const std::string& layoutP
   std::unordered_set<std::string_view, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> seen;
   for (const ImmoRec& m : doc.immos)
     if (m.id != 0 && seen.insert(m.name).second) names.push_back(m.name);
-  std::stable_sort(names.begin(), names.end(),
-                   [](const std::string& a, const std::string& b) { return AsciiLowerCopy(a) < AsciiLowerCopy(b); });
+  std::stable_sort(names.begin(), names.end(), LessIgnoreAsciiCase);
   return names;
 }
 
@@ -172,9 +171,10 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
       messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Die Liste wurde nicht gespeichert.\n", *path));
       return false;
     case FileError::kDirSyncFailed:
-      messages.Warn(fmt::format("Fehler beim Schreiben von {}: die Liste ist gespeichert, aber ihr Ordner konnte "
-                                "nicht auf den Datenträger geschrieben werden.\n",
-                                *path));
+      messages.Warn(
+          fmt::format("Fehler beim Schreiben von {}: die Liste ist gespeichert, aber ihr Ordner konnte "
+                      "nicht auf den Datenträger geschrieben werden.\n",
+                      *path));
       return false;
     default:
       break;

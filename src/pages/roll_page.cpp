@@ -68,10 +68,7 @@ std::string_view WithoutColon(std::string_view label) {
 
 // Case-insensitive order as the sorted combo boxes show their items; equal names keep
 // their order.
-void SortForList(std::vector<std::string>& items) {
-  std::stable_sort(items.begin(), items.end(),
-                   [](const std::string& a, const std::string& b) { return AsciiLowerCopy(a) < AsciiLowerCopy(b); });
-}
+void SortForList(std::vector<std::string>& items) { std::stable_sort(items.begin(), items.end(), LessIgnoreAsciiCase); }
 
 std::optional<AnlageDoc> LoadForPage(const std::string& path, Messages& messages) {
   std::optional<AnlageDoc> doc(std::in_place);

@@ -11,6 +11,8 @@ namespace nahtstein {
 char AsciiLower(char c);
 std::string AsciiLowerCopy(std::string_view s);
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+// The order of AsciiLowerCopy(a) < AsciiLowerCopy(b), without making the copies.
+bool LessIgnoreAsciiCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoreAsciiCase(std::string_view text, std::string_view prefix);
 // Hash that agrees with EqualsIgnoreAsciiCase (for unordered containers of names).
 struct AsciiCaseInsensitiveHash {

@@ -12,6 +12,10 @@ TEST(TextTest, AsciiCaseRulesLeaveOtherBytesAlone) {
   EXPECT_FALSE(EqualsIgnoreAsciiCase("\xE4", "\xC4"));  // Windows-1252 "ä", "Ä"
   EXPECT_FALSE(EqualsIgnoreAsciiCase("@", "`"));        // 0x40 and 0x60 are no letters
   EXPECT_FALSE(EqualsIgnoreAsciiCase("[", "{"));
+  // The order of the lowered copies, bytes above 0x7F after the ASCII ones.
+  for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+           {"Abc", "abd"}, {"ab", "ABC"}, {"Z", "\xE4"}, {"_", "a"}, {"A", "_"}, {"", "a"}, {"abc", "ABC"}})
+    EXPECT_EQ(LessIgnoreAsciiCase(a, b), AsciiLowerCopy(a) < AsciiLowerCopy(b)) << a << " " << b;
   EXPECT_EQ(AsciiLowerCopy("Prellbock\xC4Z"), "prellbock\xC4z");
   EXPECT_EQ(AsciiLower('Q'), 'q');
   EXPECT_EQ(AsciiLower('\xC4'), '\xC4');
