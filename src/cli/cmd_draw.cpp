@@ -10,6 +10,7 @@
 #include "cli/marker_options.h"
 #include "document/anlage_doc.h"
 #include "pages/delete_page.h"
+#include "pages/page_cycle.h"
 #include "scene/svg.h"
 #include "support/file_io.h"
 #include "support/paths.h"
@@ -30,13 +31,6 @@ struct DrawFields {
 bool SamePath(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec);
-}
-
-bool LoadForDrawing(AnlageDoc& doc, const std::string& path, Messages& messages) {
-  doc.Load(PathFromUtf8(path), messages);
-  if (doc.loadedOk) return true;
-  messages.Warn(LayoutNotOkMessage(path));
-  return false;
 }
 
 bool WritePicture(const std::string& path, const std::string& svg, Messages& messages) {
@@ -72,7 +66,7 @@ int Draw(CliContext& ctx, const DrawFields& f) {
     throw UsageError{fmt::format("--svg {}: das Bild würde eine Anlage überschreiben.", f.svg)};
 
   AnlageDoc doc;
-  if (!LoadForDrawing(doc, layout, ctx.messages)) return kExitFailed;
+  if (!LoadPageLayout(doc, layout, ctx.messages)) return kExitFailed;
   SceneOverlay overlay;
   const DeleteParams params = ToDeleteParams(f.del);
   const bool deleting = params.deleteImmos || params.deleteTracks || params.deleteRolls || params.deleteStrand;
@@ -88,7 +82,7 @@ int Draw(CliContext& ctx, const DrawFields& f) {
   }
   if (!f.anlage2.empty()) {
     AnlageDoc second;
-    if (!LoadForDrawing(second, f.anlage2, ctx.messages)) return kExitFailed;
+    if (!LoadPageLayout(second, f.anlage2, ctx.messages)) return kExitFailed;
     if (!JoinOverlay(doc, second, f.direkt, ctx.messages, overlay)) return kExitFailed;
   }
   const Scene scene = BuildScene(doc);

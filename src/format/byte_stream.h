@@ -25,6 +25,9 @@ namespace nahtstein {
 
 class Messages;
 
+// The longest text a short string holds (one length byte): names of records, model files.
+inline constexpr size_t kMaxShortText = 255;
+
 class ByteReader {
  public:
   ByteReader(std::span<const uint8_t> data, Messages& messages) : data_(data), messages_(messages) {}

@@ -7,6 +7,7 @@
 
 #include "document/anlage_doc.h"
 #include "document/ids.h"
+#include "format/byte_stream.h"
 #include "geometry/track_shape.h"
 #include "operations/strand.h"
 #include "support/messages.h"
@@ -18,8 +19,6 @@
 namespace nahtstein {
 
 namespace {
-
-inline constexpr size_t kMaxNameBytes = 255;  // a placed model's name is a short string
 
 GleisRec& Track(AnlageDoc& doc, size_t t) { return doc.tracks[t]; }
 
@@ -41,7 +40,7 @@ bool RoomForImmos(const AnlageDoc& doc, size_t added, Messages& messages) {
 }
 
 bool NameFits(const std::string& name, Messages& messages) {
-  if (name.size() <= kMaxNameBytes) return true;
+  if (name.size() <= kMaxShortText) return true;
   messages.Warn(fmt::format("Name zu lang: {}!\n", ShownName(name)));
   return false;
 }

@@ -9,6 +9,7 @@
 
 #include "document/anlage_doc.h"
 #include "document/ids.h"
+#include "format/byte_stream.h"
 #include "support/messages.h"
 #include "support/numbers.h"
 #include "support/paths.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr std::string_view kHeaderFields[8] = {"Nr", "Name", "X", "Y", "Z", "Winkel", "Laenge", "Breite"};
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr size_t kMaxNameBytes = 255;  // the layout stores names with a one-byte length
 
 double HeadingDegrees(const Punkt3& dir) {
   return std::atan2(static_cast<double>(dir.y), static_cast<double>(dir.x)) * kDegreesPerRadian;
@@ -261,7 +261,7 @@ std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::strin
     } else {
       m.name = fields[1];
     }
-    if (m.name.size() > kMaxNameBytes)
+    if (m.name.size() > kMaxShortText)
       return lineError(fmt::format("der Name \"{}\" ist länger als 255 Zeichen und passt nicht in eine Anlage.\n",
                                    ShortShownName(m.name, false)));
 

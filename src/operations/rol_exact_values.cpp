@@ -7,6 +7,7 @@
 #include "support/host_dir.h"
 #include "support/messages.h"
 #include "support/numbers.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace nahtstein {
@@ -14,8 +15,6 @@ namespace nahtstein {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path PathFromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 // The path the host would open, for the message when no such file exists: the folder and
 // the name's components, with the platform's separators.

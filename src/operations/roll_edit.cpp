@@ -5,6 +5,7 @@
 #include "document/anlage_doc.h"
 #include "document/record_remover.h"
 #include "document/removal.h"
+#include "format/byte_stream.h"
 #include "operations/turn.h"
 #include "support/messages.h"
 #include "support/text.h"
@@ -39,13 +40,13 @@ bool CheckRollParams(const RollParams& p, Messages& messages) {
     return false;
   }
   // A longer text would be cut when the layout is written.
-  if (m == RollMode::kChangeOne && p.newName.size() > kMaxRollText) {
-    messages.Warn(fmt::format("Der neue Name ist zu lang: {} Bytes, höchstens {}!", p.newName.size(), kMaxRollText));
+  if (m == RollMode::kChangeOne && p.newName.size() > kMaxShortText) {
+    messages.Warn(fmt::format("Der neue Name ist zu lang: {} Bytes, höchstens {}!", p.newName.size(), kMaxShortText));
     return false;
   }
-  if (changes && p.newRolFile.size() > kMaxRollText) {
+  if (changes && p.newRolFile.size() > kMaxShortText) {
     messages.Warn(
-        fmt::format("Die neue Rol-Datei ist zu lang: {} Bytes, höchstens {}!", p.newRolFile.size(), kMaxRollText));
+        fmt::format("Die neue Rol-Datei ist zu lang: {} Bytes, höchstens {}!", p.newRolFile.size(), kMaxShortText));
     return false;
   }
   return true;
@@ -105,9 +106,10 @@ bool ApplyRollOperation(AnlageDoc& doc, const RollParams& p, RollDataSheets& she
         if (ofFile(r)) ApplyRollValues(p, r, sheets);
       return true;
     case RollMode::kDeleteAll: {
-      // One removal after another, as repeated RemoveRoll calls would do, without a
-      // scan of all vehicles per removal.
-      RecordRemover remover(doc);
+      // One batch: the live vehicles end as after repeated RemoveRoll calls, without a scan
+      // of all vehicles per removal (the deleted ones are not saved, so their couplings
+      // need not be kept up).
+      RecordRemover remover(doc, RemovalBatch::kMany);
       for (size_t i = 0; i < doc.rolls.size(); ++i)
         if (ofFile(doc.rolls[i])) remover.RemoveRoll(doc.rolls[i].id);
       return true;

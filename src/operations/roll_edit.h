@@ -46,8 +46,6 @@ inline constexpr std::string_view kChooseOperation = "Bitte Operation auswählen
 inline constexpr std::string_view kInvalidMass = "Ungültige Angabe: Masse!";
 inline constexpr std::string_view kInvalidRolName = "Ungültige Angabe: Rol-Name!";
 inline constexpr std::string_view kInvalidRolFile = "Ungültige Angabe: Rol-Datei!";
-// A layout stores names and model files as short strings.
-inline constexpr size_t kMaxRollText = 255;
 
 // The checks before anything is loaded, in order: a mode chosen (the choice box), a mass
 // for the change modes, a name for change one and delete one, a model file for the "all"

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "document/anlage_doc.h"
+#include "format/byte_stream.h"
 #include "operations/immo_list.h"
 #include "pages/page_cycle.h"
 #include "support/file_io.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr size_t kMaxNameBytes = 255;
 
 std::string OutOfRangeMessage(std::string_view label, const std::string& text) {
   return fmt::format(
@@ -41,7 +41,7 @@ std::optional<int32_t> TextToUnits(const std::string& text, int32_t offset = 0) 
 }
 
 bool NameFits(const std::string& name, Messages& messages) {
-  if (name.size() <= kMaxNameBytes) return true;
+  if (name.size() <= kMaxShortText) return true;
   messages.Warn(fmt::format("Der Name \"{}...\" ist länger als 255 Zeichen und passt nicht in eine Anlage!\n",
                             ShownName(name.substr(0, 40))));
   return false;
@@ -203,8 +203,8 @@ bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
     auto list = ParseImmoList(bytes, *path, messages);
     if (!list) return false;
     KeepUnchangedDirections(doc, *list);
-    // Bridge and buffer-stop models go with the rest; the list brings them back.
-    for (auto& t : doc.tracks) t.attachedImmo = kNoIndex;
+    // Bridge and buffer-stop models go with the rest; the list brings them back, and they
+    // are attached to their elements afresh.
     doc.immos = std::move(list->immos);
     doc.LinkAttachedImmos();
     renumbered = list->renumbered;
