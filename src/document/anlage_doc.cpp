@@ -113,8 +113,8 @@ bool SameBits(const Punkt3& a, const Punkt3& b) {
 }  // namespace
 
 Pos3 TrackMidpoint(const GleisRec& t) {
-  auto mid = [](int32_t a, int32_t b) { return RoundHalfAway(WrapAdd(a, b) * 0.5); };
-  return {mid(t.startPos.x, t.endPos.x), mid(t.startPos.y, t.endPos.y), mid(t.startPos.z, t.endPos.z)};
+  return {WrapHalfway(t.startPos.x, t.endPos.x), WrapHalfway(t.startPos.y, t.endPos.y),
+          WrapHalfway(t.startPos.z, t.endPos.z)};
 }
 
 void AnlageDoc::Clear() {

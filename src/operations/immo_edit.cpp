@@ -8,6 +8,7 @@
 #include "document/duplicates.h"
 #include "document/ids.h"
 #include "support/messages.h"
+#include "support/numbers.h"
 #include "support/text.h"
 #include "support/trig.h"
 
@@ -45,8 +46,8 @@ std::optional<size_t> NearestImmo(const AnlageDoc& doc, std::string_view name, i
     const ImmoRec& m = doc.immos[i];
     if (!Matches(m, name, skipProtected)) continue;
     // The differences wrap as 32-bit values do; their squares are summed without overflow.
-    const int64_t dx = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(m.pos.x));
-    const int64_t dy = static_cast<int32_t>(static_cast<uint32_t>(y) - static_cast<uint32_t>(m.pos.y));
+    const int64_t dx = WrapSub(x, m.pos.x);
+    const int64_t dy = WrapSub(y, m.pos.y);
     const uint64_t dist = static_cast<uint64_t>(dx * dx) + static_cast<uint64_t>(dy * dy);
     if (!best || dist < bestDist) {
       best = i;

@@ -22,9 +22,6 @@ namespace {
 // of a placed model standing on the ground.
 inline constexpr int32_t kTrackConnectorZ = StoredImmoZ(0);
 
-// The difference of two coordinates as the format's 32-bit integers subtract.
-int32_t WrapSub(int32_t a, int32_t b) { return WrapAdd(a, static_cast<int32_t>(0u - static_cast<uint32_t>(b))); }
-
 }  // namespace
 
 std::optional<Connector> FindConnector(const AnlageDoc& doc) {

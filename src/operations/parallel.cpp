@@ -19,8 +19,6 @@ bool KeepsItsPoint(const GleisRec& t) { return t.type == kGleisModell || t.type 
 
 Pos3& PointAtEnd(GleisRec& t, uint16_t end) { return end == 1 ? t.startPos : t.endPos; }
 
-int32_t Halfway(int32_t a, int32_t b) { return RoundHalfAway(WrapAdd(a, b) * 0.5); }
-
 bool Valid(std::span<GleisRec> tracks, StrandCursor c) {
   return !c.IsNull() && static_cast<size_t>(c.track) < tracks.size() && c.end >= 1 && c.end <= kMaxEnds;
 }
@@ -42,7 +40,7 @@ bool JoinEnds(std::span<GleisRec> tracks, StrandCursor a, StrandCursor b) {
   } else if (ra > rb) {
     pa = pb;
   } else {
-    const Pos3 mid{Halfway(pa.x, pb.x), Halfway(pa.y, pb.y), Halfway(pa.z, pb.z)};
+    const Pos3 mid{WrapHalfway(pa.x, pb.x), WrapHalfway(pa.y, pb.y), WrapHalfway(pa.z, pb.z)};
     pa = mid;
     pb = mid;
   }

@@ -36,6 +36,13 @@ int32_t MetresTextToUnits(std::string_view text);
 constexpr int32_t WrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+// a - b the same way.
+constexpr int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+// The point halfway between two coordinates: RoundHalfAway((a + b) * 0.5), the sum formed
+// as the format's 32-bit integers add.
+inline int32_t WrapHalfway(int32_t a, int32_t b) { return RoundHalfAway(WrapAdd(a, b) * 0.5); }
 
 // printf-style fixed formatting in the C locale, e.g. FormatFixed(1.5, 2) == "1.50".
 std::string FormatFixed(double v, int decimals);
