@@ -333,43 +333,43 @@ bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, cons
   const FileError result = ReplaceFile(path, contents, expected);
   if (stampContents && (result == FileError::kNone || result == FileError::kDirSyncFailed))
     savedContents = written.Stamp();
-  switch (result) {
-    case FileError::kNone:
-      return true;
+  if (result == FileError::kNone) return true;
+  const std::string shown = PathText(path);
+  messages.Warn(ReplaceFailedText(
+      result, shown,
+      fmt::format("Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht auf den "
+                  "Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte Anlage "
+                  "zurückkehren.\n",
+                  shown)));
+  return false;
+}
+
+std::string ReplaceFailedText(FileError err, const std::string& path, const std::string& dirSyncFailed) {
+  switch (err) {
     case FileError::kCantOpen:
-      messages.Warn(fmt::format("Can't open {}!\n", PathText(path)));
-      return false;
+      return fmt::format("Can't open {}!\n", path);
     case FileError::kDiskFull:
-      messages.Warn(
-          fmt::format("Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n",
-                      PathText(path)));
-      return false;
+      return fmt::format("Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n",
+                         path);
     case FileError::kLocked:
-      messages.Warn(
-          fmt::format("{} ist in einem anderen Programm geöffnet und kann nicht ersetzt werden. "
-                      "Die Anlage wurde nicht verändert.\n",
-                      PathText(path)));
-      return false;
+      return fmt::format(
+          "{} ist in einem anderen Programm geöffnet und kann nicht ersetzt werden. Die Anlage wurde nicht "
+          "verändert.\n",
+          path);
     case FileError::kChanged:
-      messages.Warn(
-          fmt::format("Anlage {} wurde inzwischen von einem anderen Programm geändert! Die Operation wurde nicht "
-                      "gespeichert; bitte noch einmal ausführen.\n",
-                      PathText(path)));
-      return false;
+      return fmt::format(
+          "Anlage {} wurde inzwischen von einem anderen Programm geändert! Die Operation wurde nicht gespeichert; "
+          "bitte noch einmal ausführen.\n",
+          path);
     case FileError::kDirSyncFailed:
-      messages.Warn(
-          fmt::format("Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht "
-                      "auf den Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte "
-                      "Anlage zurückkehren.\n",
-                      PathText(path)));
-      return false;
+      return dirSyncFailed;
+    case FileError::kNone:
     case FileError::kReadFailed:
     case FileError::kBusy:
     case FileError::kWriteFailed:
       break;
   }
-  messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", PathText(path)));
-  return false;
+  return fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", path);
 }
 
 void AnlageDoc::LinkAttachedImmos() {

@@ -98,6 +98,10 @@ inline bool HasAttachedImmo(const AnlageDoc& doc, const GleisRec& t) {
   return t.attachedImmo >= 0 && static_cast<size_t>(t.attachedImmo) < doc.immos.size();
 }
 
+// The message when replacing the layout file at path (as shown) failed with err; for
+// kDirSyncFailed, where the new file is already in place, the caller's dirSyncFailed.
+std::string ReplaceFailedText(FileError err, const std::string& path, const std::string& dirSyncFailed);
+
 // Midpoint of a track element per coordinate: RoundHalfAway((start + end) * 0.5), the sum
 // formed as a 32-bit integer (wrapping as the format's 32-bit arithmetic does).
 Pos3 TrackMidpoint(const GleisRec& t);

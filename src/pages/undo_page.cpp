@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "document/anlage_doc.h"
 #include "pages/page_cycle.h"
 #include "support/backup.h"
 #include "support/file_io.h"
@@ -59,34 +60,14 @@ bool UndoLastChange(const std::string& layoutPath, Messages& messages) {
             : fmt::format("Die Sicherung {} konnte nicht angelegt werden. Nichts wurde verändert.\n", backupText));
     return false;
   }
-  switch (ReplaceFile(layout, previous)) {
-    case FileError::kNone:
-      break;
-    case FileError::kCantOpen:
-      messages.Warn(fmt::format("Can't open {}!\n", layoutPath));
-      return false;
-    case FileError::kDiskFull:
-      messages.Warn(fmt::format(
-          "Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n", layoutPath));
-      return false;
-    case FileError::kLocked:
-      messages.Warn(
-          fmt::format("{} ist in einem anderen Programm geöffnet und kann nicht ersetzt werden. Die Anlage wurde nicht "
-                      "verändert.\n",
-                      layoutPath));
-      return false;
-    case FileError::kDirSyncFailed:
-      messages.Warn(
-          fmt::format("Fehler beim Schreiben von {}: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf "
-                      "den Datenträger geschrieben werden.\n",
-                      layoutPath));
-      return false;
-    case FileError::kChanged:
-    case FileError::kReadFailed:
-    case FileError::kBusy:
-    case FileError::kWriteFailed:
-      messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", layoutPath));
-      return false;
+  if (const FileError err = ReplaceFile(layout, previous); err != FileError::kNone) {
+    // The undo wrote no stamp to check against, so kChanged does not occur here.
+    messages.Warn(ReplaceFailedText(
+        err == FileError::kChanged ? FileError::kWriteFailed : err, layoutPath,
+        fmt::format("Fehler beim Schreiben von {}: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf den "
+                    "Datenträger geschrieben werden.\n",
+                    layoutPath)));
+    return false;
   }
   if (aside.Commit(record->backup) != FileError::kNone) {
     messages.Warn(fmt::format(
