@@ -11,6 +11,8 @@
 #include "cli/commands.h"
 #include "document/anlage_doc.h"
 #include "geometry/track_shape.h"
+#include "operations/join.h"
+#include "operations/strand.h"
 #include "support/numbers.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -84,13 +86,9 @@ void PrintInfo(AnlageDoc& doc, const std::string& path, bool listTracks) {
       line(fmt::format("Nahtstein: Immobilie Nr. {} \"{}\" bei X {} Y {}", m.id, ShownName(m.name), Metres(m.pos.x),
                        Metres(m.pos.y)));
   for (const auto& t : doc.tracks)
-    if (EqualsIgnoreAsciiCase(t.name, "_Nahtstein01") || EqualsIgnoreAsciiCase(t.name, "_Nahtstein02"))
-      line(fmt::format("Nahtstein: Gleis Nr. {} \"{}\"", t.id, ShownName(t.name)));
+    if (IsConnectorTrack(t)) line(fmt::format("Nahtstein: Gleis Nr. {} \"{}\"", t.id, ShownName(t.name)));
   for (const auto& t : doc.tracks)
-    if (t.type == kGleisModell && t.model &&
-        (EqualsIgnoreAsciiCase(*t.model, "\\Bruecken\\_Marker01.mod") ||
-         EqualsIgnoreAsciiCase(*t.model, "\\Bruecken\\_Marker02.mod")))
-      line(fmt::format("Marker: Gleis Nr. {} \"{}\"", t.id, ShownName(*t.model)));
+    if (IsStartMarker(t)) line(fmt::format("Marker: Gleis Nr. {} \"{}\"", t.id, ShownName(*t.model)));
   for (size_t i = 0; i < doc.cameras.size(); ++i) {
     const KameraRec& c = doc.cameras[i];
     line(fmt::format("Kamera {}: X {} Y {} Z {}, Blickrichtung {} {} {}, Sichtweite {}, Einstellung {}", i + 1,

@@ -24,6 +24,10 @@ inline constexpr int32_t kTrackConnectorZ = StoredImmoZ(0);
 
 }  // namespace
 
+bool IsConnectorTrack(const GleisRec& t) {
+  return EqualsIgnoreAsciiCase(t.name, kConnectorTrack) || EqualsIgnoreAsciiCase(t.name, kConnectorTrackReversed);
+}
+
 std::optional<Connector> FindConnector(const AnlageDoc& doc) {
   for (size_t i = 0; i < doc.immos.size(); ++i) {
     const ImmoRec& m = doc.immos[i];
@@ -32,9 +36,8 @@ std::optional<Connector> FindConnector(const AnlageDoc& doc) {
   }
   for (size_t i = 0; i < doc.tracks.size(); ++i) {
     const GleisRec& t = doc.tracks[i];
-    if (t.id == 0) continue;
+    if (t.id == 0 || !IsConnectorTrack(t)) continue;
     const bool forward = EqualsIgnoreAsciiCase(t.name, kConnectorTrack);
-    if (!forward && !EqualsIgnoreAsciiCase(t.name, kConnectorTrackReversed)) continue;
     const Pos3 mid = TrackMidpoint(t);
     Connector c{{mid.x, mid.y, kTrackConnectorZ}, t.startDir, Connector::Kind::kTrack, i};
     if (!forward) c.dir = {-c.dir.x, -c.dir.y, -c.dir.z};

@@ -19,12 +19,16 @@
 namespace nahtstein {
 
 class AnlageDoc;
+struct GleisRec;
 class Messages;
 
 inline constexpr std::string_view kConnectorModel = "_Nahtstein0";
 inline constexpr std::string_view kConnectorTrack = "_Nahtstein01";
 // Marks the seam with its start direction pointing away from it.
 inline constexpr std::string_view kConnectorTrackReversed = "_Nahtstein02";
+
+// The element is a track connector (named kConnectorTrack or kConnectorTrackReversed).
+bool IsConnectorTrack(const GleisRec& t);
 
 struct Connector {
   Pos3 pos;    // a placed model's stored position; for a track element its midpoint at z -100

@@ -29,6 +29,11 @@ StrandCursor FindStrandStart(const AnlageDoc& doc, const MarkerSpec& spec) {
   return Beyond(doc, static_cast<int32_t>(m->track), m->exitEnd);
 }
 
+bool IsStartMarker(const GleisRec& t) {
+  return t.type == kGleisModell && t.model &&
+         (EqualsIgnoreAsciiCase(*t.model, kMarker01Model) || EqualsIgnoreAsciiCase(*t.model, kMarker02Model));
+}
+
 bool IsMarker(const GleisRec& t) {
   return t.type == kGleisModell && t.model.has_value() && t.name.starts_with(kMarkerNamePrefix);
 }

@@ -70,6 +70,8 @@ StrandCursor FindStrandStart(const AnlageDoc& doc, const MarkerSpec& spec);
 // The element stops a walk and is never visited: type 6 with a model, and a name that
 // begins with kMarkerNamePrefix.
 bool IsMarker(const GleisRec& t);
+// The element carries one of the two start marker models (kMarker01Model, kMarker02Model).
+bool IsStartMarker(const GleisRec& t);
 // The element is the strand's last one: its id equals endId.
 bool IsStrandEnd(const GleisRec& t, const MarkerSpec& spec);
 

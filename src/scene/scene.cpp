@@ -35,15 +35,6 @@ std::optional<ScenePoint> EndPoint(const AnlageDoc& doc, int32_t other, uint16_t
   return std::nullopt;
 }
 
-bool IsConnectorTrack(const GleisRec& t) {
-  return EqualsIgnoreAsciiCase(t.name, kConnectorTrack) || EqualsIgnoreAsciiCase(t.name, kConnectorTrackReversed);
-}
-
-bool IsStartMarker(const GleisRec& t) {
-  return t.type == kGleisModell && t.model &&
-         (EqualsIgnoreAsciiCase(*t.model, kMarker01Model) || EqualsIgnoreAsciiCase(*t.model, kMarker02Model));
-}
-
 std::vector<ScenePoint> Curve(const GleisRec& t, const TrackShape& shape) {
   int steps = 1;
   if (shape.arc) {
