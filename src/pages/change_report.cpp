@@ -107,12 +107,6 @@ std::string CountList(const std::array<size_t, 4>& counts) {
   return out;
 }
 
-std::string Metres(int64_t units) {
-  std::string s = FormatFixed(static_cast<double>(units) / 100.0, 2);
-  std::replace(s.begin(), s.end(), '.', ',');
-  return s;
-}
-
 }  // namespace
 
 namespace {
@@ -209,8 +203,8 @@ std::string Report(const std::array<KindCount, kKinds>& c, const CommonShift& co
   if (const std::string s = CountList(removed); !s.empty()) segments.push_back(s + " gelöscht");
   if (const std::string s = CountList(changed); !s.empty()) {
     if (uniform && std::all_of(c.begin(), c.end(), [](const KindCount& k) { return k.relinked == 0; }))
-      segments.push_back(fmt::format("{} um ({} | {} | {}) m verschoben", s, Metres((*shift)[0]), Metres((*shift)[1]),
-                                     Metres((*shift)[2])));
+      segments.push_back(fmt::format("{} um ({} | {} | {}) m verschoben", s, MetresWithComma((*shift)[0]),
+                                     MetresWithComma((*shift)[1]), MetresWithComma((*shift)[2])));
     else
       segments.push_back(s + " geändert");
   }

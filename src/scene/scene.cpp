@@ -78,14 +78,8 @@ double SegmentDistance(ScenePoint p, ScenePoint a, ScenePoint b) {
 
 }  // namespace
 
-std::string SceneMetres(double units) {
-  std::string s = FormatFixed(units / 100.0, 2);
-  std::replace(s.begin(), s.end(), '.', ',');
-  return s;
-}
-
 std::string TrackLabel(const SceneTrack& t) {
-  return fmt::format("Gleis Nr. {} ({}), Länge {} m", t.id, GleisTypeName(t.type), SceneMetres(t.length));
+  return fmt::format("Gleis Nr. {} ({}), Länge {} m", t.id, GleisTypeName(t.type), MetresWithComma(t.length));
 }
 
 void SceneRect::Add(ScenePoint p) {

@@ -117,8 +117,6 @@ Scene BuildScene(const AnlageDoc& doc);
 
 // "Gleis Nr. 12 (Weiche), Länge 10,25 m" (UTF-8), as the picture labels an element.
 std::string TrackLabel(const SceneTrack& t);
-// Layout units as metres with two decimals and a decimal comma: "10,25".
-std::string SceneMetres(double units);
 
 // The track element whose curve (or branch) passes within `tolerance` of p, the nearest
 // one; none when there is none.

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "support/numbers.h"
 #include "support/text.h"
 
 namespace nahtstein {
@@ -183,8 +184,8 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
         "<g id=\"nahtstein\"><circle class=\"nahtsteinpunkt\" cx=\"{:.2f}\" cy=\"{:.2f}\" "
         "r=\"{:.3f}\"><title>Nahtstein "
         "bei X {} Y {}</title></circle></g>\n",
-        X(overlay.connector->x), Y(overlay.connector->y), stroke * 10, SceneMetres(overlay.connector->x),
-        SceneMetres(overlay.connector->y));
+        X(overlay.connector->x), Y(overlay.connector->y), stroke * 10, MetresWithComma(overlay.connector->x),
+        MetresWithComma(overlay.connector->y));
   out += "</svg>\n";
   return out;
 }

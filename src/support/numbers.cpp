@@ -1,5 +1,6 @@
 #include "support/numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <charconv>
@@ -93,5 +94,11 @@ int32_t RoundHalfAway(double v) { return SaturatingTruncToInt32(v > 0 ? v + 0.5 
 int32_t MetresTextToUnits(std::string_view text) { return SaturatingTruncToInt32(ParseCDouble(text) * 100.0); }
 
 std::string FormatFixed(double v, int decimals) { return fmt::format("{:.{}f}", v, decimals); }
+
+std::string MetresWithComma(double units) {
+  std::string s = FormatFixed(units / 100.0, 2);
+  std::replace(s.begin(), s.end(), '.', ',');
+  return s;
+}
 
 }  // namespace nahtstein

@@ -46,5 +46,8 @@ inline int32_t WrapHalfway(int32_t a, int32_t b) { return RoundHalfAway(WrapAdd(
 
 // printf-style fixed formatting in the C locale, e.g. FormatFixed(1.5, 2) == "1.50".
 std::string FormatFixed(double v, int decimals);
+// Units of 1 cm as metres with two decimals and a decimal comma, as the messages show
+// them: MetresWithComma(-150) == "-1,50".
+std::string MetresWithComma(double units);
 
 }  // namespace nahtstein
