@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <optional>
 #include <unordered_map>
 
@@ -61,7 +60,7 @@ class PlaceDirIndex {
   };
   struct Key {
     int32_t x, y;
-    uint32_t d[3];
+    std::array<uint32_t, 3> d;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
@@ -73,13 +72,8 @@ class PlaceDirIndex {
   };
   using Map = std::unordered_map<Key, size_t, KeyHash>;
 
-  static unsigned NaNPattern(const Punkt3& d) {
-    return (std::isnan(d.x) ? 1u : 0u) | (std::isnan(d.y) ? 2u : 0u) | (std::isnan(d.z) ? 4u : 0u);
-  }
-  // Two floats that are not NaN compare equal exactly when these bits agree.
-  static uint32_t Bits(float f) { return f == 0.0f ? 0u : std::bit_cast<uint32_t>(f); }
   static Key KeyOf(int32_t x, int32_t y, const Punkt3& d, unsigned compared) {
-    return {x, y, {compared & 1u ? Bits(d.x) : 0u, compared & 2u ? Bits(d.y) : 0u, compared & 4u ? Bits(d.z) : 0u}};
+    return {x, y, ComparedBits(d, compared)};
   }
 
   const Map& MapFor(unsigned pattern, unsigned compared) {

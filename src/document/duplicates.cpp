@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,10 +14,6 @@
 namespace nahtstein {
 
 namespace {
-
-// Bits of a component that is not NaN, with -0 taken as +0: two such floats compare equal
-// exactly when these agree.
-uint32_t ComparableBits(float f) { return f == 0.0f ? 0u : std::bit_cast<uint32_t>(f); }
 
 // Position and name (ignoring ASCII case) of a placed model; the name is viewed in the
 // record, whose names do not change while duplicates are removed.
@@ -41,19 +35,14 @@ struct PlaceKeyHash {
   }
 };
 
-unsigned NaNPattern(const Punkt3& d) {
-  return (std::isnan(d.x) ? 1u : 0u) | (std::isnan(d.y) ? 2u : 0u) | (std::isnan(d.z) ? 4u : 0u);
-}
-
 // A place, the NaN pattern of the candidates filed under it, the components compared and
 // their bits (0 for the others).
 struct BucketKey {
   PlaceKey place;
   unsigned pattern, compared;
-  uint32_t dir[3];
+  std::array<uint32_t, 3> dir;
   bool operator==(const BucketKey& o) const {
-    return pattern == o.pattern && compared == o.compared && dir[0] == o.dir[0] && dir[1] == o.dir[1] &&
-           dir[2] == o.dir[2] && place == o.place;
+    return pattern == o.pattern && compared == o.compared && dir == o.dir && place == o.place;
   }
 };
 
@@ -67,12 +56,7 @@ struct BucketKeyHash {
 PlaceKey PlaceOf(const ImmoRec& m) { return {m.pos, m.name}; }
 
 BucketKey BucketOf(const ImmoRec& m, unsigned pattern, unsigned compared) {
-  const Punkt3& d = m.dir;
-  return {PlaceOf(m),
-          pattern,
-          compared,
-          {compared & 1u ? ComparableBits(d.x) : 0u, compared & 2u ? ComparableBits(d.y) : 0u,
-           compared & 4u ? ComparableBits(d.z) : 0u}};
+  return {PlaceOf(m), pattern, compared, ComparedBits(m.dir, compared)};
 }
 
 // Indices in ascending order, consumed from the front as the outer index passes them.
