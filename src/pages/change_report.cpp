@@ -61,29 +61,45 @@ struct CommonShift {
   }
 };
 
-// Pairs the records of one kind by id (equal ids in their order) and counts.
-KindCount Compare(const std::vector<RecordStamp>& before, const std::vector<RecordStamp>& after, CommonShift& shift) {
-  KindCount c;
-  size_t i = 0, j = 0;
-  while (i < before.size() || j < after.size()) {
-    if (j == after.size() || (i < before.size() && before[i].id < after[j].id)) {
-      ++c.removed;
-      ++i;
-    } else if (i == before.size() || after[j].id < before[i].id) {
-      ++c.added;
-      ++j;
-    } else {
-      const RecordStamp& a = before[i++];
-      const RecordStamp& b = after[j++];
-      if (a.own != b.own) {
-        ++c.changed;
-        shift.Add(a, b);
-      } else if (a.full != b.full) {
-        ++c.relinked;
-      }
+// Pairs the records of one kind by id (equal ids in their order) and counts: the records
+// before as a list sorted by id, those after fed one at a time in the same order.
+class KindComparison {
+ public:
+  KindComparison(const std::vector<RecordStamp>& before, CommonShift& shift) : before_(before), shift_(shift) {}
+  void Add(const RecordStamp& b) {
+    while (i_ < before_.size() && before_[i_].id < b.id) {
+      ++c_.removed;
+      ++i_;
+    }
+    if (i_ == before_.size() || b.id < before_[i_].id) {
+      ++c_.added;
+      return;
+    }
+    const RecordStamp& a = before_[i_++];
+    if (a.own != b.own) {
+      ++c_.changed;
+      shift_.Add(a, b);
+    } else if (a.full != b.full) {
+      ++c_.relinked;
     }
   }
-  return c;
+  KindCount Done() {
+    c_.removed += before_.size() - i_;
+    i_ = before_.size();
+    return c_;
+  }
+
+ private:
+  const std::vector<RecordStamp>& before_;
+  CommonShift& shift_;
+  size_t i_ = 0;
+  KindCount c_;
+};
+
+KindCount Compare(const std::vector<RecordStamp>& before, const std::vector<RecordStamp>& after, CommonShift& shift) {
+  KindComparison comparison(before, shift);
+  for (const RecordStamp& b : after) comparison.Add(b);
+  return comparison.Done();
 }
 
 struct Noun {
@@ -113,12 +129,11 @@ namespace {
 
 enum Kind { kTracks, kImmos, kRolls, kCameras, kKinds };
 
-// The live records of one kind, sorted by id.
-std::vector<RecordStamp> SummarizeKind(const AnlageDoc& doc, Kind kind, RecordHasher& HashOf) {
-  std::vector<RecordStamp> out;
+// Hands the stamp of each live record of one kind to visit, in the document's order.
+template <typename Visit>
+void ForEachStamp(const AnlageDoc& doc, Kind kind, RecordHasher& HashOf, Visit visit) {
   switch (kind) {
     case kTracks:
-      out.reserve(doc.tracks.size());
       for (const GleisRec& t : doc.tracks) {
         if (t.id == 0) continue;
         RecordStamp r{t.id, true, t.startPos, 0, 0};
@@ -132,20 +147,18 @@ std::vector<RecordStamp> SummarizeKind(const AnlageDoc& doc, Kind kind, RecordHa
           const GleisLink& l = t.links[static_cast<size_t>(k)];
           r.full = WithReference(r.full, uint64_t{l.otherId} | uint64_t{l.otherEnd} << 16);
         }
-        out.push_back(r);
+        visit(r);
       }
       break;
     case kImmos:
-      out.reserve(doc.immos.size());
       for (const ImmoRec& m : doc.immos) {
         if (m.id == 0) continue;
         RecordStamp r{m.id, true, m.pos, 0, 0};
         r.full = r.own = HashOf(m, [](const ImmoRec& x, ByteWriter& w) { WriteImmo(x, w); });
-        out.push_back(r);
+        visit(r);
       }
       break;
     case kRolls:
-      out.reserve(doc.rolls.size());
       for (const RollRec& v : doc.rolls) {
         if (v.id == 0) continue;
         RecordStamp r{v.id, false, {}, 0, 0};
@@ -160,21 +173,65 @@ std::vector<RecordStamp> SummarizeKind(const AnlageDoc& doc, Kind kind, RecordHa
         r.own = HashOf(own, writeWithPlace);
         r.full = WithReference(WithReference(r.own, uint64_t{v.frontId} | uint64_t{v.frontSide} << 16),
                                uint64_t{v.rearId} | uint64_t{v.rearSide} << 16);
-        out.push_back(r);
+        visit(r);
       }
       break;
     case kCameras:
       for (size_t i = 0; i < doc.cameras.size(); ++i) {
         RecordStamp r{static_cast<uint16_t>(i + 1), true, doc.cameras[i].pos, 0, 0};
         r.full = r.own = HashOf(doc.cameras[i], [](const KameraRec& x, ByteWriter& w) { WriteKamera(x, w); });
-        out.push_back(r);
+        visit(r);
       }
       break;
     case kKinds:
       break;
   }
+}
+
+// The number of records of one kind, deleted ones included.
+size_t RecordCount(const AnlageDoc& doc, Kind kind) {
+  switch (kind) {
+    case kTracks:
+      return doc.tracks.size();
+    case kImmos:
+      return doc.immos.size();
+    case kRolls:
+      return doc.rolls.size();
+    default:
+      return doc.cameras.size();
+  }
+}
+
+// The live records of one kind, sorted by id.
+std::vector<RecordStamp> SummarizeKind(const AnlageDoc& doc, Kind kind, RecordHasher& HashOf) {
+  std::vector<RecordStamp> out;
+  out.reserve(RecordCount(doc, kind));
+  ForEachStamp(doc, kind, HashOf, [&out](const RecordStamp& r) { out.push_back(r); });
   SortById(out);
   return out;
+}
+
+// Whether the live records of one kind come in order of id (equal ids side by side).
+bool InIdOrder(const AnlageDoc& doc, Kind kind) {
+  const auto ordered = [](const auto& records) {
+    uint16_t last = 0;
+    for (const auto& r : records) {
+      if (r.id == 0) continue;
+      if (r.id < last) return false;
+      last = r.id;
+    }
+    return true;
+  };
+  switch (kind) {
+    case kTracks:
+      return ordered(doc.tracks);
+    case kImmos:
+      return ordered(doc.immos);
+    case kRolls:
+      return ordered(doc.rolls);
+    default:
+      return true;  // numbered by their place
+  }
 }
 
 uint64_t PropsStamp(const AnlageDoc& doc, RecordHasher& HashOf) {
@@ -226,12 +283,21 @@ DocSummary SummarizeDoc(const AnlageDoc& doc) {
 }
 
 std::string ChangeReport(const DocSummary& before, const AnlageDoc& after) {
-  // One kind at a time, so that only one kind's summary of the changed document is held.
+  // Records in order of id, as they nearly always are, are compared as they are stamped;
+  // otherwise one kind's summary of the changed document is held at a time.
   RecordHasher hasher;
   std::array<KindCount, kKinds> c;
   CommonShift common;
-  for (int k = 0; k < kKinds; ++k)
-    c[k] = Compare(before.*kKindOf[k], SummarizeKind(after, static_cast<Kind>(k), hasher), common);
+  for (int k = 0; k < kKinds; ++k) {
+    const Kind kind = static_cast<Kind>(k);
+    if (!InIdOrder(after, kind)) {
+      c[k] = Compare(before.*kKindOf[k], SummarizeKind(after, kind, hasher), common);
+      continue;
+    }
+    KindComparison comparison(before.*kKindOf[k], common);
+    ForEachStamp(after, kind, hasher, [&comparison](const RecordStamp& r) { comparison.Add(r); });
+    c[k] = comparison.Done();
+  }
   return Report(c, common, before.props != PropsStamp(after, hasher));
 }
 

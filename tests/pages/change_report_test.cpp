@@ -1,6 +1,7 @@
 #include "pages/change_report.h"
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,12 @@ TEST(ChangeReport, NamesEachKindOfChange) {
        [](AnlageDoc& d) {
          d.immos[1].id = 0;
          d.tracks[2].style = 3;
+       }},
+      // Records out of id order are paired by id all the same.
+      {"1 Immobilie um (0,00 | 0,05 | 0,00) m verschoben",
+       [](AnlageDoc& d) {
+         std::swap(d.immos[0], d.immos[1]);
+         d.immos[1].pos.y += 5;
        }},
       {"Eigenschaften der Anlage geändert", [](AnlageDoc& d) { d.props.value ^= 1; }},
       // A link past an element's ends is not in its file form.
