@@ -152,7 +152,13 @@ int CMainSheet::IndexOf(std::wstring_view caption) const {
   return -1;
 }
 
-bool CMainSheet::IsDialogMessage(MSG* message) const { return hwnd_ && PropSheet_IsDialogMessage(hwnd_, message); }
+bool CMainSheet::IsDialogMessage(MSG* message) const {
+  // The marker dialog is a window of its own: Tab, Enter and Escape in it move through and
+  // close that dialog, not the sheet.
+  if (HWND marker = marker_.hwnd(); marker && (message->hwnd == marker || IsChild(marker, message->hwnd)))
+    return ::IsDialogMessageW(marker, message) != FALSE;
+  return hwnd_ && PropSheet_IsDialogMessage(hwnd_, message);
+}
 
 bool CMainSheet::Closed() const { return !hwnd_ || !PropSheet_GetCurrentPageHwnd(hwnd_); }
 

@@ -160,6 +160,17 @@ TEST_F(DeleteSheetTest, MarkerDialogStoresEveryChangeAndKeepsItsControlsWhenShow
   EXPECT_TRUE(IsWindowVisible(dialog));
   EXPECT_EQ(win::WindowTextUtf8(Marker(IDC_MARKER_START)), "12");
 
+  // The keyboard works in it as in any dialog: Tab leads to the next field, Escape hides it.
+  SetFocus(Marker(IDC_MARKER_START));
+  PostMessageW(Marker(IDC_MARKER_START), WM_KEYDOWN, VK_TAB, 0);
+  Pump();
+  EXPECT_EQ(GetFocus(), Marker(IDC_MARKER_MODE));
+  PostMessageW(Marker(IDC_MARKER_MODE), WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_EQ(win::WindowTextUtf8(Marker(IDC_MARKER_START)), "12");
+  Click(IDC_MARKER_DEF);
+
   SendMessageW(Marker(IDC_MARKER_RESET), BM_CLICK, 0, 0);
   Pump();
   EXPECT_EQ(state_.markerSpec, MarkerSpec{});
