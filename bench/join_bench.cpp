@@ -118,7 +118,7 @@ struct PlainIdMap {
 };
 
 template <class Rec>
-void PlainAppend(std::vector<Rec>& to, const std::vector<Rec>& from, PlainIdMap& map) {
+void PlainAppend(RecordList<Rec>& to, const RecordList<Rec>& from, PlainIdMap& map) {
   for (const Rec& r : from) {
     if (r.id == 0) continue;
     const uint16_t id = *PlainNextFree(to);

@@ -165,7 +165,7 @@ enum class RecordsRead { kAll, kBroken, kMoreFailed };
 // while it is at hand rather than first cleared for all records in a pass of its own.
 // kBroken: v.back() could not be read.
 template <class Rec, class More, class Read>
-RecordsRead ReadRecords(std::vector<Rec>& v, size_t count, More& more, Read read) {
+RecordsRead ReadRecords(RecordList<Rec>& v, size_t count, More& more, Read read) {
   v.clear();
   v.reserve(count);
   for (size_t i = 0; i < count; ++i) {

@@ -21,6 +21,7 @@
 #include "format/roll_rec.h"
 #include "support/backup.h"
 #include "support/file_io.h"
+#include "support/large_blocks.h"
 
 namespace nahtstein {
 
@@ -32,9 +33,9 @@ inline constexpr size_t kMaxRecords = 65535;  // u16 counts and ids
 class AnlageDoc {
  public:
   // Array order is file order; a record with id 0 is deleted and left out by Save.
-  std::vector<GleisRec> tracks;
-  std::vector<ImmoRec> immos;
-  std::vector<RollRec> rolls;
+  RecordList<GleisRec> tracks;
+  RecordList<ImmoRec> immos;
+  RecordList<RollRec> rolls;
   std::array<KameraRec, 5> cameras{};
   AnlageProps props;
   bool loadedOk = false;

@@ -79,7 +79,7 @@ namespace {
 // Callers reserve before every batch of appends, often for one record; growing at least
 // geometrically keeps a long run of such calls linear.
 template <class Rec>
-void ReserveMore(std::vector<Rec>& v, size_t n) {
+void ReserveMore(RecordList<Rec>& v, size_t n) {
   const size_t wanted = v.size() + n;
   if (wanted > v.capacity()) v.reserve(std::max(wanted, v.capacity() * 2));
 }

@@ -34,7 +34,7 @@ std::optional<uint16_t> NextFreeRollId(const AnlageDoc& doc);
 class IdAllocator {
  public:
   template <class Rec>
-  explicit IdAllocator(const std::vector<Rec>& records) {
+  explicit IdAllocator(const RecordList<Rec>& records) {
     for (const Rec& r : records) MarkUsed(r.id);
   }
   // The smallest unused id, now counted as used; none when all 65535 are taken.

@@ -79,7 +79,7 @@ bool DeleteArea(AnlageDoc& doc, const DeleteParams& params, const MarkerSpec& sp
 namespace {
 
 template <class Rec>
-void ListGone(const std::vector<Rec>& before, const std::vector<Rec>& after, std::vector<size_t>& out) {
+void ListGone(const RecordList<Rec>& before, const RecordList<Rec>& after, std::vector<size_t>& out) {
   out.clear();
   for (size_t i = 0; i < before.size(); ++i)
     if (before[i].id != 0 && after[i].id == 0) out.push_back(i);

@@ -295,7 +295,7 @@ std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::strin
 
   // The first row with an id keeps it; rows without a usable one, or repeating an earlier
   // row's, take the lowest ids that no row keeps.
-  IdAllocator ids(std::vector<ImmoRec>{});
+  IdAllocator ids(RecordList<ImmoRec>{});
   std::vector<bool> keeps(givenIds.size(), false);
   std::vector<bool> seen(65536, false);
   for (size_t i = 0; i < givenIds.size(); ++i) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "format/immo_rec.h"
+#include "support/large_blocks.h"
 
 namespace nahtstein {
 
@@ -51,7 +52,7 @@ std::string FormatImmoList(const AnlageDoc& doc, char separator);
 bool SplitImmoRecord(std::string_view text, size_t& pos, std::vector<std::string>& fields, int& lines);
 
 struct ImmoList {
-  std::vector<ImmoRec> immos;   // in list order, each with its own id
+  RecordList<ImmoRec> immos;    // in list order, each with its own id
   size_t renumbered = 0;        // rows whose Nr was missing, 0, out of range or repeated
   std::vector<float> headings;  // each row's Winkel as read, degrees
   std::vector<bool> newId;      // the row's Nr was not used

@@ -68,7 +68,7 @@ bool WithinLimit(size_t count, std::string_view what, std::string_view records, 
 // Copies b's live records of one kind to the end of a's list with the ids that repeated
 // NextFree*Id calls would give, recording old and new id.
 template <class Rec>
-bool AppendLive(std::vector<Rec>& to, const std::vector<Rec>& from, IdMap* map) {
+bool AppendLive(RecordList<Rec>& to, const RecordList<Rec>& from, IdMap* map) {
   IdAllocator ids(to);
   for (const Rec& r : from) {
     if (r.id == 0) continue;

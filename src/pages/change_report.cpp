@@ -38,7 +38,7 @@ uint64_t WithReference(uint64_t h, uint64_t ref) {
   return h ^ (h >> 32);
 }
 
-void SortById(std::vector<RecordStamp>& v) {
+void SortById(RecordList<RecordStamp>& v) {
   // Records are nearly always in id order already; sorting would still take a buffer.
   const auto byId = [](const RecordStamp& a, const RecordStamp& b) { return a.id < b.id; };
   if (std::is_sorted(v.begin(), v.end(), byId)) return;
@@ -65,7 +65,7 @@ struct CommonShift {
 // before as a list sorted by id, those after fed one at a time in the same order.
 class KindComparison {
  public:
-  KindComparison(const std::vector<RecordStamp>& before, CommonShift& shift) : before_(before), shift_(shift) {}
+  KindComparison(const RecordList<RecordStamp>& before, CommonShift& shift) : before_(before), shift_(shift) {}
   void Add(const RecordStamp& b) {
     while (i_ < before_.size() && before_[i_].id < b.id) {
       ++c_.removed;
@@ -90,13 +90,13 @@ class KindComparison {
   }
 
  private:
-  const std::vector<RecordStamp>& before_;
+  const RecordList<RecordStamp>& before_;
   CommonShift& shift_;
   size_t i_ = 0;
   KindCount c_;
 };
 
-KindCount Compare(const std::vector<RecordStamp>& before, const std::vector<RecordStamp>& after, CommonShift& shift) {
+KindCount Compare(const RecordList<RecordStamp>& before, const RecordList<RecordStamp>& after, CommonShift& shift) {
   KindComparison comparison(before, shift);
   for (const RecordStamp& b : after) comparison.Add(b);
   return comparison.Done();
@@ -203,8 +203,8 @@ size_t RecordCount(const AnlageDoc& doc, Kind kind) {
 }
 
 // The live records of one kind, sorted by id.
-std::vector<RecordStamp> SummarizeKind(const AnlageDoc& doc, Kind kind, RecordHasher& HashOf) {
-  std::vector<RecordStamp> out;
+RecordList<RecordStamp> SummarizeKind(const AnlageDoc& doc, Kind kind, RecordHasher& HashOf) {
+  RecordList<RecordStamp> out;
   out.reserve(RecordCount(doc, kind));
   ForEachStamp(doc, kind, HashOf, [&out](const RecordStamp& r) { out.push_back(r); });
   SortById(out);
@@ -238,8 +238,8 @@ uint64_t PropsStamp(const AnlageDoc& doc, RecordHasher& HashOf) {
   return HashOf(doc.props, [](const AnlageProps& p, ByteWriter& w) { WriteProps(p, w); });
 }
 
-std::vector<RecordStamp> DocSummary::*const kKindOf[kKinds] = {&DocSummary::tracks, &DocSummary::immos,
-                                                               &DocSummary::rolls, &DocSummary::cameras};
+RecordList<RecordStamp> DocSummary::*const kKindOf[kKinds] = {&DocSummary::tracks, &DocSummary::immos,
+                                                              &DocSummary::rolls, &DocSummary::cameras};
 
 std::string Report(const std::array<KindCount, kKinds>& c, const CommonShift& common, bool propsChanged) {
   // Beside additions or deletions a shifted record was adjusted, not moved as such.

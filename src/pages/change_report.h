@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "format/punkt.h"
+#include "support/large_blocks.h"
 
 namespace nahtstein {
 
@@ -26,7 +26,7 @@ struct RecordStamp {
 };
 
 struct DocSummary {
-  std::vector<RecordStamp> tracks, immos, rolls, cameras;  // live records, sorted by id
+  RecordList<RecordStamp> tracks, immos, rolls, cameras;  // live records, sorted by id
   uint64_t props = 0;
 };
 

@@ -2,6 +2,7 @@ nahtstein_layer(NAME support PUBLIC_LIBS fmt::fmt SOURCES
   backup.cpp
   file_io.cpp
   host_dir.cpp
+  large_blocks.cpp
   ini_file.cpp
   numbers.cpp
   paths.cpp

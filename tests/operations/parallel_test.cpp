@@ -103,7 +103,7 @@ TEST(JoinEnds, TheLowerEndNumberWinsAndEqualNumbersMeetHalfway) {
   AnlageDoc doc;
   doc.tracks.push_back(MakeTrack(1, 1, {0, 0, 0}, {1000, 10, 4}));
   doc.tracks.push_back(MakeTrack(2, 1, {1003, 0, 0}, {2000, 0, 0}));
-  std::vector<GleisRec> t = doc.tracks;
+  RecordList<GleisRec> t = doc.tracks;
   ASSERT_TRUE(JoinEnds(t, {0, 2}, {1, 1}));
   EXPECT_EQ(t[0].endPos, (Pos3{1003, 0, 0}));
   EXPECT_EQ(t[0].links[1], (GleisLink{2, 1, 1}));

@@ -170,7 +170,7 @@ AnlageDoc MixedDoc() {
 }
 
 template <class Rec>
-std::vector<size_t> Gone(const std::vector<Rec>& after) {
+std::vector<size_t> Gone(const RecordList<Rec>& after) {
   std::vector<size_t> out;
   for (size_t i = 0; i < after.size(); ++i)
     if (after[i].id == 0) out.push_back(i);

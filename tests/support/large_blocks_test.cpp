@@ -1,0 +1,59 @@
+#include "support/large_blocks.h"
+
+#include <cstdint>
+#include <fstream>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+namespace nahtstein {
+namespace {
+
+constexpr size_t kPerBlock = kLargeBlock / sizeof(uint64_t);
+
+// Growing across the size where a list moves into a block of its own, copying, shrinking
+// back and swapping keep every value.
+TEST(RecordList, KeepsItsValuesWhereverItsStorageComesFrom) {
+  RecordList<uint64_t> v;
+  for (uint64_t i = 0; i < 3 * kPerBlock + 5; ++i) v.push_back(i * 7);
+  if (kLargeBlocks) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(v.data()) % kLargeBlock, 0u);
+  }
+  RecordList<uint64_t> copy = v;
+  ASSERT_EQ(copy.size(), v.size());
+  for (size_t i = 0; i < copy.size(); ++i) ASSERT_EQ(copy[i], i * 7) << i;
+
+  copy.resize(10);
+  copy.shrink_to_fit();
+  RecordList<uint64_t> odd(kPerBlock + 1, 3);  // a block with a part of a large page
+  odd.back() = 4;
+  copy.swap(odd);
+  EXPECT_EQ(copy.size(), kPerBlock + 1);
+  EXPECT_EQ(std::accumulate(copy.begin(), copy.end(), uint64_t{0}), 3 * kPerBlock + 4);
+  EXPECT_EQ(odd, (RecordList<uint64_t>{0, 7, 14, 21, 28, 35, 42, 49, 56, 63}));
+}
+
+#if defined(__linux__)
+// The address space the process holds, in pages.
+long MappedPages() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  statm >> pages;
+  return pages;
+}
+
+// A freed block gives back everything it took, also when its size is no whole number of
+// large pages.
+TEST(RecordList, GivesBackItsBlocks) {
+  const long before = MappedPages();
+  for (int round = 0; round < 200; ++round) {
+    RecordList<uint64_t> v;
+    v.reserve(16 * kPerBlock + static_cast<size_t>(round) * 1001);
+    v.push_back(1);
+  }
+  EXPECT_LE(MappedPages() - before, 64);
+}
+#endif
+
+}  // namespace
+}  // namespace nahtstein
