@@ -45,6 +45,8 @@ long MappedPages() {
 // A freed block gives back everything it took, also when its size is no whole number of
 // large pages.
 TEST(RecordList, GivesBackItsBlocks) {
+  // The ordinary allocator of a sanitizer build keeps freed memory on purpose.
+  if (!kLargeBlocks) GTEST_SKIP() << "large record lists use the ordinary allocator in this build";
   const long before = MappedPages();
   for (int round = 0; round < 200; ++round) {
     RecordList<uint64_t> v;
