@@ -65,20 +65,25 @@ bool WithinLimit(size_t count, std::string_view what, std::string_view records, 
   return false;
 }
 
-// Copies b's live records of one kind to the end of a's list with the ids that repeated
-// NextFree*Id calls would give, recording old and new id.
+// Moves b's live records of one kind to the end of a's list with the ids that repeated
+// NextFree*Id calls would give, recording old and new id, and gives b's list back at once:
+// a join holds the second layout and the joined one together for one kind at a time.
 template <class Rec>
-bool AppendLive(RecordList<Rec>& to, const RecordList<Rec>& from, IdMap* map) {
+bool AppendLive(RecordList<Rec>& to, RecordList<Rec>& from, IdMap* map) {
+  size_t live = 0;
+  for (const Rec& r : from) live += r.id != 0;
+  to.reserve(to.size() + live);
   IdAllocator ids(to);
-  for (const Rec& r : from) {
+  for (Rec& r : from) {
     if (r.id == 0) continue;
     const auto id = ids.Take();
     // Excluded by the limit check: a list with L live records uses at most L ids.
     if (!id) return false;
-    to.push_back(r);
-    to.back().id = *id;
     if (map) map->Add(r.id, *id);
+    to.push_back(std::move(r));
+    to.back().id = *id;
   }
+  RecordList<Rec>().swap(from);
   return true;
 }
 
@@ -116,9 +121,6 @@ bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, JoinMode mode, Messages& messages) 
       !WithinLimit(a.CountLiveRolls() + b.CountLiveRolls(), "Zu viel Rollmaterial", "Fahrzeuge", messages))
     return false;
 
-  ReserveTracks(a, b.tracks.size());
-  ReserveImmos(a, b.immos.size());
-  ReserveRolls(a, b.rolls.size());
   const size_t firstTrack = a.tracks.size();
   const size_t firstRoll = a.rolls.size();
 

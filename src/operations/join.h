@@ -71,7 +71,8 @@ void RemoveConnector(AnlageDoc& doc, const Connector& connector);
 // of a kind; nothing is appended then (a may have lost its connector, so a caller must
 // not write it). Also fails when the vehicle names cannot be made unique ("Name zu lang:
 // %s!\n", "Interner Fehler 2013!\n"); a then holds a partial join and must not be written.
-// b is changed and only fit for release afterwards.
+// b's records are moved into a, and each of b's lists is given back once it is appended;
+// b is only fit for release afterwards.
 bool JoinLayouts(AnlageDoc& a, AnlageDoc& b, JoinMode mode, Messages& messages);
 
 }  // namespace nahtstein

@@ -245,9 +245,11 @@ TEST(JoinLayoutsTest, AppendedRecordsGetFreeIdsAndTheirReferencesFollow) {
   EXPECT_EQ(einzel.frontId, 40);
   EXPECT_EQ(a.rolls[0].trackId, 3);  // a's own records are not re-linked
 
-  // The copies are independent of b.
-  b.tracks.clear();
-  b.rolls.clear();
+  // b's records were moved, and each of its lists given back once appended, so that a join
+  // never holds both layouts' records of a kind longer than it takes to append them.
+  EXPECT_EQ(b.tracks.capacity(), 0u);
+  EXPECT_EQ(b.immos.capacity(), 0u);
+  EXPECT_EQ(b.rolls.capacity(), 0u);
   EXPECT_EQ(a.rolls[3].name, "Wagen_1");
 }
 
