@@ -255,6 +255,8 @@ void AnlageDoc::FinishLoad() {
 void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, RollDataSheets* sheets) {
   HostRollDataSheets hostSheets;
   ByteReader in(bytes, messages);
+  TextPool texts;
+  in.ShareTextsIn(&texts);
   ParseLayout(
       *this, in, [] { return true; }, messages, sheets ? *sheets : hostSheets);
   if (loadedOk) FinishLoad();
@@ -271,6 +273,9 @@ void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, Roll
   HostRollDataSheets hostSheets;
   FileWindow window(file, stampContents);
   ByteReader in({}, messages);
+  // The names of a layout repeat: equal ones share their text.
+  TextPool texts;
+  in.ShareTextsIn(&texts);
   if (!ParseLayout(
           *this, in, [&] { return window.Fill(in); }, messages, sheets ? *sheets : hostSheets)) {
     // Say so, instead of reporting the record where the bytes ran out as broken.

@@ -46,6 +46,10 @@ class ReadArchive {
     r_.Str8Into(s);
     return true;
   }
+  bool Str8(SharedText& s) {
+    s = r_.SharedStr8();
+    return true;
+  }
   bool Bytes(void* p, size_t n) {
     r_.Bytes(p, n);
     return true;
@@ -97,7 +101,7 @@ class WriteArchive {
     w_.F32(v);
     return true;
   }
-  bool Str8(const std::string& s) {
+  bool Str8(std::string_view s) {
     w_.Str8(s);
     return true;
   }

@@ -22,18 +22,26 @@ std::string ByteReader::Str8() {
   return s;
 }
 
-void ByteReader::Str8Into(std::string& s) {
+void ByteReader::Str8Into(std::string& s) { s.assign(Str8View()); }
+
+std::string_view ByteReader::Str8View() {
   const uint8_t n = U8();
+  const char* text = reinterpret_cast<const char*>(data_.data() + pos_);
   if (n <= remaining()) {
-    s.assign(reinterpret_cast<const char*>(data_.data() + pos_), n);
     pos_ += n;
-    return;
+    return {text, n};
   }
   // The file ends inside the text: keep only the bytes that were there, so that no message
   // shows bytes that were never read.
-  s.assign(reinterpret_cast<const char*>(data_.data() + pos_), remaining());
+  const size_t have = remaining();
   pos_ = data_.size();
   eof_ = true;
+  return {text, have};
+}
+
+SharedText ByteReader::SharedStr8() {
+  const std::string_view text = Str8View();
+  return texts_ ? texts_->Intern(text) : SharedText(text);
 }
 
 bool ByteReader::ExpectU8(uint32_t expected) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/file_io.h"
+#include "support/shared_text.h"
 
 namespace nahtstein {
 
@@ -59,6 +60,13 @@ class ByteReader {
   }
   std::string Str8();
   void Str8Into(std::string& s);  // the same, reusing s
+  // The same as a view of the data, valid until the next window.
+  std::string_view Str8View();
+  // The same as a text shared with equal ones read before, through the pool given to
+  // ShareTextsIn (a block of its own without one).
+  SharedText SharedStr8();
+  // REQUIRES: pool outlives the reads, or is reset to nullptr first.
+  void ShareTextsIn(TextPool* pool) { texts_ = pool; }
 
   bool ExpectU8(uint32_t expected);   // compares with the low byte of expected
   bool ExpectU16(uint32_t expected);  // compares with the low 16 bits of expected
@@ -102,6 +110,7 @@ class ByteReader {
   size_t consumed_ = 0;  // bytes of the windows before this one
   bool eof_ = false;
   Messages& messages_;
+  TextPool* texts_ = nullptr;
 };
 
 // Appends fields to a buffer of its own; bytes() shows what was written so far. Given a

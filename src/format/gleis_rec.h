@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "format/punkt.h"
+#include "support/shared_text.h"
 
 namespace nahtstein {
 
@@ -200,7 +201,7 @@ const char* GleisTypeName(int32_t type);
 int LinkedEndCount(const GleisRec& t);
 
 struct GleisRec {
-  std::string name;    // kind label, e.g. "Gleis", "Weiche"
+  SharedText name;     // kind label, e.g. "Gleis", "Weiche"
   OptionalText model;  // model file of a type-6 element; none otherwise
   // Index into the document's placed models of the bridge or buffer-stop model riding on
   // this element; derived (LinkAttachedImmos), never stored.

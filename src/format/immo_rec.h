@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "format/punkt.h"
+#include "support/shared_text.h"
 
 namespace nahtstein {
 
@@ -16,7 +17,7 @@ class ByteWriter;
 
 struct ImmoRec {
   uint16_t id = 0;   // 0 marks a deleted record
-  std::string name;  // model path below the host's "Modelle" folder, without extension
+  SharedText name;   // model path below the host's "Modelle" folder, without extension
   Pos3 pos;          // stored z lies 100 below the height the pages show
   Punkt3 dir;        // x = cos, y = sin of the heading; z normally 0
   int32_t length = 0;

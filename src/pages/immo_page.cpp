@@ -122,7 +122,7 @@ std::optional<std::vector<std::string>> ListImmoNames(const std::string& layoutP
   std::vector<std::string> names;
   std::unordered_set<std::string_view, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> seen;
   for (const ImmoRec& m : doc.immos)
-    if (m.id != 0 && seen.insert(m.name).second) names.push_back(m.name);
+    if (m.id != 0 && seen.insert(m.name).second) names.push_back(m.name.str());
   std::stable_sort(names.begin(), names.end(), LessIgnoreAsciiCase);
   return names;
 }

@@ -6,6 +6,7 @@ nahtstein_layer(NAME support PUBLIC_LIBS fmt::fmt SOURCES
   ini_file.cpp
   numbers.cpp
   paths.cpp
+  shared_text.cpp
   string_set.cpp
   text.cpp
   trig.cpp

@@ -77,6 +77,33 @@ TEST(AnlageDoc, PlacementListFollowsIds) {
   EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), bytes));
 }
 
+// A loaded layout holds each name once however many records carry it, from a file as from
+// bytes in memory; the records still read and write their own names.
+TEST(AnlageDoc, EqualNamesOfALoadedLayoutShareOneText) {
+  LayoutSpec spec = Small();
+  spec.tracks.push_back(test::MakeTrack(3, 1, {2000, 0, 0}, {3000, 0, 0}));
+  spec.immos.push_back(test::MakeImmo(2, "Gleis", {1, 1, 1}));
+  spec.immos.push_back(test::MakeImmo(3, "Haus", {2, 2, 2}));
+  const auto bytes = test::BuildLayout(spec);
+  test::TempDir dir;
+  test::WriteBytes(dir / "a.anl", bytes);
+  RecordingMessages msgs;
+  AnlageDoc fromFile;
+  fromFile.Load(dir / "a.anl", msgs);
+  auto fromBytes = LoadBytes(bytes);
+  for (const AnlageDoc* doc : {&fromFile, &fromBytes->doc}) {
+    ASSERT_TRUE(doc->loadedOk);
+    const auto& t = doc->tracks;
+    const auto& m = doc->immos;
+    EXPECT_EQ(t[0].name.data(), t[2].name.data());
+    EXPECT_EQ(t[0].name.data(), m[1].name.data());  // across kinds
+    EXPECT_EQ(m[0].name.data(), m[2].name.data());
+    EXPECT_EQ(t[1].name, "Weiche");
+    EXPECT_EQ(m[2].name, "Haus");
+  }
+  EXPECT_TRUE(test::SameBytes(fromFile.Serialize(), bytes));
+}
+
 TEST(AnlageDoc, VehicleWithId65535HasNoPlacementAndRepeatedIdsOneEntry) {
   LayoutSpec s = Small();
   s.rolls[0].id = 65535;

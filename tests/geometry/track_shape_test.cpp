@@ -254,7 +254,7 @@ TEST(CopyTrackTest, CopiesEveryFieldAndOwnsItsStrings) {
   EXPECT_EQ(dst.ext().dirA, src.ext().dirA);
   EXPECT_EQ(dst.ext().point, src.ext().point);
   EXPECT_EQ(dst.ext().value, 2.5f);
-  src.name[0] = 'X';
+  src.name = "Xleis";
   (*src.model)[0] = 'X';
   EXPECT_EQ(dst.name, "Gleis");
   EXPECT_EQ(dst.model, "\\Bruecken\\Bruecke.mod");

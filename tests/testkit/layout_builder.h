@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/gleis_rec.h"
@@ -25,7 +26,7 @@ class Bytes {
   Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
   Bytes& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
   Bytes& f32(float v);
-  Bytes& str8(const std::string& s) {
+  Bytes& str8(std::string_view s) {
     u8(s.size());
     b.insert(b.end(), s.begin(), s.end());
     return *this;
