@@ -29,6 +29,16 @@
 
 namespace nahtstein {
 
+const SharedText& PlainTrackLabel() {
+  static const SharedText label("Gleis");
+  return label;
+}
+
+const SharedText& SwitchTrackLabel() {
+  static const SharedText label("Weiche");
+  return label;
+}
+
 bool IsValidTrackType(int32_t type) {
   switch (type) {
     case kGleisGleis:

@@ -227,6 +227,11 @@ struct GleisRec {
   static inline const GleisExtension kNoExtension{};
 };
 
+// The kind labels that operations give to the elements they make simpler, each one text
+// for all of them.
+const SharedText& PlainTrackLabel();   // "Gleis"
+const SharedText& SwitchTrackLabel();  // "Weiche"
+
 bool IsValidTrackType(int32_t type);
 // Sets endCount from type: 1, 6, 7 -> 2; 2 -> 1; 3, 8 -> 3; 4, 9 -> 4; 11 unchanged.
 void EndCountForType(GleisRec& t);

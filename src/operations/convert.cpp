@@ -39,7 +39,7 @@ bool RoomForImmos(const AnlageDoc& doc, size_t added, Messages& messages) {
   return false;
 }
 
-bool NameFits(const std::string& name, Messages& messages) {
+bool NameFits(std::string_view name, Messages& messages) {
   if (name.size() <= kMaxShortText) return true;
   messages.Warn(fmt::format("Name zu lang: {}!\n", ShownName(name)));
   return false;
@@ -48,7 +48,7 @@ bool NameFits(const std::string& name, Messages& messages) {
 void MakePlainTrack(GleisRec& t) {
   t.type = kGleisGleis;
   NormalizeType(t);
-  t.name = "Gleis";
+  t.name = PlainTrackLabel();
 }
 
 int32_t ChordLength(const GleisRec& t) {
@@ -103,7 +103,7 @@ bool TakesBufferStop(const AnlageDoc& doc, const GleisRec& t) {
 namespace {
 
 // ModelElementToImmo with the new model's name already made.
-void ConvertToImmo(AnlageDoc& doc, size_t t, IdAllocator& ids, std::string name) {
+void ConvertToImmo(AnlageDoc& doc, size_t t, IdAllocator& ids, SharedText name) {
   GleisRec& track = Track(doc, t);
   // Without a free id the element stays as it is rather than carry a model that is lost.
   if (!MakesBridgeImmo(doc, track) || !ids.Peek()) return;
@@ -131,7 +131,7 @@ void ModelElementToImmo(AnlageDoc& doc, size_t t) {
 namespace {
 
 // AddBufferStop taking its name.
-void PlaceBufferStop(AnlageDoc& doc, size_t t, IdAllocator& ids, std::string name) {
+void PlaceBufferStop(AnlageDoc& doc, size_t t, IdAllocator& ids, SharedText name) {
   if (!TakesBufferStop(doc, Track(doc, t)) || !ids.Peek()) return;
   GleisRec& track = Track(doc, t);
   if (track.endCount == 2) {
@@ -190,10 +190,12 @@ bool ConvertModelsToImmos(AnlageDoc& doc, int mode, std::string_view modelTitle,
             doc, spec, messages, false, [&](const GleisRec& t) { return MakesBridgeImmo(doc, t); }, todo))
       return false;
   }
-  std::vector<std::string> names;
+  // The same bridge on many elements: one name for all of its models.
+  TextPool pool;
+  std::vector<SharedText> names;
   names.reserve(todo.size());
   for (size_t i : todo) {
-    names.push_back(BridgeImmoName(*doc.tracks[i].model));
+    names.push_back(pool.Intern(BridgeImmoName(*doc.tracks[i].model)));
     if (!NameFits(names.back(), messages)) return false;
   }
   if (!RoomForImmos(doc, names.size(), messages)) return false;
@@ -223,7 +225,7 @@ bool ConvertModelsToTrack(AnlageDoc& doc, int mode, std::string_view modelTitle,
 bool AddBufferStops(AnlageDoc& doc, int mode, std::string_view title, const MarkerSpec& spec, Messages& messages) {
   if (mode == kConvertNothing) return true;
   MakeRoom(doc);
-  const std::string name = BufferStopImmoName(title);
+  const SharedText name(BufferStopImmoName(title));
   std::vector<size_t> todo;
   if (mode == kConvertLayout) {
     for (size_t i = 0; i < doc.tracks.size(); ++i)
@@ -238,7 +240,7 @@ bool AddBufferStops(AnlageDoc& doc, int mode, std::string_view title, const Mark
   if (added > 0 && !NameFits(name, messages)) return false;
   if (!RoomForImmos(doc, added, messages)) return false;
   IdAllocator ids(doc.immos);
-  for (size_t i : todo) AddBufferStop(doc, i, name, ids);
+  for (size_t i : todo) PlaceBufferStop(doc, i, ids, name);
   return true;
 }
 
@@ -266,11 +268,12 @@ bool ConvertBufferStopModels(AnlageDoc& doc, int mode, std::string_view title, c
   }
   // Levelling an element changes nothing that decides whether it or another one takes a
   // buffer stop, so the count can be made first.
-  std::vector<std::string> names(todo.size());  // empty where no stop is added
+  TextPool pool;
+  std::vector<SharedText> names(todo.size());  // empty where no stop is added
   size_t added = 0;
   for (size_t k = 0; k < todo.size(); ++k) {
     if (!TakesBufferStop(doc, doc.tracks[todo[k]])) continue;
-    names[k] = BufferStopImmoName(BaseName(*doc.tracks[todo[k]].model));
+    names[k] = pool.Intern(BufferStopImmoName(BaseName(*doc.tracks[todo[k]].model)));
     if (!NameFits(names[k], messages)) return false;
     ++added;
   }

@@ -68,8 +68,9 @@ bool EditImmos(AnlageDoc& doc, const ImmoParams& p, Messages& messages) {
           if (!p.newName.empty()) m.name = p.newName;
         }
       } else if (!p.newName.empty()) {
+        const SharedText newName(p.newName);  // one text for every renamed model
         for (ImmoRec& m : doc.immos)
-          if (Matches(m, p.immoName, true)) m.name = p.newName;
+          if (Matches(m, p.immoName, true)) m.name = newName;
       }
       break;
     case ImmoMode::kDelete: {

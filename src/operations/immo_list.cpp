@@ -236,6 +236,7 @@ std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::strin
 
   ImmoList list;
   std::vector<uint16_t> givenIds;  // 0: the row needs a new id
+  TextPool names;                  // the same model in many rows: one text
   while (pos < text.size()) {
     const int recordLine = line;
     auto lineError = [&](const std::string& detail) {
@@ -257,9 +258,9 @@ std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::strin
         return lineError(fmt::format(
             "der Name \"{}\" enthält Zeichen, die eine UBEK-Anlage nicht speichern kann (nur Windows-1252).\n",
             ShortShownName(fields[1], true)));
-      m.name = std::move(*name);
+      m.name = names.Intern(*name);
     } else {
-      m.name = fields[1];
+      m.name = names.Intern(fields[1]);
     }
     if (m.name.size() > kMaxShortText)
       return lineError(fmt::format("der Name \"{}\" ist länger als 255 Zeichen und passt nicht in eine Anlage.\n",

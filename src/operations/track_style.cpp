@@ -28,7 +28,7 @@ void MoveLink(std::span<GleisRec> tracks, size_t index, int from, int to) {
   neighbour.links[target.otherEnd - 1].otherEnd = static_cast<uint16_t>(to);
 }
 
-void BecomeSimpler(GleisRec& t, int16_t ends, const char* name) {
+void BecomeSimpler(GleisRec& t, int16_t ends, const SharedText& name) {
   t.endCount = ends;
   t.name = name;
   NormalizeType(t);
@@ -57,7 +57,7 @@ void CompactEnds(std::span<GleisRec> tracks, size_t index) {
   if (t.endCount == 3) {
     if (!Connected(t, 2) && Connected(t, 3)) MoveLink(tracks, index, 3, 2);
     if (Connected(t, 3)) return;
-    BecomeSimpler(t, 2, "Gleis");
+    BecomeSimpler(t, 2, PlainTrackLabel());
   } else if (t.endCount == 4) {
     if (!Connected(t, 2)) {
       if (Connected(t, 4)) MoveLink(tracks, index, 4, 2);
@@ -66,9 +66,9 @@ void CompactEnds(std::span<GleisRec> tracks, size_t index) {
     if (!Connected(t, 3) && Connected(t, 4)) MoveLink(tracks, index, 4, 3);
     if (Connected(t, 4)) return;
     if (Connected(t, 3))
-      BecomeSimpler(t, 3, "Weiche");
+      BecomeSimpler(t, 3, SwitchTrackLabel());
     else
-      BecomeSimpler(t, 2, "Gleis");
+      BecomeSimpler(t, 2, PlainTrackLabel());
   }
 }
 
@@ -97,7 +97,7 @@ void MarkerAction(AnlageDoc& doc, int action) {
   }
   t.type = kGleisGleis;
   NormalizeType(t);
-  t.name = "Gleis";
+  t.name = PlainTrackLabel();
 }
 
 }  // namespace nahtstein
