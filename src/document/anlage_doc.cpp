@@ -207,8 +207,9 @@ bool ParseLayout(AnlageDoc& doc, ByteReader& in, More&& more, Messages& messages
       return false;
     case RecordsRead::kBroken: {
       const RollRec& r = doc.rolls.back();
-      const auto dot = r.rolFile.rfind('.');
-      if (dot != std::string::npos && EqualsIgnoreAsciiCase(std::string_view(r.rolFile).substr(dot), ".dll"))
+      const std::string_view file = r.rolFile;
+      const auto dot = file.rfind('.');
+      if (dot != std::string_view::npos && EqualsIgnoreAsciiCase(file.substr(dot), ".dll"))
         messages.Warn(
             WithHostDirHint(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile))));
       else

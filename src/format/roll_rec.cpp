@@ -10,7 +10,7 @@
 
 namespace nahtstein {
 
-bool HasDllModel(const std::string& rolFile) { return EqualsIgnoreAsciiCase(ExtensionOf(rolFile), "dll"); }
+bool HasDllModel(std::string_view rolFile) { return EqualsIgnoreAsciiCase(ExtensionOf(rolFile), "dll"); }
 
 int16_t HostRollDataSheets::ExtraLengthFor(const std::string& rolFile) {
   if (!HasDllModel(rolFile)) return 0;
@@ -32,7 +32,7 @@ int16_t HostRollDataSheets::ExtraLengthFor(const std::string& rolFile) {
 
 void LoadRollDataSheet(RollRec& r, RollDataSheets& sheets) {
   r.extraData.clear();
-  r.extraLength = sheets.ExtraLengthFor(r.rolFile);
+  r.extraLength = sheets.ExtraLengthFor(r.rolFile.str());
   if (r.extraLength > 0) r.extraData.assign(static_cast<size_t>(r.extraLength), 0);
 }
 

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "support/shared_text.h"
 
 namespace nahtstein {
 
@@ -32,7 +35,7 @@ struct RollFileBits {
 
 struct RollRec {
   uint16_t id = 0;      // 0 marks a deleted record
-  std::string rolFile;  // model file (".rol"; a ".dll" model has a data sheet)
+  SharedText rolFile;   // model file (".rol"; a ".dll" model has a data sheet)
   std::string name;     // unique within a layout
   float stateValue = 0.0f;
   float wheelbase = 0.0f;      // "Radstand"
@@ -78,7 +81,7 @@ class HostRollDataSheets final : public RollDataSheets {
 };
 
 // True when the extension of rolFile's file-name part is "dll", ignoring case.
-bool HasDllModel(const std::string& rolFile);
+bool HasDllModel(std::string_view rolFile);
 // The data-sheet rule: sets extraLength and a zeroed extraData block of that size.
 void LoadRollDataSheet(RollRec& r, RollDataSheets& sheets);
 

@@ -52,9 +52,12 @@ bool CheckRollParams(const RollParams& p, Messages& messages) {
   return true;
 }
 
-void ApplyRollValues(const RollParams& p, RollRec& r, RollDataSheets& sheets) {
-  if (!p.newRolFile.empty() && p.newRolFile != r.rolFile) {
-    r.rolFile = p.newRolFile;
+namespace {
+
+// ApplyRollValues with the new model file made once for all the vehicles it goes to.
+void ApplyRollValues(const RollParams& p, const SharedText& newRolFile, RollRec& r, RollDataSheets& sheets) {
+  if (!newRolFile.empty() && newRolFile != r.rolFile) {
+    r.rolFile = newRolFile;
     // Sizes the block from the new model's data sheet, all zero; a negative length
     // from a sheet gives no block.
     LoadRollDataSheet(r, sheets);
@@ -69,6 +72,12 @@ void ApplyRollValues(const RollParams& p, RollRec& r, RollDataSheets& sheets) {
   if (p.mode == RollMode::kChangeOne && !p.newName.empty()) r.name = p.newName;
 }
 
+}  // namespace
+
+void ApplyRollValues(const RollParams& p, RollRec& r, RollDataSheets& sheets) {
+  ApplyRollValues(p, SharedText(p.newRolFile), r, sheets);
+}
+
 bool ApplyRollOperation(AnlageDoc& doc, const RollParams& p, RollDataSheets& sheets, Messages& messages) {
   if (p.mode == RollMode::kChangeOne && !p.newName.empty() && p.newName != p.oldName) {
     for (const RollRec& r : doc.rolls) {
@@ -81,6 +90,7 @@ bool ApplyRollOperation(AnlageDoc& doc, const RollParams& p, RollDataSheets& she
   auto named = [&](const RollRec& r) { return r.id != 0 && EqualsIgnoreAsciiCase(r.name, p.oldName); };
   auto ofFile = [&](const RollRec& r) { return r.id != 0 && EqualsIgnoreAsciiCase(r.rolFile, p.oldRolFile); };
 
+  const SharedText newRolFile(p.newRolFile);
   bool found = false;
   switch (p.mode) {
     case RollMode::kNone:
@@ -88,7 +98,7 @@ bool ApplyRollOperation(AnlageDoc& doc, const RollParams& p, RollDataSheets& she
     case RollMode::kChangeOne:
       for (RollRec& r : doc.rolls) {
         if (!named(r)) continue;
-        ApplyRollValues(p, r, sheets);
+        ApplyRollValues(p, newRolFile, r, sheets);
         found = true;
         break;
       }
@@ -103,7 +113,7 @@ bool ApplyRollOperation(AnlageDoc& doc, const RollParams& p, RollDataSheets& she
       break;
     case RollMode::kChangeAll:
       for (RollRec& r : doc.rolls)
-        if (ofFile(r)) ApplyRollValues(p, r, sheets);
+        if (ofFile(r)) ApplyRollValues(p, newRolFile, r, sheets);
       return true;
     case RollMode::kDeleteAll: {
       // One batch: the live vehicles end as after repeated RemoveRoll calls, without a scan

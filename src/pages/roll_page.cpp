@@ -216,7 +216,7 @@ std::optional<std::vector<std::string>> FillRolFileList(const std::string& layou
   std::vector<std::string> files;
   std::unordered_set<std::string_view, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> seen;
   for (const RollRec& r : doc->rolls)
-    if (r.id != 0 && seen.insert(r.rolFile).second) files.push_back(r.rolFile);
+    if (r.id != 0 && seen.insert(r.rolFile).second) files.push_back(r.rolFile.str());
   SortForList(files);
   return files;
 }
