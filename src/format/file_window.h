@@ -24,7 +24,7 @@ class FileWindow {
 
   // file must stay open while the window is used. With stamp, the bytes are stamped as they
   // are read (see Contents).
-  explicit FileWindow(InputFile& file, bool stamp = false, size_t bufferSize = size_t{512} << 10);
+  explicit FileWindow(InputFile& file, bool stamp = false, size_t bufferSize = size_t{256} << 10);
 
   // Moves reader on so that it sees at least kMaxRecordBytes unread bytes or all the rest of
   // the file. False when reading failed (then also at every later call); the reader is then
