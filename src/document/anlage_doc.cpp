@@ -143,12 +143,15 @@ std::optional<size_t> AnlageDoc::NextRollInIdOrder(uint16_t& prev) const {
   return best;
 }
 
-std::vector<size_t> AnlageDoc::RollsInIdOrder() const {
-  // The same list as calling NextRollInIdOrder from 0 until none, in one pass: for every id
-  // in 1..65534 the first vehicle in array order that has it.
+namespace {
+
+// The same list as calling NextRollInIdOrder from 0 until none, in one pass: for every id
+// in 1..65534 the first vehicle in array order that has it. idAt(i) is the id of vehicle i.
+template <class IdAt>
+std::vector<size_t> PlacementOrder(size_t count, IdAt idAt) {
   std::vector<int32_t> firstWithId(65535, -1);
-  for (size_t i = 0; i < rolls.size(); ++i) {
-    const uint16_t id = rolls[i].id;
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t id = idAt(i);
     if (id >= 1 && id < 65535 && firstWithId[id] < 0) firstWithId[id] = static_cast<int32_t>(i);
   }
   std::vector<size_t> order;
@@ -157,56 +160,65 @@ std::vector<size_t> AnlageDoc::RollsInIdOrder() const {
   return order;
 }
 
+}  // namespace
+
+std::vector<size_t> AnlageDoc::RollsInIdOrder() const {
+  return PlacementOrder(rolls.size(), [this](size_t i) { return rolls[i].id; });
+}
+
 namespace {
 
 enum class RecordsRead { kAll, kBroken, kMoreFailed };
 
-// Reads count records into v, each made where it is read, so that its memory is written
-// while it is at hand rather than first cleared for all records in a pass of its own.
-// kBroken: v.back() could not be read.
-template <class Rec, class More, class Read>
-RecordsRead ReadRecords(RecordList<Rec>& v, size_t count, More& more, Read read) {
-  v.clear();
-  v.reserve(count);
+// Reads count records through slots (see DocSink and ScanSink), calling more() before each;
+// kBroken: slots.Last() could not be read.
+template <class Slots, class More, class Read>
+RecordsRead ReadRecords(Slots& slots, size_t count, More& more, Read read) {
+  slots.Start(count);
   for (size_t i = 0; i < count; ++i) {
-    Rec& rec = v.emplace_back();
+    auto& rec = slots.Next();
     if (!more()) return RecordsRead::kMoreFailed;
     if (!read(rec)) return RecordsRead::kBroken;
+    slots.Done(rec);
   }
   return RecordsRead::kAll;
 }
 
-// Reads the records from in, calling more() before each so that a reader over a window of
-// the file can move it on; false when more() failed (nothing is reported then). Every
-// failure of the file itself is reported here and leaves doc.loadedOk false.
-template <class More>
-bool ParseLayout(AnlageDoc& doc, ByteReader& in, More&& more, Messages& messages, RollDataSheets& sheets) {
+// Reads the records from in into sink, calling more() before each so that a reader over a
+// window of the file can move it on; false when more() failed (nothing is reported then).
+// Every failure of the file itself is reported here; sink.Finished() marks a file that
+// loads.
+template <class Sink, class More>
+bool ParseLayout(Sink& sink, ByteReader& in, More&& more, Messages& messages, RollDataSheets& sheets) {
   if (!more()) return false;
-  switch (ReadRecords(doc.tracks, in.U16(), more, [&](GleisRec& t) { return ReadGleis(t, in); })) {
+  auto tracks = sink.Tracks();
+  switch (ReadRecords(tracks, in.U16(), more, [&](GleisRec& t) { return ReadGleis(t, in); })) {
     case RecordsRead::kMoreFailed:
       return false;
     case RecordsRead::kBroken:
-      messages.Warn(fmt::format("Gleis Nr. {} fehlerhaft!\n", doc.tracks.back().id));
+      messages.Warn(fmt::format("Gleis Nr. {} fehlerhaft!\n", tracks.Last().id));
       return true;
     case RecordsRead::kAll:
       break;
   }
   if (!more()) return false;
-  switch (ReadRecords(doc.immos, in.U16(), more, [&](ImmoRec& m) { return ReadImmo(m, in); })) {
+  auto immos = sink.Immos();
+  switch (ReadRecords(immos, in.U16(), more, [&](ImmoRec& m) { return ReadImmo(m, in); })) {
     case RecordsRead::kMoreFailed:
       return false;
     case RecordsRead::kBroken:
-      messages.Warn(fmt::format("Modell Nr. {} fehlerhaft!\n", doc.immos.back().id));
+      messages.Warn(fmt::format("Modell Nr. {} fehlerhaft!\n", immos.Last().id));
       return true;
     case RecordsRead::kAll:
       break;
   }
   if (!more()) return false;
-  switch (ReadRecords(doc.rolls, in.U16(), more, [&](RollRec& r) { return ReadRoll(r, in, sheets); })) {
+  auto rolls = sink.Rolls();
+  switch (ReadRecords(rolls, in.U16(), more, [&](RollRec& r) { return ReadRoll(r, in, sheets); })) {
     case RecordsRead::kMoreFailed:
       return false;
     case RecordsRead::kBroken: {
-      const RollRec& r = doc.rolls.back();
+      const RollRec& r = rolls.Last();
       const std::string_view file = r.rolFile;
       const auto dot = file.rfind('.');
       if (dot != std::string_view::npos && EqualsIgnoreAsciiCase(file.substr(dot), ".dll"))
@@ -220,12 +232,9 @@ bool ParseLayout(AnlageDoc& doc, ByteReader& in, More&& more, Messages& messages
       break;
   }
   if (!more()) return false;
-  for (auto& c : doc.cameras) ReadKamera(c, in);
-  if (!ReadProps(doc.props, in)) return true;
-  for (size_t i : doc.RollsInIdOrder()) {
-    if (!more()) return false;
-    ReadRollPlacement(doc.rolls[i], in);
-  }
+  for (auto& c : sink.Cameras()) ReadKamera(c, in);
+  if (!ReadProps(sink.Props(), in)) return true;
+  if (!sink.ReadPlacements(in, more)) return false;
   if (!more()) return false;
   if (in.eof()) {
     messages.Warn("Formatfehler!\n");
@@ -235,9 +244,106 @@ bool ParseLayout(AnlageDoc& doc, ByteReader& in, More&& more, Messages& messages
     messages.Warn("Datei zu lang!\n");
     return true;
   }
-  doc.loadedOk = true;
+  sink.Finished();
   return true;
 }
+
+// Records into a document's lists, each made where it is read, so that its memory is
+// written while it is at hand rather than first cleared for all records in a pass of its
+// own.
+class DocSink {
+ public:
+  explicit DocSink(AnlageDoc& doc) : doc_(doc) {}
+
+  template <class Rec>
+  class Slots {
+   public:
+    explicit Slots(RecordList<Rec>& list) : list_(list) {}
+    void Start(size_t count) {
+      list_.clear();
+      list_.reserve(count);
+    }
+    Rec& Next() { return list_.emplace_back(); }
+    void Done(const Rec&) {}
+    const Rec& Last() const { return list_.back(); }
+
+   private:
+    RecordList<Rec>& list_;
+  };
+  Slots<GleisRec> Tracks() { return Slots<GleisRec>(doc_.tracks); }
+  Slots<ImmoRec> Immos() { return Slots<ImmoRec>(doc_.immos); }
+  Slots<RollRec> Rolls() { return Slots<RollRec>(doc_.rolls); }
+  std::array<KameraRec, 5>& Cameras() { return doc_.cameras; }
+  AnlageProps& Props() { return doc_.props; }
+  template <class More>
+  bool ReadPlacements(ByteReader& in, More& more) {
+    for (size_t i : doc_.RollsInIdOrder()) {
+      if (!more()) return false;
+      ReadRollPlacement(doc_.rolls[i], in);
+    }
+    return true;
+  }
+  void Finished() { doc_.loadedOk = true; }
+
+ private:
+  AnlageDoc& doc_;
+};
+
+// Records handed to a visitor one at a time, each read into the same scratch record.
+class ScanSink {
+ public:
+  explicit ScanSink(LayoutVisitor& visitor) : visitor_(visitor) {}
+
+  template <class Rec>
+  class Slots {
+   public:
+    explicit Slots(ScanSink& sink) : sink_(sink) {}
+    void Start(size_t) {}
+    Rec& Next() {
+      scratch_ = Rec{};
+      return scratch_;
+    }
+    void Done(const Rec& r) { sink_.Visit(r); }
+    const Rec& Last() const { return scratch_; }
+
+   private:
+    ScanSink& sink_;
+    Rec scratch_;
+  };
+  Slots<GleisRec> Tracks() { return Slots<GleisRec>(*this); }
+  Slots<ImmoRec> Immos() { return Slots<ImmoRec>(*this); }
+  Slots<RollRec> Rolls() { return Slots<RollRec>(*this); }
+  std::array<KameraRec, 5>& Cameras() { return cameras_; }
+  AnlageProps& Props() { return props_; }
+  template <class More>
+  bool ReadPlacements(ByteReader& in, More& more) {
+    visitor_.Cameras(cameras_);
+    visitor_.Props(props_);
+    RollRec placement;
+    for (size_t i : PlacementOrder(rollIds_.size(), [this](size_t k) { return rollIds_[k]; })) {
+      if (!more()) return false;
+      ReadRollPlacement(placement, in);
+      visitor_.Placement(i, placement);
+    }
+    return true;
+  }
+  void Finished() { loaded_ = true; }
+  bool loaded() const { return loaded_; }
+
+ private:
+  void Visit(const GleisRec& t) { visitor_.Track(t); }
+  void Visit(const ImmoRec& m) { visitor_.Immo(m); }
+  void Visit(const RollRec& r) {
+    rollIds_.push_back(r.id);
+    visitor_.Roll(r);
+  }
+
+  LayoutVisitor& visitor_;
+  std::vector<uint16_t> rollIds_;
+  std::array<KameraRec, 5> cameras_{};
+  AnlageProps props_;
+  bool loaded_ = false;
+};
 
 }  // namespace
 
@@ -258,8 +364,9 @@ void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, Ro
   ByteReader in(bytes, messages);
   TextPool texts;
   in.ShareTextsIn(&texts);
+  DocSink sink(*this);
   ParseLayout(
-      *this, in, [] { return true; }, messages, sheets ? *sheets : hostSheets);
+      sink, in, [] { return true; }, messages, sheets ? *sheets : hostSheets);
   if (loadedOk) FinishLoad();
 }
 
@@ -277,8 +384,9 @@ void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, Roll
   // The names of a layout repeat: equal ones share their text.
   TextPool texts;
   in.ShareTextsIn(&texts);
+  DocSink sink(*this);
   if (!ParseLayout(
-          *this, in, [&] { return window.Fill(in); }, messages, sheets ? *sheets : hostSheets)) {
+          sink, in, [&] { return window.Fill(in); }, messages, sheets ? *sheets : hostSheets)) {
     // Say so, instead of reporting the record where the bytes ran out as broken.
     messages.Warn(
         fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", PathText(path)));
@@ -288,6 +396,21 @@ void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, Roll
   if (!loadedOk) return;
   if (stampContents) loadedContents = window.Contents();
   FinishLoad();
+}
+
+bool ScanLayout(const std::filesystem::path& path, LayoutVisitor& visitor, RollDataSheets* sheets) {
+  InputFile file;
+  if (file.Open(path) != FileError::kNone) return false;
+  SilentMessages quiet;
+  HostRollDataSheets hostSheets;
+  FileWindow window(file);
+  ByteReader in({}, quiet);
+  TextPool texts;
+  in.ShareTextsIn(&texts);
+  ScanSink sink(visitor);
+  return ParseLayout(
+             sink, in, [&] { return window.Fill(in); }, quiet, sheets ? *sheets : hostSheets) &&
+         sink.loaded();
 }
 
 void AnlageDoc::WriteTo(ByteWriter& w) {

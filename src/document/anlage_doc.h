@@ -94,6 +94,26 @@ class AnlageDoc {
   void FinishLoad();
 };
 
+// What ScanLayout hands on: the records of a layout file in file order, each valid only
+// during the call.
+class LayoutVisitor {
+ public:
+  virtual ~LayoutVisitor() = default;
+  virtual void Track(const GleisRec& t) = 0;
+  virtual void Immo(const ImmoRec& m) = 0;
+  // A vehicle without its placement, which comes later.
+  virtual void Roll(const RollRec& r) = 0;
+  virtual void Cameras(const std::array<KameraRec, 5>& cameras) = 0;
+  virtual void Props(const AnlageProps& props) = 0;
+  // The placement of the vehicle that was the roll-th (from 0) handed to Roll; only the
+  // placement fields of placement are set. A vehicle without an entry gets no call.
+  virtual void Placement(size_t roll, const RollRec& placement) = 0;
+};
+
+// Reads the layout at path as Load does, handing each record to visitor instead of keeping
+// it. True when the whole file was read and is a layout that loads; reports nothing.
+bool ScanLayout(const std::filesystem::path& path, LayoutVisitor& visitor, RollDataSheets* sheets = nullptr);
+
 // t carries a placed model (its attachedImmo names one of doc's models).
 inline bool HasAttachedImmo(const AnlageDoc& doc, const GleisRec& t) {
   return t.attachedImmo >= 0 && static_cast<size_t>(t.attachedImmo) < doc.immos.size();

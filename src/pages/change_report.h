@@ -1,12 +1,13 @@
 // The line after "Operation ausgeführt.": what an operation changed, by kind, found by
-// comparing a compact summary of the document before the change with the document after.
+// comparing the layout file as it was loaded, read once more record by record, with the
+// document after the change. Nothing of the layout before the change is kept meanwhile.
 #pragma once
 
-#include <cstdint>
+#include <array>
+#include <filesystem>
+#include <optional>
 #include <string>
-
-#include "format/punkt.h"
-#include "support/large_blocks.h"
+#include <string_view>
 
 namespace nahtstein {
 
@@ -14,29 +15,18 @@ class AnlageDoc;
 
 inline constexpr std::string_view kNoChange = "Keine Änderung.";
 
-// Per record: its id, its place and two checksums of its file form, one over all of it
-// and one without the references to its neighbours (track links, couplings), which change
-// when a neighbour is deleted or added.
-struct RecordStamp {
-  uint16_t id = 0;
-  bool placed = false;  // pos is meaningful (not for vehicles)
-  Pos3 pos;
-  uint64_t own = 0;
-  uint64_t full = 0;
+// Whether the records of each kind (tracks, placed models, vehicles) came in order of id,
+// taken of a document right after loading.
+struct LoadedOrder {
+  std::array<bool, 3> inIdOrder{};
 };
-
-struct DocSummary {
-  RecordList<RecordStamp> tracks, immos, rolls, cameras;  // live records, sorted by id
-  uint64_t props = 0;
-};
-
-// The document as it would be saved (call after SyncAttachedImmos for the state on disk).
-DocSummary SummarizeDoc(const AnlageDoc& doc);
+LoadedOrder OrderAsLoaded(const AnlageDoc& doc);
 
 // "3 Gleise, 1 Immobilie und 3 Fahrzeuge gelöscht", "16 Gleise und 5 Immobilien um
-// (1,50 | 0,00 | 0,00) m verschoben", "Keine Änderung.".
-std::string ChangeReport(const DocSummary& before, const DocSummary& after);
-// The same against the document itself (after SyncAttachedImmos), holding less at a time.
-std::string ChangeReport(const DocSummary& before, const AnlageDoc& after);
+// (1,50 | 0,00 | 0,00) m verschoben", "Keine Änderung.": the layout file that `after` was
+// loaded from (unchanged since; `loaded` taken then) against `after` (after
+// SyncAttachedImmos). None when the file cannot be read as a layout any more.
+std::optional<std::string> ChangeReport(const std::filesystem::path& file, const LoadedOrder& loaded,
+                                        const AnlageDoc& after);
 
 }  // namespace nahtstein

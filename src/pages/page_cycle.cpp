@@ -76,10 +76,13 @@ bool RunPageOperation(const std::string& path, Messages& messages, const PageCha
   // The contents as read stamp the backup, if one is kept.
   doc.stampContents = PageCycleSettings().keepBackup;
   if (!LoadPageLayout(doc, path, messages)) return false;
-  const DocSummary before = SummarizeDoc(doc);
+  const LoadedOrder loaded = OrderAsLoaded(doc);
   if (change && !change(doc)) return false;
   doc.SyncAttachedImmos();
-  std::string report = ChangeReport(before, doc);
+  // The layout before the change is the file, which the lock keeps as it was loaded (and
+  // which saving checks once more). A file that cannot be read again gives no report; the
+  // run then counts as a change.
+  std::string report = ChangeReport(file, loaded, doc).value_or(std::string());
 
   // The previous version is taken aside before anything is written; without room for it
   // the layout stays as it is. A run that changed nothing keeps the backup of the last
