@@ -160,7 +160,8 @@ bool Extension(Ar& ar, GleisRec& t) {
     // Until its triple is read, the flag stands in the end's otherId.
     if constexpr (Ar::kReading) l.otherId = static_cast<uint16_t>(flag);
   }
-  if (!(ar.Dir(t.ext().dirA) && ar.Pos(t.ext().point) && ar.Dir(t.ext().dirB) && ar.ExpectPos(t.ext().point))) return false;
+  if (!(ar.Dir(t.ext().dirA) && ar.Pos(t.ext().point) && ar.Dir(t.ext().dirB) && ar.ExpectPos(t.ext().point)))
+    return false;
   for (int k = 3; k <= t.endCount; ++k)
     if (t.links[k - 1].otherId != 0 && !Link(ar, t.links[k - 1])) return false;
   return ar.F32(t.ext().value) && ar.ExpectF32(t.ext().value) && ar.U16(t.switchPos2);

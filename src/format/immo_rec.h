@@ -16,10 +16,10 @@ class ByteReader;
 class ByteWriter;
 
 struct ImmoRec {
-  uint16_t id = 0;   // 0 marks a deleted record
-  SharedText name;   // model path below the host's "Modelle" folder, without extension
-  Pos3 pos;          // stored z lies 100 below the height the pages show
-  Punkt3 dir;        // x = cos, y = sin of the heading; z normally 0
+  uint16_t id = 0;  // 0 marks a deleted record
+  SharedText name;  // model path below the host's "Modelle" folder, without extension
+  Pos3 pos;         // stored z lies 100 below the height the pages show
+  Punkt3 dir;       // x = cos, y = sin of the heading; z normally 0
   int32_t length = 0;
   int32_t width = 0;
 };

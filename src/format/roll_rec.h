@@ -34,9 +34,9 @@ struct RollFileBits {
 };
 
 struct RollRec {
-  uint16_t id = 0;      // 0 marks a deleted record
-  SharedText rolFile;   // model file (".rol"; a ".dll" model has a data sheet)
-  std::string name;     // unique within a layout
+  uint16_t id = 0;     // 0 marks a deleted record
+  SharedText rolFile;  // model file (".rol"; a ".dll" model has a data sheet)
+  std::string name;    // unique within a layout
   float stateValue = 0.0f;
   float wheelbase = 0.0f;      // "Radstand"
   float overhangFront = 0.0f;  // "Überh. vorne"

@@ -429,8 +429,10 @@ std::string BeforeAndAfter::Report(const std::array<KindCount, kKinds>& c, const
   if (const std::string s = CountList(removed); !s.empty()) segments.push_back(s + " gelöscht");
   if (const std::string s = CountList(changed); !s.empty()) {
     if (uniform && std::all_of(c.begin(), c.end(), [](const KindCount& k) { return k.relinked == 0; }))
-      segments.push_back(fmt::format("{} um ({} | {} | {}) m verschoben", s, MetresWithComma((*shift)[0]),
-                                     MetresWithComma((*shift)[1]), MetresWithComma((*shift)[2])));
+      // A shift is the difference of two 32-bit coordinates: exact as a double.
+      segments.push_back(fmt::format(
+          "{} um ({} | {} | {}) m verschoben", s, MetresWithComma(static_cast<double>((*shift)[0])),
+          MetresWithComma(static_cast<double>((*shift)[1])), MetresWithComma(static_cast<double>((*shift)[2]))));
     else
       segments.push_back(s + " geändert");
   }

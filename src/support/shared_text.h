@@ -18,8 +18,8 @@ namespace nahtstein {
 class SharedText {
  public:
   SharedText() noexcept = default;
-  SharedText(std::string_view text);                                            // NOLINT(google-explicit-constructor)
-  SharedText(const char* text) : SharedText(std::string_view(text)) {}          // NOLINT(google-explicit-constructor)
+  SharedText(std::string_view text);                                           // NOLINT(google-explicit-constructor)
+  SharedText(const char* text) : SharedText(std::string_view(text)) {}         // NOLINT(google-explicit-constructor)
   SharedText(const std::string& text) : SharedText(std::string_view(text)) {}  // NOLINT(google-explicit-constructor)
   SharedText(const SharedText& o) noexcept : block_(o.block_) {
     if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
@@ -36,7 +36,9 @@ class SharedText {
   ~SharedText() { Release(); }
   void swap(SharedText& o) noexcept { std::swap(block_, o.block_); }
 
-  std::string_view view() const noexcept { return block_ ? std::string_view(Chars(), block_->size) : std::string_view(); }
+  std::string_view view() const noexcept {
+    return block_ ? std::string_view(Chars(), block_->size) : std::string_view();
+  }
   operator std::string_view() const noexcept { return view(); }  // NOLINT(google-explicit-constructor)
   std::string str() const { return std::string(view()); }
   // Terminated by a NUL.
