@@ -22,21 +22,23 @@ namespace {
 
 GleisRec& Track(AnlageDoc& doc, size_t t) { return doc.tracks[t]; }
 
-// Room for one new placed model per element, made once per operation. The attachments are
+// Which elements already carry a model decides where a new one goes: the attachments are
 // derived again from the models as they stand, as after loading.
-void MakeRoom(AnlageDoc& doc) {
-  ReserveImmos(doc, doc.tracks.size());
-  doc.LinkAttachedImmos();
-}
+void LinkAsLoaded(AnlageDoc& doc) { doc.LinkAttachedImmos(); }
 
 // The layout stays within 65535 live placed models with `added` more, so ids are left for
-// all of them; shows the reason and returns false otherwise.
-bool RoomForImmos(const AnlageDoc& doc, size_t added, Messages& messages) {
+// all of them; shows the reason and returns false otherwise. Otherwise makes room for
+// exactly those models, so that the list is copied at most once and grows no further than
+// it must.
+bool RoomForImmos(AnlageDoc& doc, size_t added, Messages& messages) {
   const size_t total = doc.CountLiveImmos() + added;
-  if (total <= kMaxRecords) return true;
-  messages.Warn(fmt::format("Zu viele Immobilien: die Anlage hätte {} Immobilien, höchstens {} sind möglich!\n", total,
-                            kMaxRecords));
-  return false;
+  if (total > kMaxRecords) {
+    messages.Warn(fmt::format("Zu viele Immobilien: die Anlage hätte {} Immobilien, höchstens {} sind möglich!\n",
+                              total, kMaxRecords));
+    return false;
+  }
+  doc.immos.reserve(doc.immos.size() + added);
+  return true;
 }
 
 bool NameFits(std::string_view name, Messages& messages) {
@@ -177,7 +179,7 @@ void SnapEndHeights(AnlageDoc& doc, size_t t) {
 bool ConvertModelsToImmos(AnlageDoc& doc, int mode, std::string_view modelTitle, const MarkerSpec& spec,
                           Messages& messages) {
   if (mode == kConvertNothing) return true;
-  MakeRoom(doc);
+  LinkAsLoaded(doc);
   std::vector<size_t> todo;
   if (mode == kConvertLayout || !modelTitle.empty()) {
     const std::string pattern = fmt::format("\\bruecken\\{}.mod", modelTitle);
@@ -207,7 +209,6 @@ bool ConvertModelsToImmos(AnlageDoc& doc, int mode, std::string_view modelTitle,
 bool ConvertModelsToTrack(AnlageDoc& doc, int mode, std::string_view modelTitle, const MarkerSpec& spec,
                           Messages& messages) {
   if (mode == kConvertNothing) return true;
-  MakeRoom(doc);
   if (mode == kConvertLayout || !modelTitle.empty()) {
     const std::string pattern = fmt::format("\\bruecken\\{}.mod", modelTitle);
     for (GleisRec& t : doc.tracks)
@@ -224,7 +225,7 @@ bool ConvertModelsToTrack(AnlageDoc& doc, int mode, std::string_view modelTitle,
 
 bool AddBufferStops(AnlageDoc& doc, int mode, std::string_view title, const MarkerSpec& spec, Messages& messages) {
   if (mode == kConvertNothing) return true;
-  MakeRoom(doc);
+  LinkAsLoaded(doc);
   const SharedText name(BufferStopImmoName(title));
   std::vector<size_t> todo;
   if (mode == kConvertLayout) {
@@ -247,7 +248,7 @@ bool AddBufferStops(AnlageDoc& doc, int mode, std::string_view title, const Mark
 bool ConvertBufferStopModels(AnlageDoc& doc, int mode, std::string_view title, const StringSet& bufferStopModels,
                              const MarkerSpec& spec, Messages& messages) {
   if (mode == kConvertNothing) return true;
-  MakeRoom(doc);
+  LinkAsLoaded(doc);
   ResolveLinks(doc);
   const bool given = !title.empty();
   if (given && !bufferStopModels.Contains(title)) {

@@ -125,6 +125,8 @@ TEST(ConvertModelsToImmos, WhichElementsEachFormConverts) {
     ASSERT_TRUE(ConvertModelsToImmos(doc, c.mode, c.title, {}, msgs)) << c.what;
     EXPECT_EQ(Types(doc), c.types) << c.what;
     EXPECT_EQ(doc.immos.size(), 1 + c.newModels) << c.what;
+    // Room is made for exactly the new models: a list of 65535 is not doubled for a few.
+    EXPECT_EQ(doc.immos.capacity(), doc.immos.size()) << c.what;
   }
 }
 
@@ -146,6 +148,7 @@ TEST(ConvertModelsToTrack, ExcludesNothingOnTheWholeLayout) {
     ASSERT_TRUE(ConvertModelsToTrack(doc, c.mode, c.title, {}, msgs)) << c.what;
     EXPECT_EQ(Types(doc), c.types) << c.what;
     EXPECT_EQ(doc.immos.size(), 1u) << c.what;
+    EXPECT_EQ(doc.immos.capacity(), 1u) << c.what;
   }
 }
 
