@@ -289,11 +289,14 @@ class KindComparison {
 // against the document after it.
 class KindTally {
  public:
-  KindTally(const AnlageDoc& after, Kind kind, bool beforeInIdOrder, RecordHasher& hashOf, CommonShift& shift)
+  KindTally(const AnlageDoc& after, Kind kind, const LoadedOrder& loaded, RecordHasher& hashOf, CommonShift& shift)
       : after_(after), kind_(kind), hashOf_(hashOf), shift_(shift) {
     // In id order the file's records are compared as they come; otherwise they are
     // collected and sorted first.
-    if (beforeInIdOrder) streaming_.emplace(InOrder(after, kind, hashOf), false, shift);
+    if (loaded.inIdOrder[kind])
+      streaming_.emplace(InOrder(after, kind, hashOf), false, shift);
+    else
+      before_.reserve(loaded.count[kind]);
   }
   void Before(const RecordStamp& r) {
     if (streaming_)
@@ -301,7 +304,6 @@ class KindTally {
     else
       before_.push_back(r);
   }
-  StampList& collected() { return before_; }
   KindCount Done() {
     if (streaming_) return streaming_->Done();
     SortById(before_);
@@ -326,8 +328,13 @@ class BeforeAndAfter final : public LayoutVisitor {
   BeforeAndAfter(const LoadedOrder& loaded, const AnlageDoc& after)
       : after_(after),
         rollsInIdOrder_(loaded.inIdOrder[kRolls]),
-        tracks_(after, kTracks, loaded.inIdOrder[kTracks], hashOf_, shift_),
-        immos_(after, kImmos, loaded.inIdOrder[kImmos], hashOf_, shift_) {}
+        tracks_(after, kTracks, loaded, hashOf_, shift_),
+        immos_(after, kImmos, loaded, hashOf_, shift_) {
+    // Every vehicle is held until its placement comes: room for exactly as many as the file
+    // has, instead of growing past them.
+    rolls_.reserve(loaded.count[kRolls]);
+    placed_.reserve(loaded.count[kRolls]);
+  }
 
   void Track(const GleisRec& t) override {
     if (t.id != 0) tracks_.Before(TrackStamp(t, hashOf_));
@@ -447,7 +454,10 @@ std::string BeforeAndAfter::Report(const std::array<KindCount, kKinds>& c, const
 
 LoadedOrder OrderAsLoaded(const AnlageDoc& doc) {
   LoadedOrder order;
-  for (int k = 0; k < kCameras; ++k) order.inIdOrder[k] = InIdOrder(doc, static_cast<Kind>(k));
+  for (int k = 0; k < kCameras; ++k) {
+    order.inIdOrder[k] = InIdOrder(doc, static_cast<Kind>(k));
+    order.count[k] = RecordCount(doc, static_cast<Kind>(k));
+  }
   return order;
 }
 

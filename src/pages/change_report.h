@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,9 +17,10 @@ class AnlageDoc;
 inline constexpr std::string_view kNoChange = "Keine Änderung.";
 
 // Whether the records of each kind (tracks, placed models, vehicles) came in order of id,
-// taken of a document right after loading.
+// and how many there were (deleted ones included), taken of a document right after loading.
 struct LoadedOrder {
   std::array<bool, 3> inIdOrder{};
+  std::array<size_t, 3> count{};
 };
 LoadedOrder OrderAsLoaded(const AnlageDoc& doc);
 
