@@ -82,35 +82,49 @@ class OutOfLine {
   std::unique_ptr<T> p_;
 };
 
+// The extension block of a type-11 element.
+struct GleisExtension {
+  Punkt3 dirA;
+  Punkt3 dirB;
+  Pos3 point;
+  float value = 0.0f;
+};
+
 // The links of an element's ends, end k in [k-1]. The first four are held in place (every
 // element but a many-ended one has at most four ends); the others, which only type-11
 // elements use, in a block of their own that is made when one of them is first written
 // through the non-const operator[]. An end whose link was never written reads as open.
+// The same block holds the type-11 extension (GleisRec::ext), so that the elements that
+// have neither pay one pointer for both.
 class GleisLinks {
  public:
   static constexpr size_t kInPlace = 4;
 
   GleisLink& operator[](size_t k) {
     if (k < kInPlace) return head_[k];
-    return tail_.Made()[k - kInPlace];
+    return tail_.Made().links[k - kInPlace];
   }
   const GleisLink& operator[](size_t k) const {
     if (k < kInPlace) return head_[k];
-    return tail_.get() ? (*tail_.get())[k - kInPlace] : kOpen;
+    return tail_.get() ? tail_.get()->links[k - kInPlace] : kOpen;
   }
   static constexpr size_t size() { return kMaxEnds; }
 
-  // Every end open.
+  // Every end open; the extension stays.
   void Clear() {
     head_ = {};
-    tail_.reset();
+    if (Tail* tail = tail_.get()) tail->links = {};
   }
   // Every derived index unset (see GleisLink::other).
   void ForgetIndices() {
     for (GleisLink& l : head_) l.other = kNoIndex;
     if (Tail* tail = tail_.get())
-      for (GleisLink& l : *tail) l.other = kNoIndex;
+      for (GleisLink& l : tail->links) l.other = kNoIndex;
   }
+
+  // The extension, made (zeros) if there is none yet; and read, zeros while there is none.
+  GleisExtension& Extension() { return tail_.Made().ext; }
+  const GleisExtension& Extension() const { return tail_.get() ? tail_.get()->ext : kNoExtension; }
 
   // Read-only walk over all kMaxEnds links.
   class const_iterator {
@@ -149,8 +163,12 @@ class GleisLinks {
   }
 
  private:
-  using Tail = std::array<GleisLink, kMaxEnds - kInPlace>;
+  struct Tail {
+    std::array<GleisLink, kMaxEnds - kInPlace> links{};
+    GleisExtension ext{};
+  };
   static inline const GleisLink kOpen{};
+  static inline const GleisExtension kNoExtension{};
   std::array<GleisLink, kInPlace> head_{};
   OutOfLine<Tail> tail_;
 };
@@ -184,14 +202,6 @@ class OptionalText {
   OutOfLine<std::string> text_;
 };
 
-// The extension block of a type-11 element.
-struct GleisExtension {
-  Punkt3 dirA;
-  Punkt3 dirB;
-  Pos3 point;
-  float value = 0.0f;
-};
-
 struct GleisRec;
 // The kind of a type code in words ("Gleis", "Weiche", "Dreierweiche mit Stil", ...); "?"
 // for a code that is not a track type.
@@ -217,14 +227,11 @@ struct GleisRec {
   uint16_t switchPos2 = 0;
   GleisLinks links;  // end k uses links[k-1]
 
-  // The extension block of a type-11 element, held outside the record; the non-const form
-  // makes it, the const one reads zeros while there is none.
-  GleisExtension& ext() { return ext_.Made(); }
-  const GleisExtension& ext() const { return ext_.get() ? *ext_.get() : kNoExtension; }
-  OutOfLine<GleisExtension> ext_;  // use ext()
-
- private:
-  static inline const GleisExtension kNoExtension{};
+  // The extension block of a type-11 element, held outside the record (with the links of
+  // its far ends); the non-const form makes it, the const one reads zeros while there is
+  // none.
+  GleisExtension& ext() { return links.Extension(); }
+  const GleisExtension& ext() const { return links.Extension(); }
 };
 
 // The kind labels that operations give to the elements they make simpler, each one text

@@ -108,6 +108,26 @@ TEST(GleisRec, EveryTypeMatchesTheBlockTableAndReadsBack) {
   }
 }
 
+TEST(GleisRec, TypeElevenExtensionIsKeptApartFromTheLinksOfItsFarEnds) {
+  const GleisRec t = Sample(11);
+  // A deep copy: the far ends and the extension are the copy's own.
+  GleisRec copy;
+  CopyTrack(copy, t);
+  copy.ext().value = 0.5f;
+  copy.links[4].otherId = 10;
+  EXPECT_EQ(t.ext().value, 0.25f);
+  EXPECT_EQ(t.links[4].otherId, 9);
+  // Opening every end leaves the extension as it was.
+  copy.links.Clear();
+  EXPECT_EQ(copy.links, GleisLinks{});
+  EXPECT_EQ(copy.ext().point, (Pos3{10, 20, 30}));
+  EXPECT_EQ(copy.ext().value, 0.5f);
+  // An element without one reads zeros.
+  const GleisRec plain = Sample(1);
+  EXPECT_EQ(plain.ext().point, (Pos3{}));
+  EXPECT_EQ(plain.links[7], GleisLink{});
+}
+
 TEST(GleisRec, TypeElevenStoresPresentFlagsOfEndsThreeOnward) {
   const GleisRec t = Sample(11);  // ends 3 and 5 linked, end 4 open
   const auto bytes = Written(t);
