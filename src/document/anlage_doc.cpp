@@ -149,6 +149,24 @@ namespace {
 // in 1..65534 the first vehicle in array order that has it. idAt(i) is the id of vehicle i.
 template <class IdAt>
 std::vector<size_t> PlacementOrder(size_t count, IdAt idAt) {
+  const auto placed = [](uint16_t id) { return id >= 1 && id < 65535; };
+  // Vehicles nearly always come in rising order of id, each id once: then the order is
+  // theirs, found without a table over every id.
+  bool rising = true;
+  uint16_t last = 0;
+  for (size_t i = 0; i < count && rising; ++i) {
+    const uint16_t id = idAt(i);
+    if (!placed(id)) continue;
+    rising = id > last;
+    last = id;
+  }
+  if (rising) {
+    std::vector<size_t> order;
+    order.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+      if (placed(idAt(i))) order.push_back(i);
+    return order;
+  }
   std::vector<int32_t> firstWithId(65535, -1);
   for (size_t i = 0; i < count; ++i) {
     const uint16_t id = idAt(i);

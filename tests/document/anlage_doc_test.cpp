@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <random>
@@ -116,6 +117,38 @@ TEST(AnlageDoc, VehicleWithId65535HasNoPlacementAndRepeatedIdsOneEntry) {
   uint16_t prev = 0;
   EXPECT_EQ(l->doc.NextRollInIdOrder(prev), std::optional<size_t>(1));
   EXPECT_EQ(l->doc.NextRollInIdOrder(prev), std::nullopt);
+}
+
+// The placement entries follow the vehicles in order of id, one for the first vehicle of
+// each id from 1 to 65534: rising ids, ids out of order, repeated ones, and ids without an
+// entry in between.
+TEST(AnlageDoc, EachPlacementReachesItsVehicle) {
+  const std::vector<std::vector<uint16_t>> cases = {{1, 2, 3},        {3, 1, 2},    {2, 2, 1},
+                                                    {4, 0, 65535, 7}, {4, 7, 0, 7}, {}};
+  for (const auto& ids : cases) {
+    LayoutSpec s;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      RawRoll r;
+      r.id = ids[i];
+      r.name = "W" + std::to_string(i);
+      r.trackPos = float(i + 1);
+      r.trackId = static_cast<uint16_t>(i + 10);
+      s.rolls.push_back(r);
+    }
+    const auto bytes = test::BuildLayout(s);
+    auto l = LoadBytes(bytes);
+    ASSERT_TRUE(l->doc.loadedOk) << ::testing::PrintToString(ids);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const bool first = std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) ==
+                         ids.begin() + static_cast<std::ptrdiff_t>(i);
+      const bool entry = ids[i] >= 1 && ids[i] < 65535 && first;
+      EXPECT_EQ(l->doc.rolls[i].trackPos, entry ? float(i + 1) : 0.0f) << ::testing::PrintToString(ids) << " " << i;
+    }
+    // Saving leaves deleted vehicles (id 0) out; the others come back as they were.
+    if (std::find(ids.begin(), ids.end(), 0) == ids.end()) {
+      EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), bytes)) << ::testing::PrintToString(ids);
+    }
+  }
 }
 
 TEST(AnlageDoc, DeletedRecordsAreLeftOut) {
