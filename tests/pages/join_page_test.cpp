@@ -126,6 +126,11 @@ TEST_F(JoinPageTest, FailuresNameTheirFileAndWriteNothing) {
       {missing, path2.string(), false, {"Can't open " + missing + "!\n", "Anlage " + missing + " nicht OK!"}},
       {(dir / "leer.anl").string(), path2.string(), false, {"1: Nahtstein nicht gefunden!\n"}},
       {path1.string(), (dir / "leer.anl").string(), false, {"2: Nahtstein nicht gefunden!\n"}},
+      // The first layout's failure is the one told, as when nothing else was read.
+      {missing,
+       (dir / "auch-fehlt.anl").string(),
+       false,
+       {"Can't open " + missing + "!\n", "Anlage " + missing + " nicht OK!"}},
   };
   for (const Case& c : cases) {
     messages.clear();
