@@ -15,18 +15,19 @@ constexpr uint32_t kEndSlots = 32;  // > kMaxEnds, for packing (track, end) into
 // ---------------------------------------------------------------------------------------
 // Ids to slots, and groups by slot
 
-void RecordRemover::IdSlots::Build(std::initializer_list<std::span<const uint16_t>> ids) {
+template <class Walk>
+void RecordRemover::IdSlots::Build(Walk walk) {
   sorted_.clear();
   size_t n = 0;
   uint16_t maxId = 0;
-  for (auto list : ids) {
-    n += list.size();
-    for (uint16_t id : list) maxId = std::max(maxId, id);
-  }
+  walk([&](uint16_t id) {
+    ++n;
+    maxId = std::max(maxId, id);
+  });
   count_ = uint32_t{maxId} + 1;
   if (count_ <= 4 * n + 1024) return;
   sorted_.reserve(n);
-  for (auto list : ids) sorted_.insert(sorted_.end(), list.begin(), list.end());
+  walk([&](uint16_t id) { sorted_.push_back(id); });
   std::sort(sorted_.begin(), sorted_.end());
   sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
   count_ = static_cast<uint32_t>(sorted_.size());
@@ -37,18 +38,23 @@ uint32_t RecordRemover::IdSlots::Rank(uint16_t id) const {
   return it != sorted_.end() && *it == id ? static_cast<uint32_t>(it - sorted_.begin()) : kNone;
 }
 
-RecordRemover::Groups RecordRemover::Group(const IdSlots& slots, std::span<const uint16_t> keys,
-                                           std::span<const uint32_t> items) {
-  // Counting sort by slot: start[k] counts up to the end of group k, then, filled from the
-  // back, comes down to its beginning.
+template <class Walk>
+RecordRemover::Groups RecordRemover::Group(const IdSlots& slots, Walk walk) {
+  // Counting sort by slot. The count of group k goes to start[k + 2]; summed up,
+  // start[k + 1] is where group k begins, and filling moves it on to where the group ends,
+  // which is where group k + 1 begins. The last entry is the total twice and goes.
+  const size_t n = slots.size();
   Groups g;
-  g.start.assign(size_t{slots.size()} + 1, 0);
-  for (uint16_t key : keys)
-    if (key != 0) ++g.start[slots(key)];
-  for (size_t k = 1; k <= slots.size(); ++k) g.start[k] += g.start[k - 1];
-  g.items.resize(g.start[slots.size()]);
-  for (size_t i = keys.size(); i-- > 0;)
-    if (keys[i] != 0) g.items[--g.start[slots(keys[i])]] = items.empty() ? static_cast<uint32_t>(i) : items[i];
+  g.start.assign(n + 2, 0);
+  walk([&](uint16_t key, uint32_t) {
+    if (key != 0) ++g.start[slots(key) + 2];
+  });
+  for (size_t k = 2; k < n + 2; ++k) g.start[k] += g.start[k - 1];
+  g.items.resize(g.start[n + 1]);
+  walk([&](uint16_t key, uint32_t item) {
+    if (key != 0) g.items[g.start[slots(key) + 1]++] = item;
+  });
+  g.start.pop_back();
   return g;
 }
 
@@ -87,65 +93,84 @@ bool RecordRemover::IndexRolls() {
 }
 
 void RecordRemover::BuildTrackIndex() {
-  std::vector<uint16_t> trackIds, linkIds, standsOn;
-  std::vector<uint32_t> linkEnds;
-  trackIds.reserve(doc_.tracks.size());
-  linkIds.reserve(doc_.tracks.size() * 2);
-  linkEnds.reserve(doc_.tracks.size() * 2);
-  for (size_t i = 0; i < doc_.tracks.size(); ++i) {
-    const GleisRec& t = doc_.tracks[i];
-    trackIds.push_back(t.id);
-    const int ends = LinkedEndCount(t);
-    for (int k = 0; k < ends; ++k) {
-      if (t.links[k].otherId == 0) continue;
-      linkIds.push_back(t.links[k].otherId);
-      linkEnds.push_back(static_cast<uint32_t>(i * kEndSlots + static_cast<size_t>(k)));
+  const auto& tracks = doc_.tracks;
+  const auto& rolls = doc_.rolls;
+  const auto byId = [&](auto see) {
+    for (size_t i = 0; i < tracks.size(); ++i) see(tracks[i].id, static_cast<uint32_t>(i));
+  };
+  const auto linked = [&](auto see) {
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      const GleisRec& t = tracks[i];
+      const int ends = LinkedEndCount(t);
+      for (int k = 0; k < ends; ++k)
+        if (const uint16_t id = t.links[k].otherId; id != 0)
+          see(id, static_cast<uint32_t>(i * kEndSlots + static_cast<size_t>(k)));
     }
-  }
-  standsOn.reserve(doc_.rolls.size());
-  for (const RollRec& r : doc_.rolls) standsOn.push_back(r.trackId);
-  trackSlots_.Build({trackIds, linkIds, standsOn});
-  tracksById_ = Group(trackSlots_, trackIds);
-  linksTo_ = Group(trackSlots_, linkIds, linkEnds);
-  rollsOnTrack_ = Group(trackSlots_, standsOn);
+  };
+  const auto standing = [&](auto see) {
+    for (size_t i = 0; i < rolls.size(); ++i) see(rolls[i].trackId, static_cast<uint32_t>(i));
+  };
+  trackSlots_.Build([&](auto see) {
+    const auto id = [&](uint16_t key, uint32_t) { see(key); };
+    byId(id);
+    linked(id);
+    standing(id);
+  });
+  tracksById_ = Group(trackSlots_, byId);
+  linksTo_ = Group(trackSlots_, linked);
+  rollsOnTrack_ = Group(trackSlots_, standing);
   trackIdDone_.assign(trackSlots_.size(), false);
 }
 
 void RecordRemover::BuildImmoIndex() {
-  std::vector<uint16_t> immoIds, attachedIds;
-  immoIds.reserve(doc_.immos.size());
-  for (const ImmoRec& m : doc_.immos) immoIds.push_back(m.id);
-  attachedIds.reserve(doc_.tracks.size());
-  for (const GleisRec& t : doc_.tracks)
-    attachedIds.push_back(HasAttachedImmo(doc_, t) ? immoIds[static_cast<size_t>(t.attachedImmo)] : uint16_t{0});
-  immoSlots_.Build({immoIds, attachedIds});
-  immosById_ = Group(immoSlots_, immoIds);
-  attachedByImmoId_ = Group(immoSlots_, attachedIds);
+  const auto& immos = doc_.immos;
+  const auto& tracks = doc_.tracks;
+  const auto byId = [&](auto see) {
+    for (size_t i = 0; i < immos.size(); ++i) see(immos[i].id, static_cast<uint32_t>(i));
+  };
+  const auto attached = [&](auto see) {
+    for (size_t i = 0; i < tracks.size(); ++i)
+      if (HasAttachedImmo(doc_, tracks[i]))
+        see(immos[static_cast<size_t>(tracks[i].attachedImmo)].id, static_cast<uint32_t>(i));
+  };
+  immoSlots_.Build([&](auto see) {
+    const auto id = [&](uint16_t key, uint32_t) { see(key); };
+    byId(id);
+    attached(id);
+  });
+  immosById_ = Group(immoSlots_, byId);
+  attachedByImmoId_ = Group(immoSlots_, attached);
   immoHead_.assign(immosById_.start.begin(), immosById_.start.end() - 1);
   immoDetached_.assign(immoSlots_.size(), false);
 }
 
 void RecordRemover::BuildRollIndex() {
-  const size_t n = doc_.rolls.size();
-  std::vector<uint16_t> rollIds(n), endIds(2 * n);
-  for (size_t i = 0; i < n; ++i) {
-    const RollRec& r = doc_.rolls[i];
-    rollIds[i] = r.id;
-    endIds[2 * i] = r.frontId;
-    endIds[2 * i + 1] = r.rearId;
-  }
-  rollSlots_.Build({rollIds, endIds});
-  rollsById_ = Group(rollSlots_, rollIds);
+  const auto& rolls = doc_.rolls;
+  const size_t n = rolls.size();
+  const auto byId = [&](auto see) {
+    for (size_t i = 0; i < n; ++i) see(rolls[i].id, static_cast<uint32_t>(i));
+  };
+  rollSlots_.Build([&](auto see) {
+    for (const RollRec& r : rolls) {
+      see(r.id);
+      see(r.frontId);
+      see(r.rearId);
+    }
+  });
+  rollsById_ = Group(rollSlots_, byId);
   rollHead_.assign(rollsById_.start.begin(), rollsById_.start.end() - 1);
 
   namingHead_.assign(rollSlots_.size(), kNone);
   namingNext_.assign(2 * n, kNone);
   if (keepDeletedCouplings_) ghostHead_.assign(rollSlots_.size(), kNone);
-  for (size_t e = 2 * n; e-- > 0;)
-    if (endIds[e] != 0 && rollIds[e / 2] != 0) PushNaming(static_cast<uint32_t>(e), endIds[e]);
+  for (size_t e = 2 * n; e-- > 0;) {
+    const RollRec& r = rolls[e / 2];
+    const uint16_t named = e % 2 == 0 ? r.frontId : r.rearId;
+    if (named != 0 && r.id != 0) PushNaming(static_cast<uint32_t>(e), named);
+  }
   if (keepDeletedCouplings_)
     for (uint32_t i = 0; i < n; ++i)
-      if (rollIds[i] == 0) AddGhosts(i);
+      if (rolls[i].id == 0) AddGhosts(i);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -17,8 +17,8 @@
 // So deleting thousands of records costs about as much as scanning the document a few times.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -56,8 +56,10 @@ class RecordRemover {
   // dense, the rank in a sorted list otherwise, so that memory follows the number of records.
   class IdSlots {
    public:
-    // ids: lists of the ids in use, any order, repeats and 0 allowed.
-    void Build(std::initializer_list<std::span<const uint16_t>> ids);
+    // walk(see) calls see(id) for every id in use, in any order, repeats and 0 allowed;
+    // it is called up to twice and must hand out the same ids each time.
+    template <class Walk>
+    void Build(Walk walk);
     uint32_t operator()(uint16_t id) const {
       if (sorted_.empty()) return id < count_ ? id : kNone;
       return Rank(id);
@@ -79,8 +81,11 @@ class RecordRemover {
       return {items.data() + start[slot], items.data() + start[slot + 1]};
     }
   };
-  // Item i (or items[i] when given) under keys[i]; key 0 is left out.
-  static Groups Group(const IdSlots& slots, std::span<const uint16_t> keys, std::span<const uint32_t> items = {});
+  // walk(see) calls see(key, item) in ascending item order, twice, the same each time;
+  // items under key 0 are left out. The keys are read where they are instead of first
+  // copied into lists: an index over a whole layout then holds only its groups.
+  template <class Walk>
+  static Groups Group(const IdSlots& slots, Walk walk);
 
   // The value of a coupling end: the id of the vehicle it names and which side of it.
   struct Coupling {
