@@ -104,7 +104,8 @@ bool ByteReader::TakeEqual(std::string_view expected) {
     eof_ = true;
     return false;
   }
-  const bool same = std::memcmp(data_.data() + pos_, expected.data(), expected.size()) == 0;
+  // An empty text may have no characters anywhere (an empty SharedText): nothing to compare.
+  const bool same = expected.empty() || std::memcmp(data_.data() + pos_, expected.data(), expected.size()) == 0;
   pos_ += expected.size();
   return same;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shared_text.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 
@@ -31,6 +32,13 @@ TEST(ByteReader, ExpectStrings) {
     EXPECT_EQ(r.position(), c.consumed) << c.expected;
     EXPECT_TRUE(msgs.all.empty());
   }
+  // An empty shared name has no characters at all, not even a place for them.
+  RecordingMessages msgs;
+  const auto empty = Bytes().str8("").str8("").b;
+  ByteReader r(empty, msgs);
+  EXPECT_TRUE(r.ExpectStr8(SharedText().view()));
+  EXPECT_TRUE(r.ExpectStr8(std::string_view()));
+  EXPECT_EQ(r.position(), 2u);
 }
 
 TEST(ByteReader, IntegerDiagnosticsShowWidthAndSign) {
