@@ -186,20 +186,25 @@ std::vector<size_t> AnlageDoc::RollsInIdOrder() const {
 
 namespace {
 
-enum class RecordsRead { kAll, kBroken, kMoreFailed };
-
-// Reads count records through slots (see DocSink and ScanSink), calling more() before each;
-// kBroken: slots.Last() could not be read.
-template <class Slots, class More, class Read>
-RecordsRead ReadRecords(Slots& slots, size_t count, More& more, Read read) {
+// Reads one list of records, its count first, through slots (see DocSink and ScanSink),
+// calling more() before the count and before each record. None when the list was read
+// whole; otherwise what ParseLayout returns: false when more() failed, true once
+// reportBroken has been given the record that could not be read.
+template <class Slots, class More, class Read, class Report>
+std::optional<bool> ReadList(Slots slots, ByteReader& in, More& more, Read read, Report reportBroken) {
+  if (!more()) return false;
+  const size_t count = in.U16();
   slots.Start(count);
   for (size_t i = 0; i < count; ++i) {
     auto& rec = slots.Next();
-    if (!more()) return RecordsRead::kMoreFailed;
-    if (!read(rec)) return RecordsRead::kBroken;
+    if (!more()) return false;
+    if (!read(rec)) {
+      reportBroken(slots.Last());
+      return true;
+    }
     slots.Done(rec);
   }
-  return RecordsRead::kAll;
+  return std::nullopt;
 }
 
 // Reads the records from in into sink, calling more() before each so that a reader over a
@@ -208,47 +213,26 @@ RecordsRead ReadRecords(Slots& slots, size_t count, More& more, Read read) {
 // loads.
 template <class Sink, class More>
 bool ParseLayout(Sink& sink, ByteReader& in, More&& more, Messages& messages, RollDataSheets& sheets) {
-  if (!more()) return false;
-  auto tracks = sink.Tracks();
-  switch (ReadRecords(tracks, in.U16(), more, [&](GleisRec& t) { return ReadGleis(t, in); })) {
-    case RecordsRead::kMoreFailed:
-      return false;
-    case RecordsRead::kBroken:
-      messages.Warn(fmt::format("Gleis Nr. {} fehlerhaft!\n", tracks.Last().id));
-      return true;
-    case RecordsRead::kAll:
-      break;
-  }
-  if (!more()) return false;
-  auto immos = sink.Immos();
-  switch (ReadRecords(immos, in.U16(), more, [&](ImmoRec& m) { return ReadImmo(m, in); })) {
-    case RecordsRead::kMoreFailed:
-      return false;
-    case RecordsRead::kBroken:
-      messages.Warn(fmt::format("Modell Nr. {} fehlerhaft!\n", immos.Last().id));
-      return true;
-    case RecordsRead::kAll:
-      break;
-  }
-  if (!more()) return false;
-  auto rolls = sink.Rolls();
-  switch (ReadRecords(rolls, in.U16(), more, [&](RollRec& r) { return ReadRoll(r, in, sheets); })) {
-    case RecordsRead::kMoreFailed:
-      return false;
-    case RecordsRead::kBroken: {
-      const RollRec& r = rolls.Last();
-      const std::string_view file = r.rolFile;
-      const auto dot = file.rfind('.');
-      if (dot != std::string_view::npos && EqualsIgnoreAsciiCase(file.substr(dot), ".dll"))
-        messages.Warn(
-            WithHostDirHint(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile))));
-      else
-        messages.Warn(fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", r.id));
-      return true;
-    }
-    case RecordsRead::kAll:
-      break;
-  }
+  if (const auto stop = ReadList(
+          sink.Tracks(), in, more, [&](GleisRec& t) { return ReadGleis(t, in); },
+          [&](const GleisRec& t) { messages.Warn(fmt::format("Gleis Nr. {} fehlerhaft!\n", t.id)); }))
+    return *stop;
+  if (const auto stop = ReadList(
+          sink.Immos(), in, more, [&](ImmoRec& m) { return ReadImmo(m, in); },
+          [&](const ImmoRec& m) { messages.Warn(fmt::format("Modell Nr. {} fehlerhaft!\n", m.id)); }))
+    return *stop;
+  if (const auto stop = ReadList(
+          sink.Rolls(), in, more, [&](RollRec& r) { return ReadRoll(r, in, sheets); },
+          [&](const RollRec& r) {
+            const std::string_view file = r.rolFile;
+            const auto dot = file.rfind('.');
+            if (dot != std::string_view::npos && EqualsIgnoreAsciiCase(file.substr(dot), ".dll"))
+              messages.Warn(
+                  WithHostDirHint(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile))));
+            else
+              messages.Warn(fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", r.id));
+          }))
+    return *stop;
   if (!more()) return false;
   for (auto& c : sink.Cameras()) ReadKamera(c, in);
   if (!ReadProps(sink.Props(), in)) return true;
