@@ -104,7 +104,7 @@ bool ByteReader::TakeEqual(std::string_view expected) {
     eof_ = true;
     return false;
   }
-  // An empty text may have no characters anywhere (an empty SharedText): nothing to compare.
+  // An empty view may point nowhere (std::string_view()): nothing to compare.
   const bool same = expected.empty() || std::memcmp(data_.data() + pos_, expected.data(), expected.size()) == 0;
   pos_ += expected.size();
   return same;

@@ -285,6 +285,16 @@ class KindComparison {
   KindCount c_;
 };
 
+// The records of one kind before the change, collected in any order, against the
+// document after it.
+KindCount CompareCollected(StampList before, const AnlageDoc& after, Kind kind, RecordHasher& hashOf,
+                           CommonShift& shift) {
+  SortById(before);
+  KindComparison comparison(StampSource(std::move(before)), true, shift);
+  for (StampSource a = InOrder(after, kind, hashOf); a.Peek(); a.Pop()) comparison.Add(*a.Peek());
+  return comparison.Done();
+}
+
 // The stamps of one kind before the change, as the file hands them over in its order,
 // against the document after it.
 class KindTally {
@@ -306,11 +316,7 @@ class KindTally {
   }
   KindCount Done() {
     if (streaming_) return streaming_->Done();
-    SortById(before_);
-    KindComparison comparison(StampSource(std::move(before_)), true, shift_);
-    StampSource after = InOrder(after_, kind_, hashOf_);
-    for (; after.Peek(); after.Pop()) comparison.Add(*after.Peek());
-    return comparison.Done();
+    return CompareCollected(std::move(before_), after_, kind_, hashOf_, shift_);
   }
 
  private:
@@ -327,7 +333,6 @@ class BeforeAndAfter final : public LayoutVisitor {
  public:
   BeforeAndAfter(const LoadedOrder& loaded, const AnlageDoc& after)
       : after_(after),
-        rollsInIdOrder_(loaded.inIdOrder[kRolls]),
         tracks_(after, kTracks, loaded, hashOf_, shift_),
         immos_(after, kImmos, loaded, hashOf_, shift_) {
     // Every vehicle is held until its placement comes: room for exactly as many as the file
@@ -373,11 +378,7 @@ class BeforeAndAfter final : public LayoutVisitor {
       if (rolls_[i].id != 0) rolls_[live++] = rolls_[i];
     }
     rolls_.resize(live);
-    if (!rollsInIdOrder_) SortById(rolls_);
-    KindComparison comparison(StampSource(std::move(rolls_)), true, shift_);
-    StampSource after = InOrder(after_, kRolls, hashOf_);
-    for (; after.Peek(); after.Pop()) comparison.Add(*after.Peek());
-    counts_[kRolls] = comparison.Done();
+    counts_[kRolls] = CompareCollected(std::move(rolls_), after_, kRolls, hashOf_, shift_);
     return Report(counts_, shift_, propsChanged_);
   }
 
@@ -385,7 +386,6 @@ class BeforeAndAfter final : public LayoutVisitor {
   static std::string Report(const std::array<KindCount, kKinds>& c, const CommonShift& common, bool propsChanged);
 
   const AnlageDoc& after_;
-  bool rollsInIdOrder_;
   RecordHasher hashOf_;
   CommonShift shift_;
   KindTally tracks_, immos_;

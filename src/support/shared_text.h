@@ -36,9 +36,8 @@ class SharedText {
   ~SharedText() { Release(); }
   void swap(SharedText& o) noexcept { std::swap(block_, o.block_); }
 
-  std::string_view view() const noexcept {
-    return block_ ? std::string_view(Chars(), block_->size) : std::string_view();
-  }
+  // Like c_str(), never without characters to point at, also when empty.
+  std::string_view view() const noexcept { return {c_str(), size()}; }
   operator std::string_view() const noexcept { return view(); }  // NOLINT(google-explicit-constructor)
   std::string str() const { return std::string(view()); }
   // Terminated by a NUL.

@@ -32,7 +32,7 @@ TEST(ByteReader, ExpectStrings) {
     EXPECT_EQ(r.position(), c.consumed) << c.expected;
     EXPECT_TRUE(msgs.all.empty());
   }
-  // An empty shared name has no characters at all, not even a place for them.
+  // Empty expected texts, also one that points nowhere.
   RecordingMessages msgs;
   const auto empty = Bytes().str8("").str8("").b;
   ByteReader r(empty, msgs);
