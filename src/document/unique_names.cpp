@@ -1,11 +1,15 @@
 #include "document/unique_names.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -34,23 +38,34 @@ std::string_view NameStem(std::string_view name) {
 bool MakeRollNamesUnique(AnlageDoc& doc, Messages& messages) {
   auto& rolls = doc.rolls;
   if (rolls.size() < 2) return true;
-  // Renaming only ever adds a name to the list (the old name stays with the earlier
-  // vehicle that it repeated), so the set of all names only grows, and the smallest free
-  // suffix of a stem never goes down: it is remembered per stem.
-  std::unordered_set<std::string> allNames, earlierNames;
+  // A vehicle keeps its name when no earlier vehicle has it. The first vehicle with a name
+  // therefore keeps it for good, since renaming only gives names that no vehicle has; so
+  // the names in use are those firsts, which never change, plus the names given here. The
+  // firsts are indexed by a sorted list of their positions, which holds no copy of a name:
+  // a join of two large layouts holds both at once, and names of their own would cost
+  // more than the vehicles' list.
+  std::vector<uint32_t> firsts(rolls.size());
+  std::iota(firsts.begin(), firsts.end(), uint32_t{0});
+  const auto less = [&](uint32_t a, uint32_t b) { return LessIgnoreAsciiCase(rolls[a].name, rolls[b].name); };
+  std::stable_sort(firsts.begin(), firsts.end(), less);
+  firsts.erase(std::unique(firsts.begin(), firsts.end(),
+                           [&](uint32_t a, uint32_t b) { return EqualsIgnoreAsciiCase(rolls[a].name, rolls[b].name); }),
+               firsts.end());
+  // The position of the first vehicle named name, if any.
+  const auto firstNamed = [&](std::string_view name) -> std::optional<uint32_t> {
+    const auto it = std::lower_bound(firsts.begin(), firsts.end(), name, [&](uint32_t i, std::string_view n) {
+      return LessIgnoreAsciiCase(rolls[i].name, n);
+    });
+    if (it == firsts.end() || !EqualsIgnoreAsciiCase(rolls[*it].name, name)) return std::nullopt;
+    return *it;
+  };
+  std::unordered_set<std::string> given;  // lower case
+  // The smallest free suffix of a stem never goes down: it is remembered per stem.
   std::unordered_map<std::string, int> nextSuffix;
-  allNames.reserve(rolls.size() * 2);
-  earlierNames.reserve(rolls.size());
-  for (const auto& r : rolls) allNames.insert(AsciiLowerCopy(r.name));
-  earlierNames.insert(AsciiLowerCopy(rolls[0].name));
 
   for (size_t j = 1; j < rolls.size(); ++j) {
     std::string& name = rolls[j].name;
-    std::string lower = AsciiLowerCopy(name);
-    if (!earlierNames.contains(lower)) {
-      earlierNames.insert(std::move(lower));
-      continue;
-    }
+    if (firstNamed(name) == j) continue;
     if (name.size() > kMaxRenamedLength) {
       messages.Warn(fmt::format("Name zu lang: {}!\n", ShownName(name)));
       return false;
@@ -61,10 +76,9 @@ bool MakeRollNamesUnique(AnlageDoc& doc, Messages& messages) {
     for (; k <= kLastSuffix && !renamed; ++k) {
       std::string candidate = fmt::format("{}_{}", stem, k);
       std::string candidateLower = AsciiLowerCopy(candidate);
-      if (allNames.contains(candidateLower)) continue;
+      if (firstNamed(candidate) || given.contains(candidateLower)) continue;
       name = std::move(candidate);
-      allNames.insert(candidateLower);
-      earlierNames.insert(std::move(candidateLower));
+      given.insert(std::move(candidateLower));
       renamed = true;
     }
     if (!renamed) {
