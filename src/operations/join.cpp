@@ -65,26 +65,49 @@ bool WithinLimit(size_t count, std::string_view what, std::string_view records, 
   return false;
 }
 
-// Moves b's live records of one kind to the end of a's list with the ids that repeated
-// NextFree*Id calls would give, recording old and new id, and gives b's list back at once:
-// a join holds the second layout and the joined one together for one kind at a time.
+// Moves every record of from that keep(record) accepts to the end of to (which has room
+// for them), in order, and empties from. From is turned around in place and emptied from
+// its end, giving back its memory step by step: the two lists together hold little more
+// than the records once, where a plain copy would hold the moved ones twice.
+template <class Rec, class Keep>
+void TakeRecords(RecordList<Rec>& to, RecordList<Rec>& from, Keep keep) {
+  constexpr size_t kStep = (size_t{256} << 10) / sizeof(Rec);
+  std::reverse(from.begin(), from.end());
+  for (size_t taken = 1; !from.empty(); ++taken) {
+    if (keep(from.back())) to.push_back(std::move(from.back()));
+    from.pop_back();
+    if (taken % kStep == 0) ReleaseUnused(from);
+  }
+  RecordList<Rec>().swap(from);
+}
+
+// Appends b's live records of one kind to a's list with the ids that repeated NextFree*Id
+// calls would give, recording old and new id. Both lists are taken apart as the joined one
+// fills: a join of two large layouts holds each kind about once.
 template <class Rec>
 bool AppendLive(RecordList<Rec>& to, RecordList<Rec>& from, IdMap* map) {
   size_t live = 0;
   for (const Rec& r : from) live += r.id != 0;
-  to.reserve(to.size() + live);
   IdAllocator ids(to);
-  for (Rec& r : from) {
-    if (r.id == 0) continue;
+  RecordList<Rec> joined;
+  joined.reserve(to.size() + live);
+  UseSmallPages(joined);
+  TakeRecords(joined, to, [](const Rec&) { return true; });
+  bool ok = true;
+  TakeRecords(joined, from, [&](Rec& r) {
+    if (r.id == 0) return false;
     const auto id = ids.Take();
     // Excluded by the limit check: a list with L live records uses at most L ids.
-    if (!id) return false;
+    if (!id) {
+      ok = false;
+      return false;
+    }
     if (map) map->Add(r.id, *id);
-    to.push_back(std::move(r));
-    to.back().id = *id;
-  }
-  RecordList<Rec>().swap(from);
-  return true;
+    r.id = *id;
+    return true;
+  });
+  to.swap(joined);
+  return ok;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace nahtstein {
@@ -38,10 +39,21 @@ void* AllocateLargeBlock(size_t bytes) {
 
 void FreeLargeBlock(void* block, size_t bytes) noexcept { munmap(block, RoundUp(bytes)); }
 
+void ReleaseLargeBlockTail(void* block, size_t bytes, size_t used) noexcept {
+  static const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t from = (used + page - 1) / page * page;
+  const size_t size = RoundUp(bytes);
+  if (from < size) madvise(static_cast<char*>(block) + from, size - from, MADV_DONTNEED);
+}
+
+void UseSmallPages(void* block, size_t bytes) noexcept { madvise(block, RoundUp(bytes), MADV_NOHUGEPAGE); }
+
 #else
 
 void* AllocateLargeBlock(size_t) { throw std::bad_alloc(); }
 void FreeLargeBlock(void*, size_t) noexcept {}
+void ReleaseLargeBlockTail(void*, size_t, size_t) noexcept {}
+void UseSmallPages(void*, size_t) noexcept {}
 
 #endif
 

@@ -1,10 +1,12 @@
 // Storage for lists that run to megabytes, such as a layout's records. On Linux a list of
-// at least kLargeBlock bytes gets a mapping of its own, aligned to the processor's large
-// pages and marked for them, so that filling it costs one page fault per 2 MiB instead of
-// one per 4 KiB; a loaded layout's lists are touched once, front to back, and those faults
-// are most of the time a load spends in the kernel. Smaller lists, other systems and the
-// sanitizer builds (NAHTSTEIN_NO_LARGE_BLOCKS: the sanitizer watches the bounds of what the
-// ordinary allocator gives) use std::allocator.
+// at least kOwnBlock bytes gets a mapping of its own, aligned to the processor's large
+// pages and marked for them where it fills them, so that filling it costs one page fault
+// per 2 MiB instead of one per 4 KiB; a loaded layout's lists are touched once, front to
+// back, and those faults are most of the time a load spends in the kernel. A mapping of
+// its own also gives its memory back to the system when freed, and its unused room on
+// request (ReleaseUnused). Smaller lists, other systems and the sanitizer builds
+// (NAHTSTEIN_NO_LARGE_BLOCKS: the sanitizer watches the bounds of what the ordinary
+// allocator gives) use std::allocator.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +23,18 @@ inline constexpr bool kLargeBlocks = true;
 inline constexpr bool kLargeBlocks = false;
 #endif
 inline constexpr size_t kLargeBlock = size_t{2} << 20;
+inline constexpr size_t kOwnBlock = size_t{256} << 10;
 
-// A mapping of at least bytes (>= kLargeBlock), aligned to kLargeBlock; throws
+// A mapping of at least bytes (>= kOwnBlock), aligned to kLargeBlock; throws
 // std::bad_alloc when the system has no room. Only where kLargeBlocks.
 void* AllocateLargeBlock(size_t bytes);
 // Returns a block from AllocateLargeBlock with the same bytes.
 void FreeLargeBlock(void* block, size_t bytes) noexcept;
+// Gives the whole pages of a block from AllocateLargeBlock (with the same bytes) that lie
+// past its first used bytes back to the system; they stay the block's and read as zeros.
+void ReleaseLargeBlockTail(void* block, size_t bytes, size_t used) noexcept;
+// Takes back the wish for large pages for a block from AllocateLargeBlock.
+void UseSmallPages(void* block, size_t bytes) noexcept;
 
 template <class T>
 class LargeBlockAllocator {
@@ -50,11 +58,31 @@ class LargeBlockAllocator {
   friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
 
  private:
-  static bool Large(size_t n) { return kLargeBlocks && n * sizeof(T) >= kLargeBlock; }
+  template <class U>
+  friend void ReleaseUnused(std::vector<U, LargeBlockAllocator<U>>& list) noexcept;
+  template <class U>
+  friend void UseSmallPages(std::vector<U, LargeBlockAllocator<U>>& list) noexcept;
+  static bool Large(size_t n) { return kLargeBlocks && n * sizeof(T) >= kOwnBlock; }
 };
 
 // A list of records that may grow large.
 template <class T>
 using RecordList = std::vector<T, LargeBlockAllocator<T>>;
+
+// Gives the memory of a list's room beyond its records back to the system where the list
+// has a block of its own, keeping the room: a list that is emptied from the end releases
+// what it no longer uses without being copied. Elsewhere nothing happens.
+template <class T>
+void ReleaseUnused(RecordList<T>& list) noexcept {
+  if (LargeBlockAllocator<T>::Large(list.capacity()))
+    ReleaseLargeBlockTail(list.data(), list.capacity() * sizeof(T), list.size() * sizeof(T));
+}
+
+// Lets a list's block fill in ordinary pages, one at a time: for a list that fills while
+// another one is given back, so that it takes no more memory ahead than that one releases.
+template <class T>
+void UseSmallPages(RecordList<T>& list) noexcept {
+  if (LargeBlockAllocator<T>::Large(list.capacity())) UseSmallPages(list.data(), list.capacity() * sizeof(T));
+}
 
 }  // namespace nahtstein

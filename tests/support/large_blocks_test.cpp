@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <fstream>
 #include <numeric>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -54,6 +60,39 @@ TEST(RecordList, GivesBackItsBlocks) {
     v.push_back(1);
   }
   EXPECT_LE(MappedPages() - before, 64);
+}
+
+// Pages of [begin, begin + bytes) that are in memory.
+size_t ResidentPages(const void* begin, size_t bytes) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<uintptr_t>(begin) / page * page;
+  const size_t pages = (reinterpret_cast<uintptr_t>(begin) + bytes - first + page - 1) / page;
+  std::vector<unsigned char> in(pages);
+  EXPECT_EQ(mincore(reinterpret_cast<void*>(first), pages * page, in.data()), 0);
+  size_t resident = 0;
+  for (unsigned char c : in) resident += c & 1;
+  return resident;
+}
+
+// A list emptied from its end gives back the pages its records no longer use, keeps the
+// rest, and fills its room again.
+TEST(RecordList, ReleasesTheRoomPastItsRecords) {
+  if (!kLargeBlocks) GTEST_SKIP() << "large record lists use the ordinary allocator in this build";
+  RecordList<uint64_t> v;
+  for (uint64_t i = 0; i < 3 * kPerBlock; ++i) v.push_back(i);
+  const size_t room = v.capacity() * sizeof(uint64_t);
+  const size_t kept = kPerBlock / 2 + 3;  // ends inside a page
+  v.resize(kept);
+  ReleaseUnused(v);
+  const size_t keptBytes = kept * sizeof(uint64_t);
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(ResidentPages(v.data(), room), (keptBytes + page - 1) / page);
+  for (size_t i = 0; i < kept; ++i) ASSERT_EQ(v[i], i) << i;
+  EXPECT_EQ(v.capacity() * sizeof(uint64_t), room);
+  v.resize(kPerBlock, 9);
+  EXPECT_EQ(v[kept - 1], kept - 1);
+  EXPECT_EQ(v[kept], 9u);
+  EXPECT_EQ(v.back(), 9u);
 }
 #endif
 
