@@ -90,15 +90,16 @@ struct GleisExtension {
   float value = 0.0f;
 };
 
-// The links of an element's ends, end k in [k-1]. The first four are held in place (every
-// element but a many-ended one has at most four ends); the others, which only type-11
-// elements use, in a block of their own that is made when one of them is first written
-// through the non-const operator[]. An end whose link was never written reads as open.
+// The links of an element's ends, end k in [k-1]. The first three are held in place (plain
+// tracks have two ends, switches three); the others, which only three-way switches and
+// type-11 elements use, in a block of their own that is made when one of them is first
+// written through the non-const operator[]. An end whose link was never written reads as
+// open.
 // The same block holds the type-11 extension (GleisRec::ext), so that the elements that
 // have neither pay one pointer for both.
 class GleisLinks {
  public:
-  static constexpr size_t kInPlace = 4;
+  static constexpr size_t kInPlace = 3;
 
   GleisLink& operator[](size_t k) {
     if (k < kInPlace) return head_[k];
