@@ -38,24 +38,90 @@ uint32_t RecordRemover::IdSlots::Rank(uint16_t id) const {
   return it != sorted_.end() && *it == id ? static_cast<uint32_t>(it - sorted_.begin()) : kNone;
 }
 
+std::span<const uint32_t> RecordRemover::Groups::operator[](uint32_t slot) const {
+  if (slot == kNone) return {};
+  switch (form_) {
+    case Form::kSingle:
+      if (slot >= items_.size() || items_[slot] == kNone) return {};
+      return {items_.data() + slot, 1};
+    case Form::kDense:
+      return {items_.data() + keys_[slot], items_.data() + keys_[slot + 1]};
+    case Form::kSparse:
+      break;
+  }
+  const auto [from, to] = std::equal_range(keys_.begin(), keys_.end(), slot);
+  return {items_.data() + (from - keys_.begin()), items_.data() + (to - keys_.begin())};
+}
+
 template <class Walk>
 RecordRemover::Groups RecordRemover::Group(const IdSlots& slots, Walk walk) {
-  // Counting sort by slot. The count of group k goes to start[k + 2]; summed up,
-  // start[k + 1] is where group k begins, and filling moves it on to where the group ends,
-  // which is where group k + 1 begins. The last entry is the total twice and goes.
   const size_t n = slots.size();
   Groups g;
-  g.start.assign(n + 2, 0);
+  // Which form: the number of items, and whether a slot repeats (one bit per slot).
+  size_t count = 0;
+  bool repeats = false;
+  {
+    std::vector<bool> seen(n, false);
+    walk([&](uint16_t key, uint32_t) {
+      if (key == 0) return;
+      ++count;
+      const uint32_t slot = slots(key);
+      repeats = repeats || seen[slot];
+      seen[slot] = true;
+    });
+  }
+  // Bytes: kSingle 4 n, kDense 4 (n + 1) + 4 count, kSparse 8 count.
+  if (2 * count < n + 1) {
+    g.form_ = Groups::Form::kSparse;
+    std::vector<uint64_t> pairs;
+    pairs.reserve(count);
+    walk([&](uint16_t key, uint32_t item) {
+      if (key != 0) pairs.push_back(uint64_t{slots(key)} << 32 | item);
+    });
+    std::sort(pairs.begin(), pairs.end());
+    g.keys_.reserve(count);
+    g.items_.reserve(count);
+    for (uint64_t p : pairs) {
+      g.keys_.push_back(static_cast<uint32_t>(p >> 32));
+      g.items_.push_back(static_cast<uint32_t>(p));
+    }
+    return g;
+  }
+  if (!repeats) {
+    g.form_ = Groups::Form::kSingle;
+    g.items_.assign(n, kNone);
+    walk([&](uint16_t key, uint32_t item) {
+      if (key != 0) g.items_[slots(key)] = item;
+    });
+    return g;
+  }
+  // Counting sort by slot. The count of group k goes to keys_[k + 2]; summed up,
+  // keys_[k + 1] is where group k begins, and filling moves it on to where the group ends,
+  // which is where group k + 1 begins. The last entry is the total twice and goes.
+  g.form_ = Groups::Form::kDense;
+  g.keys_.assign(n + 2, 0);
   walk([&](uint16_t key, uint32_t) {
-    if (key != 0) ++g.start[slots(key) + 2];
+    if (key != 0) ++g.keys_[slots(key) + 2];
   });
-  for (size_t k = 2; k < n + 2; ++k) g.start[k] += g.start[k - 1];
-  g.items.resize(g.start[n + 1]);
+  for (size_t k = 2; k < n + 2; ++k) g.keys_[k] += g.keys_[k - 1];
+  g.items_.resize(count);
   walk([&](uint16_t key, uint32_t item) {
-    if (key != 0) g.items[g.start[slots(key) + 1]++] = item;
+    if (key != 0) g.items_[g.keys_[slots(key) + 1]++] = item;
   });
-  g.start.pop_back();
+  g.keys_.pop_back();
   return g;
+}
+
+template <class List>
+int64_t RecordRemover::FirstStillWithId(const Groups& groups, std::vector<uint32_t>& skipped, uint32_t slot,
+                                        const List& list, uint16_t id) {
+  const std::span<const uint32_t> group = groups[slot];
+  // Ids only ever change to 0, so the first item that still has the id is the first record
+  // in list order with it.
+  uint32_t none = 0;
+  uint32_t& pos = groups.Single() ? none : skipped[slot];
+  while (pos < group.size() && list[group[pos]].id != id) ++pos;
+  return pos < group.size() ? int64_t{group[pos]} : -1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -116,9 +182,10 @@ void RecordRemover::BuildTrackIndex() {
     linked(id);
     standing(id);
   });
+  // The small groups first: making them briefly takes twice their size.
+  rollsOnTrack_ = Group(trackSlots_, standing);
   tracksById_ = Group(trackSlots_, byId);
   linksTo_ = Group(trackSlots_, linked);
-  rollsOnTrack_ = Group(trackSlots_, standing);
   trackIdDone_.assign(trackSlots_.size(), false);
 }
 
@@ -138,9 +205,9 @@ void RecordRemover::BuildImmoIndex() {
     byId(id);
     attached(id);
   });
-  immosById_ = Group(immoSlots_, byId);
   attachedByImmoId_ = Group(immoSlots_, attached);
-  immoHead_.assign(immosById_.start.begin(), immosById_.start.end() - 1);
+  immosById_ = Group(immoSlots_, byId);
+  if (!immosById_.Single()) immosSkipped_.assign(immoSlots_.size(), 0);
   immoDetached_.assign(immoSlots_.size(), false);
 }
 
@@ -158,7 +225,7 @@ void RecordRemover::BuildRollIndex() {
     }
   });
   rollsById_ = Group(rollSlots_, byId);
-  rollHead_.assign(rollsById_.start.begin(), rollsById_.start.end() - 1);
+  if (!rollsById_.Single()) rollsSkipped_.assign(rollSlots_.size(), 0);
 
   namingHead_.assign(rollSlots_.size(), kNone);
   namingNext_.assign(2 * n, kNone);
@@ -184,12 +251,7 @@ int64_t RecordRemover::FirstImmoWithId(uint16_t id) {
   }
   const uint32_t slot = immoSlots_(id);
   if (slot == kNone) return -1;
-  // Ids only ever change to 0, so the first entry that still has the id is the first
-  // model in list order with it.
-  uint32_t& pos = immoHead_[slot];
-  const uint32_t stop = immosById_.start[slot + 1];
-  while (pos < stop && doc_.immos[immosById_.items[pos]].id != id) ++pos;
-  return pos < stop ? int64_t{immosById_.items[pos]} : -1;
+  return FirstStillWithId(immosById_, immosSkipped_, slot, doc_.immos, id);
 }
 
 int64_t RecordRemover::FirstRollWithId(uint16_t id) {
@@ -200,10 +262,7 @@ int64_t RecordRemover::FirstRollWithId(uint16_t id) {
   }
   const uint32_t slot = rollSlots_(id);
   if (slot == kNone) return -1;
-  uint32_t& pos = rollHead_[slot];
-  const uint32_t stop = rollsById_.start[slot + 1];
-  while (pos < stop && doc_.rolls[rollsById_.items[pos]].id != id) ++pos;
-  return pos < stop ? int64_t{rollsById_.items[pos]} : -1;
+  return FirstStillWithId(rollsById_, rollsSkipped_, slot, doc_.rolls, id);
 }
 
 void RecordRemover::DetachImmoId(uint16_t id) {

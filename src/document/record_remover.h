@@ -72,20 +72,33 @@ class RecordRemover {
     uint32_t count_ = 0;
   };
 
-  // Items grouped by slot, each group in ascending item order.
-  struct Groups {
-    std::vector<uint32_t> start;  // slots + 1 offsets into items
-    std::vector<uint32_t> items;
-    std::span<const uint32_t> operator[](uint32_t slot) const {
-      if (slot == kNone) return {};
-      return {items.data() + start[slot], items.data() + start[slot + 1]};
-    }
+  // Items grouped by slot, each group in ascending item order, in the smallest of three
+  // forms: one item per slot where no group has more (ids that do not repeat), the groups
+  // one after the other with their starts where most slots have several, or the items in
+  // slot order with their slots where few slots have any.
+  class Groups {
+   public:
+    std::span<const uint32_t> operator[](uint32_t slot) const;
+    // No group has more than one item.
+    bool Single() const { return form_ == Form::kSingle; }
+
+   private:
+    friend class RecordRemover;
+    enum class Form { kSingle, kDense, kSparse };
+    Form form_ = Form::kSingle;
+    std::vector<uint32_t> items_;  // kSingle: the item of each slot or kNone
+    std::vector<uint32_t> keys_;   // kDense: slots + 1 starts in items_; kSparse: the slot of each item
   };
-  // walk(see) calls see(key, item) in ascending item order, twice, the same each time;
-  // items under key 0 are left out. The keys are read where they are instead of first
-  // copied into lists: an index over a whole layout then holds only its groups.
+  // walk(see) calls see(key, item) in ascending item order, the same each time it is
+  // called; items under key 0 are left out. The keys are read where they are instead of
+  // first copied into lists: an index over a whole layout then holds only its groups.
   template <class Walk>
   static Groups Group(const IdSlots& slots, Walk walk);
+  // The first item of group slot whose record in list still has id. Where groups repeat,
+  // skipped[slot] counts those of the group found without it, which never get it back.
+  template <class List>
+  static int64_t FirstStillWithId(const Groups& groups, std::vector<uint32_t>& skipped, uint32_t slot,
+                                  const List& list, uint16_t id);
 
   // The value of a coupling end: the id of the vehicle it names and which side of it.
   struct Coupling {
@@ -131,13 +144,13 @@ class RecordRemover {
 
   IdSlots immoSlots_;
   Groups immosById_;
-  Groups attachedByImmoId_;         // track indices by the id of their attached model
-  std::vector<uint32_t> immoHead_;  // per slot: position in immosById_ of the first that may still have it
+  Groups attachedByImmoId_;             // track indices by the id of their attached model
+  std::vector<uint32_t> immosSkipped_;  // per slot, where ids repeat
   std::vector<bool> immoDetached_;
 
   IdSlots rollSlots_;  // vehicle ids and the ids coupled to
   Groups rollsById_;
-  std::vector<uint32_t> rollHead_;
+  std::vector<uint32_t> rollsSkipped_;
   // The ends of live vehicles naming each id: singly linked lists that a removal empties
   // and refills; ends of vehicles deleted since drop out when met.
   std::vector<uint32_t> namingHead_;  // per slot
