@@ -35,7 +35,7 @@ std::vector<uint8_t> Build(int64_t n, Kind kind) {
     GleisRec t = test::MakeTrack(static_cast<uint16_t>(i + 1), endTracks ? 2 : 6, {x, y, 0}, {x + 1000, y + 137, 10},
                                  {0.8f, 0.6f, 0}, endTracks ? "Abstellgleis" : "Bruecke");
     if (!endTracks) {
-      t.model = "\\Bruecken\\Prellbock1.mod";
+      t.SetModel("\\Bruecken\\Prellbock1.mod");
       if (i > 0 && kind == kChain) test::Connect(s.tracks.back(), 2, t, 1);
     }
     s.tracks.push_back(std::move(t));

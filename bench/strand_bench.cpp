@@ -41,7 +41,7 @@ AnlageDoc FullChain() {
     doc.rolls.push_back(r);
   }
   doc.tracks[0].type = 6;
-  doc.tracks[0].model = std::string(kMarker01Model);
+  doc.tracks[0].SetModel(std::string(kMarker01Model));
   doc.tracks[0].name = "\\Bruecken\\_Marker01";
   return doc;
 }

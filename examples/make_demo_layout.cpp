@@ -43,7 +43,7 @@ LayoutSpec Demo() {
   T.push_back(MakeTrack(4, 1, {5000, 0, 0}, {7000, 0, 0}));
   T.push_back(MakeTrack(6, 6, {7000, 0, 0}, {9000, 0, 0}, {1, 0, 0}, "Bruecke"));
   T.back().style = 0;
-  T.back().model = "\\Bruecken\\Stahlbruecke.mod";
+  T.back().SetModel("\\Bruecken\\Stahlbruecke.mod");
   T.push_back(MakeTrack(7, 7, {9000, 0, 0}, {11000, 0, 50}, {1, 0, 0}, "el. Gleis"));
   T.push_back(MakeMarker(8, 2, {11000, 0, 50}, {12000, 0, 50}));
   T.push_back(MakeTrack(15, 1, {12000, 0, 50}, {13000, 0, 50}, {1, 0, 0}, "_Nahtstein01"));
@@ -188,10 +188,10 @@ void AddKonvertierenExamples(LayoutSpec& s) {
   T.push_back(MakeTrack(40, 2, {0, -9000, 0}, {-1500, -9000, 0}, {-1, 0, 0}, "Abstellgleis"));
   T.push_back(MakeTrack(41, 1, {0, -9000, 0}, {2000, -9000, 0}));
   T.push_back(MakeTrack(42, 6, {2000, -9000, 0}, {4000, -9000, 0}, {1, 0, 0}, "Bruecke"));
-  T.back().model = "\\Bruecken\\Holzbruecke.mod";
+  T.back().SetModel("\\Bruecken\\Holzbruecke.mod");
   T.push_back(MakeTrack(43, 1, {4000, -9000, 0}, {6000, -9000, 0}));
   T.push_back(MakeTrack(44, 6, {6000, -9000, 0}, {6400, -9000, 0}, {1, 0, 0}, "Prellbock"));
-  T.back().model = "\\Bruecken\\Prellbock2.mod";
+  T.back().SetModel("\\Bruecken\\Prellbock2.mod");
   Connect(T[first], 1, T[first + 1], 1);
   for (size_t i = first + 1; i + 1 < T.size(); ++i) Connect(T[i], 2, T[i + 1], 1);
 }

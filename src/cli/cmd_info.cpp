@@ -48,7 +48,7 @@ std::string TrackLine(const GleisRec& t) {
                         l.otherId == 0 ? std::string("offen") : fmt::format("Nr. {} Ende {}", l.otherId, l.otherEnd));
   }
   std::string name = fmt::format("\"{}\"", ShownName(t.name));
-  if (t.model) name += fmt::format(" Modell \"{}\"", ShownName(*t.model));
+  if (t.model()) name += fmt::format(" Modell \"{}\"", ShownName(*t.model()));
   return fmt::format("Gleis Nr. {}: Typ {} ({}), {}, Enden {}, Länge {}", t.id, t.type, GleisTypeName(t.type), name,
                      ends.empty() ? std::string("keine") : ends,
                      Metres(static_cast<int64_t>(std::llround(TrackLength(t)))));
@@ -88,7 +88,7 @@ void PrintInfo(AnlageDoc& doc, const std::string& path, bool listTracks) {
   for (const auto& t : doc.tracks)
     if (IsConnectorTrack(t)) line(fmt::format("Nahtstein: Gleis Nr. {} \"{}\"", t.id, ShownName(t.name)));
   for (const auto& t : doc.tracks)
-    if (IsStartMarker(t)) line(fmt::format("Marker: Gleis Nr. {} \"{}\"", t.id, ShownName(*t.model)));
+    if (IsStartMarker(t)) line(fmt::format("Marker: Gleis Nr. {} \"{}\"", t.id, ShownName(*t.model())));
   for (size_t i = 0; i < doc.cameras.size(); ++i) {
     const KameraRec& c = doc.cameras[i];
     line(fmt::format("Kamera {}: X {} Y {} Z {}, Blickrichtung {} {} {}, Sichtweite {}, Einstellung {}", i + 1,

@@ -191,11 +191,13 @@ bool Body(Ar& ar, GleisRec& t) {
   if ((type == kGleisStilWeiche || type == kGleisStilDreier) && !(ar.I32(t.style) && ExpectCopy(ar, t))) return false;
   if (type == kGleisModell) {
     if constexpr (Ar::kReading) {
-      ar.Str8(t.model.emplace());
+      std::string model;
+      ar.Str8(model);
+      t.SetModel(std::move(model));
     } else {
       // A type-6 element always carries a model string on disk, an empty one if it has none.
       static const std::string kNone;
-      ar.Str8(t.model ? *t.model : kNone);
+      ar.Str8(t.model() ? *t.model() : kNone);
     }
   }
   if (type == kGleisMehrfach && !Extension(ar, t)) return false;

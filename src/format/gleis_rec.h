@@ -82,6 +82,35 @@ class OutOfLine {
   std::unique_ptr<T> p_;
 };
 
+// A text that most records do not have, held outside the record so that those pay only a
+// pointer for it; used like std::optional<std::string>.
+class OptionalText {
+ public:
+  OptionalText() = default;
+  OptionalText(std::string text) { text_.Make(std::move(text)); }      // NOLINT
+  OptionalText(const char* text) : OptionalText(std::string(text)) {}  // NOLINT
+
+  bool has_value() const { return text_.get() != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  // REQUIRES: has_value().
+  std::string& operator*() { return *text_.get(); }
+  const std::string& operator*() const { return *text_.get(); }
+  std::string* operator->() { return text_.get(); }
+  const std::string* operator->() const { return text_.get(); }
+  std::string& emplace() { return text_.Make({}); }
+  void reset() { text_.reset(); }
+  std::string value_or(std::string_view otherwise) const { return has_value() ? **this : std::string(otherwise); }
+
+  friend bool operator==(const OptionalText& a, const OptionalText& b) {
+    return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
+  }
+  friend bool operator==(const OptionalText& a, std::string_view b) { return a.has_value() && *a == b; }
+  friend bool operator==(const OptionalText& a, const char* b) { return a == std::string_view(b); }
+
+ private:
+  OutOfLine<std::string> text_;
+};
+
 // The extension block of a type-11 element.
 struct GleisExtension {
   Punkt3 dirA;
@@ -95,8 +124,9 @@ struct GleisExtension {
 // type-11 elements use, in a block of their own that is made when one of them is first
 // written through the non-const operator[]. An end whose link was never written reads as
 // open.
-// The same block holds the type-11 extension (GleisRec::ext), so that the elements that
-// have neither pay one pointer for both.
+// The same block holds the type-11 extension (GleisRec::ext) and the model file of a
+// type-6 element (GleisRec::model), so that the elements that have none of them pay one
+// pointer for all.
 class GleisLinks {
  public:
   static constexpr size_t kInPlace = 3;
@@ -124,6 +154,11 @@ class GleisLinks {
   }
 
   // The extension, made (zeros) if there is none yet; and read, zeros while there is none.
+  const OptionalText& Model() const { return tail_.get() ? tail_.get()->model : kNoModel; }
+  void SetModel(OptionalText model) {
+    if (model || tail_.get()) tail_.Made().model = std::move(model);
+  }
+
   GleisExtension& Extension() { return tail_.Made().ext; }
   const GleisExtension& Extension() const { return tail_.get() ? tail_.get()->ext : kNoExtension; }
 
@@ -167,40 +202,13 @@ class GleisLinks {
   struct Tail {
     std::array<GleisLink, kMaxEnds - kInPlace> links{};
     GleisExtension ext{};
+    OptionalText model;
   };
   static inline const GleisLink kOpen{};
   static inline const GleisExtension kNoExtension{};
+  static inline const OptionalText kNoModel{};
   std::array<GleisLink, kInPlace> head_{};
   OutOfLine<Tail> tail_;
-};
-
-// A text that most records do not have, held outside the record so that those pay only a
-// pointer for it; used like std::optional<std::string>.
-class OptionalText {
- public:
-  OptionalText() = default;
-  OptionalText(std::string text) { text_.Make(std::move(text)); }      // NOLINT
-  OptionalText(const char* text) : OptionalText(std::string(text)) {}  // NOLINT
-
-  bool has_value() const { return text_.get() != nullptr; }
-  explicit operator bool() const { return has_value(); }
-  // REQUIRES: has_value().
-  std::string& operator*() { return *text_.get(); }
-  const std::string& operator*() const { return *text_.get(); }
-  std::string* operator->() { return text_.get(); }
-  const std::string* operator->() const { return text_.get(); }
-  std::string& emplace() { return text_.Make({}); }
-  void reset() { text_.reset(); }
-  std::string value_or(std::string_view otherwise) const { return has_value() ? **this : std::string(otherwise); }
-
-  friend bool operator==(const OptionalText& a, const OptionalText& b) {
-    return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
-  }
-  friend bool operator==(const OptionalText& a, std::string_view b) { return a.has_value() && *a == b; }
-  friend bool operator==(const OptionalText& a, const char* b) { return a == std::string_view(b); }
-
- private:
-  OutOfLine<std::string> text_;
 };
 
 struct GleisRec;
@@ -212,8 +220,7 @@ const char* GleisTypeName(int32_t type);
 int LinkedEndCount(const GleisRec& t);
 
 struct GleisRec {
-  SharedText name;     // kind label, e.g. "Gleis", "Weiche"
-  OptionalText model;  // model file of a type-6 element; none otherwise
+  SharedText name;  // kind label, e.g. "Gleis", "Weiche"
   // Index into the document's placed models of the bridge or buffer-stop model riding on
   // this element; derived (LinkAttachedImmos), never stored.
   int32_t attachedImmo = kNoIndex;
@@ -233,6 +240,10 @@ struct GleisRec {
   // none.
   GleisExtension& ext() { return links.Extension(); }
   const GleisExtension& ext() const { return links.Extension(); }
+  // The model file of a type-6 element; none otherwise. Also held outside the record, as
+  // few elements carry one; reading it never makes the block.
+  const OptionalText& model() const { return links.Model(); }
+  void SetModel(OptionalText model) { links.SetModel(std::move(model)); }
 };
 
 // The kind labels that operations give to the elements they make simpler, each one text

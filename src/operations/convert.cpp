@@ -68,7 +68,7 @@ void AppendImmo(AnlageDoc& doc, IdAllocator& ids, ImmoRec m) {
 
 // The model element matches a typed model title; an empty title matches every one.
 bool MatchesModelTitle(const GleisRec& t, std::string_view title, const std::string& pattern) {
-  return t.type == kGleisModell && (title.empty() || (t.model && EqualsIgnoreAsciiCase(*t.model, pattern)));
+  return t.type == kGleisModell && (title.empty() || (t.model() && EqualsIgnoreAsciiCase(*t.model(), pattern)));
 }
 
 // The indices the strand visits for which `wanted` holds, each once and in visit order.
@@ -94,7 +94,7 @@ std::string BridgeImmoName(std::string_view model) { return ".." + StripExtensio
 std::string BufferStopImmoName(std::string_view title) { return "..\\Prellbock\\" + std::string(title); }
 
 bool MakesBridgeImmo(const AnlageDoc& doc, const GleisRec& t) {
-  return t.type == kGleisModell && t.model && !HasAttachedImmo(doc, t) && !IsMarker(t);
+  return t.type == kGleisModell && t.model() && !HasAttachedImmo(doc, t) && !IsMarker(t);
 }
 
 bool TakesBufferStop(const AnlageDoc& doc, const GleisRec& t) {
@@ -122,7 +122,7 @@ void ConvertToImmo(AnlageDoc& doc, size_t t, IdAllocator& ids, SharedText name) 
 }  // namespace
 
 void ModelElementToImmo(AnlageDoc& doc, size_t t, IdAllocator& ids) {
-  if (Track(doc, t).model) ConvertToImmo(doc, t, ids, BridgeImmoName(*Track(doc, t).model));
+  if (Track(doc, t).model()) ConvertToImmo(doc, t, ids, BridgeImmoName(*Track(doc, t).model()));
 }
 
 void ModelElementToImmo(AnlageDoc& doc, size_t t) {
@@ -197,7 +197,7 @@ bool ConvertModelsToImmos(AnlageDoc& doc, int mode, std::string_view modelTitle,
   std::vector<SharedText> names;
   names.reserve(todo.size());
   for (size_t i : todo) {
-    names.push_back(pool.Intern(BridgeImmoName(*doc.tracks[i].model)));
+    names.push_back(pool.Intern(BridgeImmoName(*doc.tracks[i].model())));
     if (!NameFits(names.back(), messages)) return false;
   }
   if (!RoomForImmos(doc, names.size(), messages)) return false;
@@ -257,8 +257,8 @@ bool ConvertBufferStopModels(AnlageDoc& doc, int mode, std::string_view title, c
   }
   const std::string pattern = given ? fmt::format("\\Bruecken\\{}.mod", title) : std::string();
   auto matches = [&](const GleisRec& t) {
-    if (!t.model) return false;
-    return given ? EqualsIgnoreAsciiCase(*t.model, pattern) : bufferStopModels.Contains(BaseName(*t.model));
+    if (!t.model()) return false;
+    return given ? EqualsIgnoreAsciiCase(*t.model(), pattern) : bufferStopModels.Contains(BaseName(*t.model()));
   };
   std::vector<size_t> todo;
   if (mode == kConvertLayout) {
@@ -274,7 +274,7 @@ bool ConvertBufferStopModels(AnlageDoc& doc, int mode, std::string_view title, c
   size_t added = 0;
   for (size_t k = 0; k < todo.size(); ++k) {
     if (!TakesBufferStop(doc, doc.tracks[todo[k]])) continue;
-    names[k] = pool.Intern(BufferStopImmoName(BaseName(*doc.tracks[todo[k]].model)));
+    names[k] = pool.Intern(BufferStopImmoName(BaseName(*doc.tracks[todo[k]].model())));
     if (!NameFits(names[k], messages)) return false;
     ++added;
   }

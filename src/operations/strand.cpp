@@ -10,9 +10,9 @@ namespace nahtstein {
 std::optional<StartMarker> FindStartMarker(const AnlageDoc& doc) {
   for (size_t i = 0; i < doc.tracks.size(); ++i) {
     const GleisRec& t = doc.tracks[i];
-    if (t.type != kGleisModell || !t.model) continue;
-    if (EqualsIgnoreAsciiCase(*t.model, kMarker01Model)) return StartMarker{i, 2};
-    if (EqualsIgnoreAsciiCase(*t.model, kMarker02Model)) return StartMarker{i, 1};
+    if (t.type != kGleisModell || !t.model()) continue;
+    if (EqualsIgnoreAsciiCase(*t.model(), kMarker01Model)) return StartMarker{i, 2};
+    if (EqualsIgnoreAsciiCase(*t.model(), kMarker02Model)) return StartMarker{i, 1};
   }
   return std::nullopt;
 }
@@ -30,12 +30,12 @@ StrandCursor FindStrandStart(const AnlageDoc& doc, const MarkerSpec& spec) {
 }
 
 bool IsStartMarker(const GleisRec& t) {
-  return t.type == kGleisModell && t.model &&
-         (EqualsIgnoreAsciiCase(*t.model, kMarker01Model) || EqualsIgnoreAsciiCase(*t.model, kMarker02Model));
+  return t.type == kGleisModell && t.model() &&
+         (EqualsIgnoreAsciiCase(*t.model(), kMarker01Model) || EqualsIgnoreAsciiCase(*t.model(), kMarker02Model));
 }
 
 bool IsMarker(const GleisRec& t) {
-  return t.type == kGleisModell && t.model.has_value() && t.name.starts_with(kMarkerNamePrefix);
+  return t.type == kGleisModell && t.model().has_value() && t.name.starts_with(kMarkerNamePrefix);
 }
 
 bool IsStrandEnd(const GleisRec& t, const MarkerSpec& spec) { return static_cast<int32_t>(t.id) == spec.endId; }

@@ -92,9 +92,9 @@ std::optional<std::vector<std::string>> LayoutModelTitles(const std::string& lay
   StringSet seen;
   std::vector<std::string> titles;
   for (const GleisRec& t : doc.tracks) {
-    if (!t.model || seen.Contains(*t.model)) continue;
-    seen.Add(*t.model);
-    titles.push_back(BaseName(*t.model));
+    if (!t.model() || seen.Contains(*t.model())) continue;
+    seen.Add(*t.model());
+    titles.push_back(BaseName(*t.model()));
   }
   SortComboItems(titles);
   return titles;

@@ -170,7 +170,7 @@ Scene BuildScene(const AnlageDoc& doc) {
     s.type = t.type;
     s.endCount = t.endCount;
     s.name = t.name;
-    if (t.model) s.model = *t.model;
+    if (t.model()) s.model = *t.model();
     shapes[i] = ComputeShape(t);
     s.length = shapes[i].length;
     s.arc = shapes[i].arc;

@@ -26,7 +26,7 @@ GleisRec Sample(int32_t type) {
     t.switchPos2 = 1;
   }
   if (type == 2) t.links[1] = {};
-  if (type == 6) t.model = "\\Bruecken\\B1.mod";
+  if (type == 6) t.SetModel("\\Bruecken\\B1.mod");
   if (type == 7 || type == 8 || type == 9) t.style = 3;
   if (type == 6) t.style = 2;
   if (type == 11) {
@@ -103,7 +103,7 @@ TEST(GleisRec, EveryTypeMatchesTheBlockTableAndReadsBack) {
     EXPECT_EQ(back.startPos, t.startPos);
     EXPECT_EQ(back.endPos, t.endPos);
     EXPECT_EQ(back.startDir, t.startDir);
-    EXPECT_EQ(back.model, t.model);
+    EXPECT_EQ(back.model(), t.model());
     EXPECT_EQ(Written(back), table);
   }
 }

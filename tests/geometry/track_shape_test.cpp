@@ -163,7 +163,7 @@ GleisRec LinkedSource() {
   t.id = 42;
   t.type = 7;
   t.style = 3;
-  t.model = "\\Bruecken\\Bruecke.mod";
+  t.SetModel("\\Bruecken\\Bruecke.mod");
   t.switchPos = 1;
   t.attachedImmo = 9;
   t.links[0] = {5, 2, 4};
@@ -196,7 +196,7 @@ TEST_P(ParallelCopyTest, ShiftsStartAndEndSideways) {
   EXPECT_EQ(dst.style, 3);
   EXPECT_EQ(dst.switchPos, 1);
   EXPECT_EQ(dst.name, "Gleis");
-  EXPECT_EQ(dst.model, src.model);
+  EXPECT_EQ(dst.model(), src.model());
   EXPECT_EQ(dst.attachedImmo, kNoIndex);
   EXPECT_EQ(dst.links[0], GleisLink{});
   EXPECT_EQ(dst.links[1], GleisLink{});
@@ -243,10 +243,10 @@ TEST(CopyTrackTest, CopiesEveryFieldAndOwnsItsStrings) {
   src.ext().point = {7, 8, 9};
   src.ext().value = 2.5f;
   GleisRec dst = MakeTrack({9, 9, 9}, {8, 8, 8});
-  dst.model = "alt";
+  dst.SetModel("alt");
   CopyTrack(dst, src);
   EXPECT_EQ(dst.name, src.name);
-  EXPECT_EQ(dst.model, src.model);
+  EXPECT_EQ(dst.model(), src.model());
   EXPECT_EQ(dst.attachedImmo, 9);
   EXPECT_EQ(dst.links, src.links);
   EXPECT_EQ(dst.startPos, src.startPos);
@@ -255,9 +255,11 @@ TEST(CopyTrackTest, CopiesEveryFieldAndOwnsItsStrings) {
   EXPECT_EQ(dst.ext().point, src.ext().point);
   EXPECT_EQ(dst.ext().value, 2.5f);
   src.name = "Xleis";
-  (*src.model)[0] = 'X';
+  src.SetModel("X");
+  src.ext().value = 4.5f;
   EXPECT_EQ(dst.name, "Gleis");
-  EXPECT_EQ(dst.model, "\\Bruecken\\Bruecke.mod");
+  EXPECT_EQ(dst.ext().value, 2.5f);
+  EXPECT_EQ(dst.model(), "\\Bruecken\\Bruecke.mod");
 }
 
 // Three elements in a row, C(7) -> A(5) -> B(6): A's end 1 touches C's end 2, A's end 2

@@ -28,9 +28,9 @@ std::vector<uint8_t> Layout() {
   GleisRec e3 = MakeTrack(3, 2, {1000, 0, 0}, {2000, 0, 0}, {1, 0, 0}, "Abstellgleis");
   GleisRec q4 = MakeTrack(4, 1, {0, 5000, 0}, {1000, 6000, 0});
   GleisRec p5 = MakeTrack(5, 6, {0, 9000, 0}, {400, 9000, 0}, {1, 0, 0}, "Prellbock");
-  p5.model = "\\Bruecken\\Holz.mod";
+  p5.SetModel("\\Bruecken\\Holz.mod");
   GleisRec b6 = MakeTrack(6, 6, {0, 12000, 0}, {1000, 12000, 0}, {1, 0, 0}, "Bruecke");
-  b6.model = "\\bruecken\\BRUECKE1.mod";
+  b6.SetModel("\\bruecken\\BRUECKE1.mod");
   Connect(m1, 2, b2, 1);
   Connect(b2, 2, e3, 1);
   s.tracks = {m1, b2, e3, q4, p5, b6};

@@ -20,7 +20,7 @@ using test::MakeTrack;
 
 GleisRec Bridge(uint16_t id, Pos3 start, Pos3 end, const char* model = "\\Bruecken\\Bruecke1.mod") {
   GleisRec t = MakeTrack(id, 6, start, end, {1, 0, 0}, "Bruecke");
-  t.model = model;
+  t.SetModel(model);
   return t;
 }
 

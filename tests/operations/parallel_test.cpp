@@ -92,7 +92,7 @@ TEST(ParallelStrand, ModelElementsKeepTheirPointsAndArcCopiesMeetWhereTheLaterSt
   RecordingMessages messages;
   ASSERT_TRUE(ParallelStrand(doc, 450, false, false, {1, 1, -1}, messages));
   const GleisRec& bridge = doc.tracks[4];
-  EXPECT_EQ(bridge.model, doc.tracks[1].model);
+  EXPECT_EQ(bridge.model(), doc.tracks[1].model());
   EXPECT_EQ(SegOf(bridge), (Seg{{0, 450, 0}, {1000, 450, 0}}));
   EXPECT_EQ(doc.tracks[3].endPos, bridge.startPos);
   EXPECT_EQ(doc.tracks[3].startPos, (Pos3{-2000, -50, 0}));

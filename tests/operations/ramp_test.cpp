@@ -89,7 +89,7 @@ TEST(ApplyRamp, FixedElementsKeepTheirHeightsAndSplitTheRamp) {
   AnlageDoc doc = Chain({1000, 1000, 1000, 1000});
   GleisRec& bridge = doc.tracks[1];
   bridge.type = kGleisModell;
-  bridge.model = "\\Bruecken\\Bruecke.mod";
+  bridge.SetModel("\\Bruecken\\Bruecke.mod");
   bridge.startPos.z = 300;
   bridge.endPos.z = 400;
   RecordingMessages messages;
@@ -128,7 +128,7 @@ TEST(ApplyRamp, TheRampEndsAtTheChosenEndElementWhateverItsType) {
   // leaves element 4 beyond it alone.
   AnlageDoc doc = Chain({1000, 1000, 1000, 1000});
   doc.tracks[2].type = kGleisModell;
-  doc.tracks[2].model = "\\Bruecken\\B.mod";
+  doc.tracks[2].SetModel("\\Bruecken\\B.mod");
   doc.tracks[2].startPos.z = doc.tracks[2].endPos.z = 400;
   doc.tracks[3].endPos.z = 77;
   RecordingMessages messages;

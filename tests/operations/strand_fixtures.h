@@ -29,7 +29,7 @@ inline AnlageDoc ChainDoc(int n, bool loop = false) {
 // A type-6 element that carries a marker model and is named like one.
 inline GleisRec MarkerTrack(uint16_t id, std::string_view model = kMarker01Model) {
   GleisRec t = MakeTrack(id, 6, {0, 0, 0}, {100, 0, 0}, {1, 0, 0}, "\\Bruecken\\_Marker01.mod");
-  t.model = std::string(model);
+  t.SetModel(std::string(model));
   return t;
 }
 

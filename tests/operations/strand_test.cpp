@@ -50,25 +50,25 @@ TEST(StrandHelpers, MarkerRulesLookAtModelForStartAndNameForStop) {
   m.name = "\\bruecken\\_Marker01";  // the name test is case-sensitive
   EXPECT_FALSE(IsMarker(m));
   m.name = "\\Bruecken\\_MarkerX";  // any model, any suffix: still stops a walk
-  m.model = "\\Bruecken\\Bruecke1.mod";
+  m.SetModel("\\Bruecken\\Bruecke1.mod");
   EXPECT_TRUE(IsMarker(m));
-  m.model.reset();
+  m.SetModel({});
   EXPECT_FALSE(IsMarker(m));
-  m.model = "x";
+  m.SetModel("x");
   m.type = 1;
   EXPECT_FALSE(IsMarker(m));
 
   AnlageDoc doc = ChainDoc(3);
   EXPECT_FALSE(FindStartMarker(doc));
   doc.tracks[0].type = 1;  // a marker model on a plain track does not count
-  doc.tracks[0].model = std::string(kMarker01Model);
+  doc.tracks[0].SetModel(std::string(kMarker01Model));
   doc.tracks.push_back(MarkerTrack(10, "\\BRUECKEN\\_marker02.MOD"));
   doc.tracks.push_back(MarkerTrack(11, kMarker01Model));
   const auto found = FindStartMarker(doc);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->track, 3u);
   EXPECT_EQ(found->exitEnd, 1);
-  doc.tracks[3].model = "\\Bruecken\\_Marker03.mod";
+  doc.tracks[3].SetModel("\\Bruecken\\_Marker03.mod");
   ASSERT_TRUE(FindStartMarker(doc));
   EXPECT_EQ(FindStartMarker(doc)->track, 4u);
   EXPECT_EQ(FindStartMarker(doc)->exitEnd, 2);
@@ -132,7 +132,7 @@ TEST(WalkStrand, StartFailuresSayMarkerNotFound) {
   for (const Case& c : cases) {
     AnlageDoc doc = BetweenMarkers();
     if (c.openMarkerExit) doc.tracks[0].links[1] = {};
-    if (c.dropMarker) doc.tracks[0].model = "\\Bruecken\\Bruecke1.mod";
+    if (c.dropMarker) doc.tracks[0].SetModel("\\Bruecken\\Bruecke1.mod");
     RecordingMessages msgs;
     Visited v;
     EXPECT_FALSE(RecordWalk(doc, c.spec, msgs, v)) << c.what;

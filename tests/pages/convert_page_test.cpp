@@ -26,7 +26,7 @@ std::vector<uint8_t> Layout() {
   GleisRec b4 = MakeTrack(4, 6, {0, 3000, 0}, {1000, 3000, 0}, {1, 0, 0}, "Bruecke");
   GleisRec e5 = MakeTrack(5, 2, {0, 6000, 0}, {1000, 6000, 0}, {1, 0, 0}, "Abstellgleis");
   GleisRec p6 = MakeTrack(6, 6, {0, 9000, 0}, {400, 9000, 0}, {1, 0, 0}, "Prellbock");
-  p6.model = "\\Bruecken\\Prellbock1.mod";
+  p6.SetModel("\\Bruecken\\Prellbock1.mod");
   Connect(m1, 2, b2, 1);
   Connect(b2, 2, m3, 1);
   s.tracks = {m1, b2, m3, b4, e5, p6};
@@ -173,7 +173,7 @@ TEST(KonvModelList, OneEntryPerModelIgnoringCaseSorted) {
   uint16_t id = 1;
   for (const char* m : models) {
     s.tracks.push_back(MakeTrack(id, 6, {0, id * 1000, 0}, {1000, id * 1000, 0}));
-    s.tracks.back().model = m;
+    s.tracks.back().SetModel(m);
     ++id;
   }
   s.tracks.push_back(MakeTrack(id, 1, {0, 0, 0}, {1000, 0, 0}));

@@ -46,7 +46,7 @@ void AppendTrack(Bytes& o, const GleisRec& t) {
     o.i32(t.style);
     Copy(o, t);
   }
-  if (type == 6) o.str8(t.model.value_or(""));  // M
+  if (type == 6) o.str8(t.model().value_or(""));  // M
   if (type == 11) {                             // K11
     o.u32(0);
     Copy(o, t);
@@ -112,7 +112,7 @@ GleisRec MakeTrack(uint16_t id, int32_t type, Pos3 start, Pos3 end, Punkt3 dir, 
   t.startDir = dir;
   EndCountForType(t);
   if (type == 7 || type == 8 || type == 9) t.style = 1;
-  if (type == 6) t.model = "\\Bruecken\\Bruecke1.mod";
+  if (type == 6) t.SetModel("\\Bruecken\\Bruecke1.mod");
   return t;
 }
 
@@ -130,7 +130,7 @@ ImmoRec MakeImmo(uint16_t id, std::string name, Pos3 pos, Punkt3 dir) {
 GleisRec MakeMarker(uint16_t id, int which, Pos3 start, Pos3 end) {
   const std::string stem = which == 1 ? "\\Bruecken\\_Marker01" : "\\Bruecken\\_Marker02";
   GleisRec t = MakeTrack(id, 6, start, end, {1, 0, 0}, stem);
-  t.model = stem + ".mod";
+  t.SetModel(stem + ".mod");
   return t;
 }
 
