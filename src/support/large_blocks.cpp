@@ -25,16 +25,16 @@ void* AllocateLargeBlock(size_t bytes) {
   const size_t mapped = size + kLargeBlock;
   void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
-  const auto first = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t start = (first + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
-  if (start > first) munmap(raw, start - first);
-  if (const size_t after = first + mapped - (start + size); after > 0)
-    munmap(reinterpret_cast<void*>(start + size), after);
+  char* const first = static_cast<char*>(raw);
+  const size_t lead = (kLargeBlock - reinterpret_cast<uintptr_t>(first) % kLargeBlock) % kLargeBlock;
+  char* const start = first + lead;
+  if (lead > 0) munmap(first, lead);
+  if (const size_t after = mapped - lead - size; after > 0) munmap(start + size, after);
   // Large pages only where the block fills them: a large page is resident as a whole once
   // touched, and the end of the block would hold memory that nothing uses. Only a wish:
   // without large pages the block is an ordinary mapping.
-  madvise(reinterpret_cast<void*>(start), bytes / kLargeBlock * kLargeBlock, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(start);
+  madvise(start, bytes / kLargeBlock * kLargeBlock, MADV_HUGEPAGE);
+  return start;
 }
 
 void FreeLargeBlock(void* block, size_t bytes) noexcept { munmap(block, RoundUp(bytes)); }
