@@ -52,11 +52,12 @@ TEST_F(Cli, VerschiebenMovesLikeThePage) {
   std::filesystem::copy_file(test::DemoLayout(), expected);
   test::RecordingMessages msgs;
   SetHostInstallDirOption(test::DemoHost().string());
-  ASSERT_TRUE(ApplyMovePage(f, expected.string(), msgs));
-  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), test::ReadBytes(expected)));
-
+  const bool moved = ApplyMovePage(f, expected.string(), msgs);
   AnlageDoc doc;
   doc.Load(layout, msgs);
+  SetHostInstallDirOption(std::nullopt);
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), test::ReadBytes(expected)));
   ASSERT_TRUE(doc.loadedOk);
   EXPECT_EQ(doc.tracks[1].startPos, (Pos3{1100, -28, 200}));  // 1,5 -> 100; -0.29 -> -28
 }

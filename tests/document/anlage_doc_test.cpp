@@ -264,12 +264,16 @@ TEST(AnlageDoc, LoadFailures) {
       {"cut inside the placement list", cut(good.size() - 3), {{Recorded::kWarn, "Formatfehler!\n"}}},
       {"one byte too many", plus, {{Recorded::kWarn, "Datei zu lang!\n"}}},
   };
+  // No host folder, whatever this machine has or an earlier test named: the ".dll"
+  // vehicle's message then tells how to give one.
+  SetHostInstallDirOption("");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto l = LoadBytes(c.bytes);
     EXPECT_FALSE(l->doc.loadedOk);
     EXPECT_EQ(l->msgs.all, c.expected);
   }
+  SetHostInstallDirOption(std::nullopt);
 }
 
 TEST(AnlageDoc, EveryPrefixIsRefused) {
