@@ -66,17 +66,22 @@ bool WithinLimit(size_t count, std::string_view what, std::string_view records, 
 }
 
 // Moves every record of from that keep(record) accepts to the end of to (which has room
-// for them), in order, and empties from. From is turned around in place and emptied from
-// its end, giving back its memory step by step: the two lists together hold little more
-// than the records once, where a plain copy would hold the moved ones twice.
+// for them, in small pages), in order, and empties from. From is turned around in place and
+// emptied from its end, giving back its memory step by step while to's next step is made
+// present: the two lists together hold little more than the records once, where a plain
+// copy would hold the moved ones twice.
 template <class Rec, class Keep>
 void TakeRecords(RecordList<Rec>& to, RecordList<Rec>& from, Keep keep) {
   constexpr size_t kStep = (size_t{256} << 10) / sizeof(Rec);
   std::reverse(from.begin(), from.end());
+  PrepareRoom(to, kStep);
   for (size_t taken = 1; !from.empty(); ++taken) {
     if (keep(from.back())) to.push_back(std::move(from.back()));
     from.pop_back();
-    if (taken % kStep == 0) ReleaseUnused(from);
+    if (taken % kStep == 0) {
+      ReleaseUnused(from);
+      PrepareRoom(to, kStep);
+    }
   }
   RecordList<Rec>().swap(from);
 }

@@ -1,5 +1,6 @@
 #include "support/large_blocks.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__linux__)
@@ -48,12 +49,25 @@ void ReleaseLargeBlockTail(void* block, size_t bytes, size_t used) noexcept {
 
 void UseSmallPages(void* block, size_t bytes) noexcept { madvise(block, RoundUp(bytes), MADV_NOHUGEPAGE); }
 
+void PrepareLargeBlockPart(void* block, size_t bytes, size_t from, size_t count) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  static const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t first = from / page * page;
+  const size_t end = std::min(from + count, RoundUp(bytes));
+  // Systems before Linux 5.14 refuse the advice; the pages then come one fault at a time.
+  if (first < end) madvise(static_cast<char*>(block) + first, end - first, MADV_POPULATE_WRITE);
+#else
+  (void)block, (void)bytes, (void)from, (void)count;
+#endif
+}
+
 #else
 
 void* AllocateLargeBlock(size_t) { throw std::bad_alloc(); }
 void FreeLargeBlock(void*, size_t) noexcept {}
 void ReleaseLargeBlockTail(void*, size_t, size_t) noexcept {}
 void UseSmallPages(void*, size_t) noexcept {}
+void PrepareLargeBlockPart(void*, size_t, size_t, size_t) noexcept {}
 
 #endif
 

@@ -9,6 +9,7 @@
 // allocator gives) use std::allocator.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -35,6 +36,9 @@ void FreeLargeBlock(void* block, size_t bytes) noexcept;
 void ReleaseLargeBlockTail(void* block, size_t bytes, size_t used) noexcept;
 // Takes back the wish for large pages for a block from AllocateLargeBlock.
 void UseSmallPages(void* block, size_t bytes) noexcept;
+// Makes the pages of [from, from + count) in a block from AllocateLargeBlock (with the same
+// bytes) present and writable at once, where the system can.
+void PrepareLargeBlockPart(void* block, size_t bytes, size_t from, size_t count) noexcept;
 
 template <class T>
 class LargeBlockAllocator {
@@ -62,6 +66,8 @@ class LargeBlockAllocator {
   friend void ReleaseUnused(std::vector<U, LargeBlockAllocator<U>>& list) noexcept;
   template <class U>
   friend void UseSmallPages(std::vector<U, LargeBlockAllocator<U>>& list) noexcept;
+  template <class U>
+  friend void PrepareRoom(std::vector<U, LargeBlockAllocator<U>>& list, size_t records) noexcept;
   static bool Large(size_t n) { return kLargeBlocks && n * sizeof(T) >= kOwnBlock; }
 };
 
@@ -83,6 +89,16 @@ void ReleaseUnused(RecordList<T>& list) noexcept {
 template <class T>
 void UseSmallPages(RecordList<T>& list) noexcept {
   if (LargeBlockAllocator<T>::Large(list.capacity())) UseSmallPages(list.data(), list.capacity() * sizeof(T));
+}
+
+// Makes the memory for the next records of a list's room present with one call instead of a
+// page fault per page as they are filled; for a list in small pages. Elsewhere nothing
+// happens.
+template <class T>
+void PrepareRoom(RecordList<T>& list, size_t records) noexcept {
+  if (!LargeBlockAllocator<T>::Large(list.capacity())) return;
+  const size_t count = std::min(records, list.capacity() - list.size());
+  PrepareLargeBlockPart(list.data(), list.capacity() * sizeof(T), list.size() * sizeof(T), count * sizeof(T));
 }
 
 }  // namespace nahtstein

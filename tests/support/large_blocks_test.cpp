@@ -94,6 +94,28 @@ TEST(RecordList, ReleasesTheRoomPastItsRecords) {
   EXPECT_EQ(v[kept], 9u);
   EXPECT_EQ(v.back(), 9u);
 }
+
+// A list in small pages gets the pages of its next records at once, and nothing beyond.
+TEST(RecordList, PreparesTheRoomOfItsNextRecords) {
+  if (!kLargeBlocks) GTEST_SKIP() << "large record lists use the ordinary allocator in this build";
+  RecordList<uint64_t> v;
+  v.reserve(3 * kPerBlock);
+  UseSmallPages(v);
+  const size_t room = v.capacity() * sizeof(uint64_t);
+  for (uint64_t i = 0; i < 1000; ++i) v.push_back(i);
+  const size_t before = ResidentPages(v.data(), room);
+  PrepareRoom(v, kPerBlock);
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t wanted = ((1000 + kPerBlock) * sizeof(uint64_t) + page - 1) / page;
+  const size_t after = ResidentPages(v.data(), room);
+  // Systems before Linux 5.14 cannot be asked for that: then only nothing changes.
+  if (after != before) {
+    EXPECT_EQ(after, wanted);
+  }
+  EXPECT_EQ(v.size(), 1000u);
+  EXPECT_EQ(v.back(), 999u);
+  EXPECT_EQ(v.capacity() * sizeof(uint64_t), room);
+}
 #endif
 
 }  // namespace
