@@ -61,13 +61,7 @@ class LargeBlockAllocator {
   }
   friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
 
- private:
-  template <class U>
-  friend void ReleaseUnused(std::vector<U, LargeBlockAllocator<U>>& list) noexcept;
-  template <class U>
-  friend void UseSmallPages(std::vector<U, LargeBlockAllocator<U>>& list) noexcept;
-  template <class U>
-  friend void PrepareRoom(std::vector<U, LargeBlockAllocator<U>>& list, size_t records) noexcept;
+  // Room for n records comes from a block of its own (AllocateLargeBlock).
   static bool Large(size_t n) { return kLargeBlocks && n * sizeof(T) >= kOwnBlock; }
 };
 
@@ -84,8 +78,8 @@ void ReleaseUnused(RecordList<T>& list) noexcept {
     ReleaseLargeBlockTail(list.data(), list.capacity() * sizeof(T), list.size() * sizeof(T));
 }
 
-// Lets a list's block fill in ordinary pages, one at a time: for a list that fills while
-// another one is given back, so that it takes no more memory ahead than that one releases.
+// Lets a list's block fill in ordinary pages: for a list that fills while another one is
+// given back, so that it takes no more memory ahead than that one releases.
 template <class T>
 void UseSmallPages(RecordList<T>& list) noexcept {
   if (LargeBlockAllocator<T>::Large(list.capacity())) UseSmallPages(list.data(), list.capacity() * sizeof(T));
