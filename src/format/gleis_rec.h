@@ -76,7 +76,6 @@ class OutOfLine {
     p_ = std::make_unique<T>(std::move(value));
     return *p_;
   }
-  void reset() { p_.reset(); }
 
  private:
   std::unique_ptr<T> p_;
@@ -93,12 +92,8 @@ class OptionalText {
   bool has_value() const { return text_.get() != nullptr; }
   explicit operator bool() const { return has_value(); }
   // REQUIRES: has_value().
-  std::string& operator*() { return *text_.get(); }
   const std::string& operator*() const { return *text_.get(); }
-  std::string* operator->() { return text_.get(); }
   const std::string* operator->() const { return text_.get(); }
-  std::string& emplace() { return text_.Make({}); }
-  void reset() { text_.reset(); }
   std::string value_or(std::string_view otherwise) const { return has_value() ? **this : std::string(otherwise); }
 
   friend bool operator==(const OptionalText& a, const OptionalText& b) {
@@ -153,12 +148,13 @@ class GleisLinks {
       for (GleisLink& l : tail->links) l.other = kNoIndex;
   }
 
-  // The extension, made (zeros) if there is none yet; and read, zeros while there is none.
+  // The model file, none while there is no block; setting none makes no block.
   const OptionalText& Model() const { return tail_.get() ? tail_.get()->model : kNoModel; }
   void SetModel(OptionalText model) {
     if (model || tail_.get()) tail_.Made().model = std::move(model);
   }
 
+  // The extension, made (zeros) if there is none yet; and read, zeros while there is none.
   GleisExtension& Extension() { return tail_.Made().ext; }
   const GleisExtension& Extension() const { return tail_.get() ? tail_.get()->ext : kNoExtension; }
 
