@@ -195,6 +195,9 @@ TEST(FileIo, SignalDuringASaveRemovesTheNewFile) {
       test::WriteBytes(layout, old);
       const pid_t child = ::fork();
       if (child == 0) {
+        // A suite started in the background inherits SIGINT as ignored, and a save leaves an
+        // ignored signal ignored; the save under test starts from the default, as in a terminal.
+        ::signal(sig, SIG_DFL);
         ReplaceFile(layout, big);
         ::_exit(0);
       }
