@@ -10,7 +10,8 @@
 #   SKIP_TIDY=1        leaves out clang-tidy; TIDY_BASE=rev checks the changes since rev
 #                      (default: the merge base with main; the whole tree: scripts/tidy.sh)
 #   SKIP_FUZZ=1        leaves out the fuzz run (longer runs: scripts/fuzz.sh SECONDS)
-#   SKIP_WINDOWS=1     leaves out the Windows build; SKIP_WIN32=1 only its 32-bit half
+#   SKIP_WINDOWS=1     leaves out the Windows build; SKIP_WIN32=1 only its 32-bit half;
+#                      KEEP_WINE_PREFIXES=1 keeps the Wine prefixes of the build folders
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -58,6 +59,8 @@ if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
     if [ "$status" = 0 ]; then bash scripts/compare-windows.sh build "$dir" || status=$?; fi
     # The tests ran under Wine in the build folder's own prefix; end its server now.
     WINEPREFIX="$PWD/$dir/wine-prefix" wineserver -k 2>/dev/null || true
+    # The two prefixes take about 1.3 GB each; the next run makes them again in seconds.
+    if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then rm -rf "$dir/wine-prefix" "$dir/wine-prefix-gui"; fi
     if [ "$status" != 0 ]; then exit "$status"; fi
   done
 fi
