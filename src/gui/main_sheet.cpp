@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "gui/about_dlg.h"
@@ -24,6 +27,7 @@
 #include "gui/prop_roll.h"
 #include "gui/prop_verb.h"
 #include "gui/prop_work.h"
+#include "pages/handbook.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
 #include "gui/undo_bar.h"
@@ -84,6 +88,14 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   ubekDir_ = new QAction(QStringLiteral("UBEK-&Verzeichnis..."), this);
   connect(ubekDir_, &QAction::triggered, this, &CMainSheet::ChooseUbekDir);
   addAction(ubekDir_);
+  help_ = new QAction(QStringLiteral("&Hilfe"), this);
+  help_->setShortcut(QKeySequence::HelpContents);
+  connect(help_, &QAction::triggered, this, &CMainSheet::ShowHelp);
+  addAction(help_);
+  programDir_ = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  openHelp_ = [](const std::filesystem::path& file) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(file.string().c_str())));
+  };
 
   // The preview beside the tabs, shown and hidden by a button on the bar above them.
   preview_ = new CPreview(context_.state);
@@ -91,7 +103,7 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
       [this] { return RequestOfPage(static_cast<CPropPage*>(tabs_->currentWidget()), context_.state); });
 
   // The bar above the tabs: "Rückgängig" and its setting for every page on the left; the
-  // preview, the UBEK folder and the about entry on the right. Beside the tabs there is no
+  // preview, the UBEK folder, the help and the about entry on the right. Beside the tabs there is no
   // room for them once all seven pages are there.
   auto* bar = new QWidget(this);
   auto* barRow = new QHBoxLayout(bar);
@@ -108,7 +120,7 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   previewButton_->setFocusPolicy(Qt::TabFocus);
   connect(previewButton_, &QToolButton::toggled, preview_, &QWidget::setVisible);
   barRow->addWidget(previewButton_);
-  for (QAction* action : {ubekDir_, about_}) {
+  for (QAction* action : {ubekDir_, help_, about_}) {
     auto* button = new QToolButton(bar);
     button->setText(action->text());
     button->setAutoRaise(true);
@@ -144,6 +156,14 @@ CPropPage* CMainSheet::page(const QString& caption) const {
 void CMainSheet::ShowAbout() {
   CAboutDlg about(this);
   about.exec();
+}
+
+void CMainSheet::ShowHelp() { OpenHandbook(programDir_, context_.messages, openHelp_); }
+
+void CMainSheet::SetHelpOpener(std::function<bool(const std::filesystem::path&)> open,
+                               std::filesystem::path programDir) {
+  openHelp_ = std::move(open);
+  programDir_ = std::move(programDir);
 }
 
 void CMainSheet::ChooseUbekDir() {

@@ -3,6 +3,8 @@
 // place and size between runs and takes a layout file dropped onto it as Anlage1.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <span>
 
 #include <QWidget>
@@ -43,12 +45,18 @@ class CMainSheet : public QWidget {
   // "Vorschau" beside the tabs, following the open page; its button shows and hides it.
   CPreview* preview() const { return preview_; }
   QToolButton* previewButton() const { return previewButton_; }
+  // "&Hilfe" (F1), on the bar above the tabs and in the context menu: opens the handbook.
+  QAction* helpAction() const { return help_; }
   // "UBEK-&Verzeichnis...": chooses the UBEK folder, kept for later runs.
   QAction* ubekDirAction() const { return ubekDir_; }
   // "Rückgängig" and the backup setting, for every page.
   CUndoBar* undoBar() const { return undoBar_; }
 
   void ShowAbout();
+  void ShowHelp();
+  // How the handbook is opened (default: the system's browser) and the folder it is looked
+  // for from (default: the program's own); tests set both.
+  void SetHelpOpener(std::function<bool(const std::filesystem::path&)> open, std::filesystem::path programDir);
   void ChooseUbekDir();
   // Makes the file the layout every page works on (Anlage1 of "Verbinden").
   void OpenLayout(const std::string& nativePath);
@@ -67,6 +75,9 @@ class CMainSheet : public QWidget {
   CPreview* preview_ = nullptr;
   QToolButton* previewButton_ = nullptr;
   QAction* ubekDir_ = nullptr;
+  QAction* help_ = nullptr;
+  std::function<bool(const std::filesystem::path&)> openHelp_;
+  std::filesystem::path programDir_;
   CUndoBar* undoBar_ = nullptr;
 };
 

@@ -5,6 +5,7 @@ nahtstein_layer(NAME pages DEPS operations SOURCES
   edit_page.cpp
   field_text.cpp
   gui_arguments.cpp
+  handbook.cpp
   immo_page.cpp
   join_page.cpp
   marker_dialog.cpp

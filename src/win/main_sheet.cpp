@@ -1,7 +1,10 @@
 #include "win/main_sheet.h"
 
 #include <commctrl.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
+#include "pages/handbook.h"
 #include "pages/page_cycle.h"
 #include "win/file_chooser.h"
 #include "win/prop_del.h"
@@ -23,6 +26,19 @@ constexpr int kApplyNow = 0x3021;  // the sheet's own "Übernehmen"
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
+std::filesystem::path ProgramDir() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) return {};
+    if (n < name.size()) {
+      name.resize(n);
+      return std::filesystem::path(name).parent_path();
+    }
+    name.resize(name.size() * 2);
+  }
+}
+
 INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
@@ -42,7 +58,11 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
 
 void ShowAboutBox(HWND owner) { DialogBoxParamW(Instance(), MAKEINTRESOURCEW(IDD_ABOUTBOX), owner, AboutProc, 0); }
 
-CMainSheet::CMainSheet(const PageContext& sheetContext) : marker_(sheetContext.state.markerSpec) {
+CMainSheet::CMainSheet(const PageContext& sheetContext)
+    : marker_(sheetContext.state.markerSpec), messages_(sheetContext.messages), programDir_(ProgramDir()) {
+  openHelp_ = [this](const std::filesystem::path& file) {
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd_, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+  };
   PageContext context = sheetContext;
   context.showMarkerDialog = [this] { marker_.Show(hwnd_); };
   // The tab order; each page is one line.
@@ -93,8 +113,10 @@ HWND CMainSheet::Create() {
 
   if (HMENU menu = GetSystemMenu(hwnd_, FALSE)) {
     wchar_t text[128] = {};
+    wchar_t help[64] = {};
     if (LoadStringW(Instance(), IDS_ABOUTBOX, text, 128) > 0) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      if (LoadStringW(Instance(), IDS_HELP, help, 64) > 0) AppendMenuW(menu, MF_STRING, IDM_HELP, help);
       AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
     }
   }
@@ -127,11 +149,24 @@ void CMainSheet::RemoveSheetButtons() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CALLBACK CMainSheet::SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+void CMainSheet::ShowHelp() { OpenHandbook(programDir_, messages_, openHelp_); }
+
+void CMainSheet::SetHelpOpener(std::function<bool(const std::filesystem::path&)> open,
+                               std::filesystem::path programDir) {
+  openHelp_ = std::move(open);
+  programDir_ = std::move(programDir);
+}
+
+LRESULT CALLBACK CMainSheet::SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR self) {
   switch (message) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
         ShowAboutBox(window);
+        return 0;
+      }
+      if ((wParam & 0xFFF0) == IDM_HELP) {
+        reinterpret_cast<CMainSheet*>(self)->ShowHelp();
         return 0;
       }
       break;
@@ -152,7 +187,14 @@ int CMainSheet::IndexOf(std::wstring_view caption) const {
   return -1;
 }
 
-bool CMainSheet::IsDialogMessage(MSG* message) const {
+bool CMainSheet::IsDialogMessage(MSG* message) {
+  // F1 is taken before the dialogs see it, wherever the focus is in the sheet's windows.
+  if (message->message == WM_KEYDOWN && message->wParam == VK_F1 && hwnd_ &&
+      (message->hwnd == hwnd_ || IsChild(hwnd_, message->hwnd) ||
+       (marker_.hwnd() && (message->hwnd == marker_.hwnd() || IsChild(marker_.hwnd(), message->hwnd))))) {
+    ShowHelp();
+    return true;
+  }
   // The marker dialog is a window of its own: Tab, Enter and Escape in it move through and
   // close that dialog, not the sheet.
   if (HWND marker = marker_.hwnd(); marker && (message->hwnd == marker || IsChild(marker, message->hwnd)))

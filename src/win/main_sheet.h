@@ -1,8 +1,11 @@
 // The main window: the modeless property sheet "UBEK Anlagen Nahtstein" with the pages in
-// their fixed tab order, the about entry in the system menu and the program icon. The
+// their fixed tab order, the help (F1) and about entries in the system menu and the program
+// icon. The
 // sheet's own OK / Abbrechen / Übernehmen row is removed: every page carries its own.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +38,15 @@ class CMainSheet {
   // The shared "Marker definieren" dialog; its window is null until first shown.
   CMarkerDlg& MarkerDialog() { return marker_; }
 
+  // Opens the handbook beside the program in the browser ("Hilfe" in the system menu, F1).
+  void ShowHelp();
+  // How the handbook is opened (default: ShellExecuteW) and the folder it is looked for from
+  // (default: the program's own); tests set both.
+  void SetHelpOpener(std::function<bool(const std::filesystem::path&)> open, std::filesystem::path programDir);
+
   // For the message loop: true when the message was for the sheet, its pages or the
-  // marker dialog.
-  bool IsDialogMessage(MSG* message) const;
+  // marker dialog (F1 in any of them opens the handbook).
+  bool IsDialogMessage(MSG* message);
   // The sheet was closed by its close box, the system menu or Escape.
   bool Closed() const;
 
@@ -51,6 +60,9 @@ class CMainSheet {
     std::unique_ptr<CPropPage> page;
   };
   CMarkerDlg marker_;
+  Messages& messages_;
+  std::function<bool(const std::filesystem::path&)> openHelp_;
+  std::filesystem::path programDir_;
   std::vector<Entry> pages_;
   HWND hwnd_ = nullptr;
   HICON icon_ = nullptr;

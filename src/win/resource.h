@@ -10,6 +10,8 @@
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
 #define IDM_ABOUTBOX 0x0010
+#define IDS_HELP 102
+#define IDM_HELP 0x0020
 
 #define IDD_PROP_IMMO 130
 #define IDD_PROP_DEL 131

@@ -15,11 +15,39 @@ nahtstein_layer(NAME win DEPS pages PUBLIC_LIBS comctl32 comdlg32 shell32 SOURCE
   win_text.cpp
 )
 target_compile_definitions(nahtstein_win PUBLIC UNICODE _UNICODE NOMINMAX PRIVATE WIN32_LEAN_AND_MEAN)
-# The resources (dialog templates, icon, manifest) go into every program that shows the
-# sheet, the tests included.
+# The version and the manifests come from the project version; the resource compiler finds
+# them, like the icon and the pictures in src/win, through the include folders.
+set(_win_generated ${CMAKE_BINARY_DIR}/generated/win)
+if(PROJECT_VERSION_PATCH STREQUAL "")
+  set(PROJECT_VERSION_PATCH 0)
+endif()
+if(PROJECT_VERSION_TWEAK STREQUAL "")
+  set(PROJECT_VERSION_TWEAK 0)
+endif()
+set(NAHTSTEIN_VERSION_NUMBERS
+    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK}")
+set(NAHTSTEIN_VERSION_DOTTED
+    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${PROJECT_VERSION_TWEAK}")
+configure_file(win/version.h.in ${_win_generated}/nahtstein_version.h @ONLY)
+configure_file(win/nahtstein.manifest.in ${_win_generated}/nahtstein.manifest @ONLY)
+configure_file(win/nahtstein_cli.manifest.in ${_win_generated}/nahtstein_cli.manifest @ONLY)
+set(_win_resource_files nahtstein.ico delete_inside.bmp delete_outside.bmp resource.h version_info.rc)
+list(TRANSFORM _win_resource_files PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/win/)
+list(APPEND _win_resource_files ${_win_generated}/nahtstein_version.h)
+
+# The window's resources (dialog templates, icon, version, manifest) go into every program
+# that shows the sheet, the tests included; they find their files through nahtstein_win.
+target_include_directories(nahtstein_win PUBLIC $<$<COMPILE_LANGUAGE:RC>:${CMAKE_CURRENT_SOURCE_DIR}/win>
+                                                $<$<COMPILE_LANGUAGE:RC>:${_win_generated}>)
 set(NAHTSTEIN_WIN_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/win/nahtstein.rc CACHE INTERNAL "")
 set_source_files_properties(${NAHTSTEIN_WIN_RESOURCES} PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/win/nahtstein.ico;${CMAKE_CURRENT_SOURCE_DIR}/win/delete_inside.bmp;${CMAKE_CURRENT_SOURCE_DIR}/win/delete_outside.bmp;${CMAKE_CURRENT_SOURCE_DIR}/win/nahtstein.manifest;${CMAKE_CURRENT_SOURCE_DIR}/win/resource.h")
+  OBJECT_DEPENDS "${_win_resource_files};${_win_generated}/nahtstein.manifest")
+# The command's: icon, version and its own manifest.
+target_sources(nahtstein PRIVATE win/nahtstein_cli.rc)
+target_include_directories(nahtstein PRIVATE $<$<COMPILE_LANGUAGE:RC>:${CMAKE_CURRENT_SOURCE_DIR}/win>
+                                         $<$<COMPILE_LANGUAGE:RC>:${_win_generated}>)
+set_source_files_properties(win/nahtstein_cli.rc PROPERTIES
+  OBJECT_DEPENDS "${_win_resource_files};${_win_generated}/nahtstein_cli.manifest")
 add_executable(nahtstein-gui WIN32 win/main.cpp ${NAHTSTEIN_WIN_RESOURCES})
 target_link_libraries(nahtstein-gui PRIVATE nahtstein_win)
 target_include_directories(nahtstein-gui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/win)

@@ -167,6 +167,49 @@ TEST_F(MainSheetTest, AboutEntryOpensTheAboutBoxAndReturnsToTheSheet) {
   EXPECT_EQ(ReadBytes(layout_), original_);
 }
 
+// F1 anywhere in the sheet and "Hilfe" on the bar hand the handbook beside the program to the
+// system's browser; without a handbook a warning names the missing file.
+TEST_F(MainSheetTest, F1AndHilfeOpenTheHandbook) {
+  auto sheet = Open();
+  const std::filesystem::path programDir = dir_ / "Nahtstein";
+  const std::filesystem::path handbook = programDir / "handbuch" / "handbuch.html";
+  std::vector<std::filesystem::path> opened;
+  sheet->SetHelpOpener(
+      [&](const std::filesystem::path& file) {
+        opened.push_back(file);
+        return true;
+      },
+      programDir);
+  EXPECT_EQ(sheet->helpAction()->text(), QStringLiteral("&Hilfe"));
+  EXPECT_TRUE(sheet->actions().contains(sheet->helpAction()));
+  QToolButton* helpButton = nullptr;
+  for (QToolButton* b : sheet->findChildren<QToolButton*>())
+    if (b->text() == sheet->helpAction()->text()) helpButton = b;
+  ASSERT_NE(helpButton, nullptr);
+  ASSERT_TRUE(helpButton->isVisible());
+
+  QTest::keyClick(sheet.get(), Qt::Key_F1);
+  ASSERT_EQ(h_.messages.Warnings().size(), 1u);
+  EXPECT_EQ(h_.messages.Warnings()[0], "Das Handbuch wurde nicht gefunden: " + handbook.string() + " fehlt.\n");
+  EXPECT_TRUE(opened.empty());
+
+  std::filesystem::create_directories(handbook.parent_path());
+  WriteBytes(handbook, {'<', '/', '>'});
+  h_.messages.clear();
+  // F1 from a field of the page in front, then the button.
+  auto* move = sheet->page("Verschieben");
+  sheet->tabs()->setCurrentWidget(move);
+  QLineEdit* field = move->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_F1);
+  Click(helpButton);
+  EXPECT_EQ(opened, (std::vector<std::filesystem::path>{handbook, handbook}));
+  EXPECT_TRUE(h_.messages.all.empty());
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(h_.programEnds, 0);
+}
+
 TEST_F(MainSheetTest, ExtraPageButtonsSitBeforeOkAndInTheTabOrder) {
   auto sheet = Open(kTwoPages);
   auto* stub = static_cast<StubPage*>(sheet->page("Verbinden"));

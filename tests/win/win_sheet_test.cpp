@@ -107,6 +107,52 @@ TEST_F(MoveSheetTest, AboutBoxOpensFromTheSystemMenuAndOkReturns) {
   EXPECT_EQ(programEnds_, 0);
 }
 
+// "Hilfe" in the system menu and F1 in any field hand the handbook beside the program to the
+// shell; without a handbook a warning names the missing file.
+TEST_F(MoveSheetTest, F1AndHilfeOpenTheHandbook) {
+  HMENU menu = GetSystemMenu(sheet_->hwnd(), FALSE);
+  ASSERT_NE(menu, nullptr);
+  const int help = GetMenuItemCount(menu) - 2;
+  EXPECT_EQ(GetMenuItemID(menu, help), static_cast<UINT>(IDM_HELP));
+  wchar_t item[64] = {};
+  GetMenuStringW(menu, help, item, 64, MF_BYPOSITION);
+  EXPECT_EQ(win::Utf8(item), "&Hilfe\tF1");
+
+  const std::filesystem::path programDir = dir_ / "Nahtstein";
+  const std::filesystem::path handbook = programDir / "handbuch" / "handbuch.html";
+  std::vector<std::filesystem::path> opened;
+  sheet_->SetHelpOpener(
+      [&](const std::filesystem::path& file) {
+        opened.push_back(file);
+        return true;
+      },
+      programDir);
+  const auto pressF1 = [this](HWND window) {
+    SetFocus(window);
+    PostMessageW(window, WM_KEYDOWN, VK_F1, 0);
+    Pump();
+  };
+  pressF1(Control(IDC_MOVE_X));
+  EXPECT_EQ(messages_.Warnings(),
+            std::vector<std::string>{"Das Handbuch wurde nicht gefunden: " + win::Utf8(handbook.wstring()) +
+                                     " fehlt.\n"});
+  EXPECT_TRUE(opened.empty());
+
+  std::filesystem::create_directories(handbook.parent_path());
+  WriteBytes(handbook, {'<', '/', '>'});
+  messages_.clear();
+  pressF1(Control(IDC_MOVE_X));
+  SendMessageW(sheet_->hwnd(), WM_SYSCOMMAND, IDM_HELP, 0);
+  sheet_->MarkerDialog().Show(sheet_->hwnd());
+  Pump();
+  ASSERT_NE(sheet_->MarkerDialog().hwnd(), nullptr);
+  pressF1(GetDlgItem(sheet_->MarkerDialog().hwnd(), IDC_MARKER_START));
+  EXPECT_EQ(opened, (std::vector<std::filesystem::path>{handbook, handbook, handbook}));
+  EXPECT_TRUE(messages_.all.empty());
+  EXPECT_FALSE(sheet_->Closed());
+  EXPECT_EQ(programEnds_, 0);
+}
+
 TEST_F(MoveSheetTest, ApplyGivesTheBytesOfThePageFunction) {
   struct Case {
     std::vector<int> boxes;
