@@ -18,16 +18,6 @@ target_compile_definitions(nahtstein_win PUBLIC UNICODE _UNICODE NOMINMAX PRIVAT
 # The version and the manifests come from the project version; the resource compiler finds
 # them, like the icon and the pictures in src/win, through the include folders.
 set(_win_generated ${CMAKE_BINARY_DIR}/generated/win)
-if(PROJECT_VERSION_PATCH STREQUAL "")
-  set(PROJECT_VERSION_PATCH 0)
-endif()
-if(PROJECT_VERSION_TWEAK STREQUAL "")
-  set(PROJECT_VERSION_TWEAK 0)
-endif()
-set(NAHTSTEIN_VERSION_NUMBERS
-    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK}")
-set(NAHTSTEIN_VERSION_DOTTED
-    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${PROJECT_VERSION_TWEAK}")
 configure_file(win/version.h.in ${_win_generated}/nahtstein_version.h @ONLY)
 configure_file(win/nahtstein.manifest.in ${_win_generated}/nahtstein.manifest @ONLY)
 configure_file(win/nahtstein_cli.manifest.in ${_win_generated}/nahtstein_cli.manifest @ONLY)
