@@ -8,7 +8,13 @@ packages=(build-essential cmake ninja-build pkg-config libfmt-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev
           libgl-dev fonts-dejavu-core locales xvfb xauth
           clang libclang-rt-14-dev clang-format clang-tidy
-          qt6-translations-l10n librsvg2-bin icoutils netpbm)
+          qt6-translations-l10n librsvg2-bin icoutils netpbm python3-markdown)
+# The packages and their tests (scripts/package.sh): Debian's packaging tools and checkers,
+# NSIS for the Windows installer. SKIP_PACKAGING=1 leaves them out.
+if [ "${SKIP_PACKAGING:-0}" != 1 ]; then
+  packages+=(dpkg-dev lintian desktop-file-utils appstream man-db)
+  if [ "${SKIP_WINDOWS:-0}" != 1 ]; then packages+=(nsis); fi
+fi
 # The Windows build: MinGW-w64 (posix threads), GoogleTest's sources, and Wine to run the
 # tests; wine32 (an i386 package) runs the 32-bit exe. SKIP_WINDOWS=1 leaves them out.
 if [ "${SKIP_WINDOWS:-0}" != 1 ]; then

@@ -12,6 +12,7 @@
 #   SKIP_FUZZ=1        leaves out the fuzz run (longer runs: scripts/fuzz.sh SECONDS)
 #   SKIP_WINDOWS=1     leaves out the Windows build; SKIP_WIN32=1 only its 32-bit half;
 #                      KEEP_WINE_PREFIXES=1 keeps the Wine prefixes of the build folders
+#   SKIP_PACKAGING=1   leaves out the packages (scripts/package.sh) and their tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -63,4 +64,15 @@ if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
     if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then rm -rf "$dir/wine-prefix" "$dir/wine-prefix-gui"; fi
     if [ "$status" != 0 ]; then exit "$status"; fi
   done
+fi
+
+# The packages: the Debian package through lintian and into a scratch root, each Windows
+# installer installed, upgraded, used and removed under Wine in a fresh prefix.
+if [ "${SKIP_PACKAGING:-0}" != 1 ]; then
+  bash scripts/package.sh
+  if [ "${SKIP_DEB:-0}" != 1 ]; then bash tests/packaging/debian_package_test.sh build-deb/nahtstein_*.deb; fi
+  if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
+    bash tests/packaging/windows_install_test.sh build-win64
+    if [ "${SKIP_WIN32:-0}" != 1 ]; then bash tests/packaging/windows_install_test.sh build-win32; fi
+  fi
 fi
