@@ -212,7 +212,7 @@ Section "Nahtstein (Programm, Befehlszeile, Handbuch, Demo)" SecProgram
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "Suchpfad" 0
 SectionEnd
 
-Section "Einträge „Nahtstein“ und „Nahtstein-Handbuch“ im Startmenü" SecStartMenu
+Section "Einträge im Startmenü" SecStartMenu
   SetOutPath "$INSTDIR"
   CreateShortcut "$SMPROGRAMS\Nahtstein.lnk" "$INSTDIR\nahtstein-gui.exe" "" "$INSTDIR\nahtstein-gui.exe" 0 \
     SW_SHOWNORMAL "" "Anlagen des UBEK-Simulators bearbeiten"
@@ -223,7 +223,7 @@ SectionEnd
 
 ; An entry in "Öffnen mit" and in the context menu of .anl files; UBEK's own association
 ; (the default program of .anl) stays as it is.
-Section "„Mit Nahtstein öffnen“ für UBEK-Anlagen (.anl)" SecOpenWith
+Section "„Mit Nahtstein öffnen“ für .anl-Dateien" SecOpenWith
   WriteRegStr SHCTX "Software\Classes\${PROGID}" "" "UBEK-Anlage"
   WriteRegStr SHCTX "Software\Classes\${PROGID}\DefaultIcon" "" '"$INSTDIR\nahtstein-gui.exe",0'
   WriteRegStr SHCTX "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\nahtstein-gui.exe" "%1"'
@@ -241,7 +241,7 @@ Section "„Mit Nahtstein öffnen“ für UBEK-Anlagen (.anl)" SecOpenWith
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
-Section /o "Befehlszeile: Programmordner in den Suchpfad (PATH)" SecPath
+Section /o "Programmordner im Suchpfad (PATH)" SecPath
   Call PathLength
   ${If} $R9 > ${PATH_LIMIT}
     MessageBox MB_ICONEXCLAMATION|MB_OK "Der Suchpfad (PATH) ist zu lang, um ihn sicher zu ändern; Nahtstein wurde nicht eingetragen. Der Programmordner ist $INSTDIR." /SD IDOK

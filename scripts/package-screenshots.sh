@@ -3,7 +3,8 @@
 #   docs/win-installer-art.png, docs/win-installer-auswahl.png, docs/win-installer-fertig.png
 #       pages of the Windows installer under Wine (from build-win64, scripts/package.sh)
 #   docs/handbuch.png
-#       the handbook as F1 opens it from the Linux window (build/), in the system's browser
+#       the handbook as F1 opens it from the Linux window, in the system's browser: the
+#       window is $GUI (default build/nahtstein-gui; /usr/bin/nahtstein-gui of the package)
 # Needs Xvfb, xdotool, netpbm, Wine and a browser for xdg-open (netsurf-gtk is small).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,16 +17,16 @@ trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/nu
 export DISPLAY=$display
 sleep 1
 
-# The screen, cut to what differs from the background colour at its corner.
+# The screen without the black of the empty X display around the windows.
 Shot() {
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop 2>/dev/null | pnmtopng -compression 9 >"$1"
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop -black 2>/dev/null | pnmtopng -compression 9 >"$1"
   echo "$1"
 }
 
 # The installer in a fresh prefix, on a Wine desktop of the installer's size.
 Win() { sh cmake/wine-run.sh "$prefix" "$@" >/dev/null 2>&1; }
 Win reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
-Win reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 520x420 /f
+Win reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 600x480 /f
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 setup=$(ls build-win64/nahtstein-*-win64-setup.exe)
 Win "$setup" &
@@ -48,7 +49,7 @@ WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 # browser; the window is closed afterwards so that the browser's page is the picture.
 layout=$tmp/meine.anl
 cp examples/demo.anl "$layout"
-BROWSER=netsurf-gtk build/nahtstein-gui --ubek-dir examples/ubek "$layout" &
+BROWSER=netsurf-gtk "${GUI:-build/nahtstein-gui}" --ubek-dir examples/ubek "$layout" &
 gui=$!
 sleep 3
 xdotool search --sync --name "UBEK Anlagen Nahtstein" windowfocus --sync key F1
