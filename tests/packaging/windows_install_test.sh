@@ -193,4 +193,7 @@ if [ "$failures" != 0 ]; then
   echo "$(basename "$setup"): $failures Fehler (Einzelheiten in $work)"
   exit 1
 fi
+# The prefix takes about 1 GB; KEEP_WINE_PREFIXES=1 keeps it.
+WineServerKill
+if [ "${KEEP_WINE_PREFIXES:-0}" != 1 ]; then rm -rf "$prefix" "$work"; fi
 echo "$(basename "$setup"): alles in Ordnung"
