@@ -10,13 +10,13 @@
 
 namespace nahtstein {
 
+#if defined(__linux__)
+
 namespace {
 
 size_t RoundUp(size_t bytes) { return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock; }
 
 }  // namespace
-
-#if defined(__linux__)
 
 void* AllocateLargeBlock(size_t bytes) {
   if (bytes > std::numeric_limits<size_t>::max() - 2 * kLargeBlock) throw std::bad_alloc();
