@@ -59,7 +59,8 @@ std::vector<uint8_t> Table(const GleisRec& t) {
 struct ReadBack {
   bool ok = false;
   GleisRec rec;
-  size_t left = 0;  // bytes not consumed
+  size_t left = 0;   // bytes not consumed
+  bool eof = false;  // the record ran past the bytes (the layout then fails)
   RecordingMessages msgs;
 };
 
@@ -68,6 +69,7 @@ ReadBack Read(const std::vector<uint8_t>& bytes) {
   ByteReader r(bytes, out.msgs);
   out.ok = ReadGleis(out.rec, r);
   out.left = r.remaining();
+  out.eof = r.eof();
   return out;
 }
 
@@ -195,6 +197,36 @@ TEST(GleisRec, RejectsADifferingCopy) {
   EXPECT_EQ(read.msgs.Diagnostics(), std::vector<std::string>{"I: 101 S: 100\n"});
 }
 
+// Every byte of a record is either read into a field or compared with the field's first
+// copy. So a byte changed anywhere makes the record fail, or gives a record that writes
+// exactly the changed bytes; a repeated field that went unchecked would read as good and
+// write its first copy again, repairing the damage unseen. (The lowest bit is flipped,
+// which keeps the fixtures' floats finite and never turns 0 into -0, which compares equal.)
+TEST(GleisRec, EveryByteIsReadOrCheckedAgainstItsFirstCopy) {
+  for (int32_t type : {1, 2, 3, 4, 6, 7, 8, 9, 11}) {
+    const auto table = Table(Sample(type));
+    for (size_t at = 0; at < table.size(); ++at) {
+      SCOPED_TRACE(testing::Message() << "type " << type << ", byte " << at);
+      auto bytes = table;
+      bytes[at] ^= 0x01;
+      const ReadBack read = Read(bytes);
+      if (type == kGleisMehrfach && at >= 12 && at < 16) {
+        // The u32 after block H is reported but accepted, and written as 0 again.
+        EXPECT_TRUE(read.ok);
+        EXPECT_EQ(read.msgs.Diagnostics().size(), 1u);
+        EXPECT_EQ(Written(read.rec), table);
+        continue;
+      }
+      if (!read.ok || read.eof) continue;
+      EXPECT_EQ(read.left, 0u);
+      // A present flag of the ends 3 to 5 (after K11's count at 80 + 64) counts by whether
+      // its low 16 bits are 0, and is written as 1 or 0 again.
+      const bool flag = type == kGleisMehrfach && at >= 80 + 64 + 2 && at < 80 + 64 + 2 + 3 * 4;
+      EXPECT_EQ(Written(read.rec), flag ? table : bytes);
+    }
+  }
+}
+
 TEST(GleisRec, TypeElevenPrefixMismatchIsReportedButAccepted) {
   auto table = Table(Sample(11));
   table[12] = 9;  // the u32 that follows block H
@@ -212,6 +244,43 @@ TEST(GleisRec, TypeElevenWithMoreThanTwentyEndsFails) {
   EXPECT_EQ(twenty.rec.endCount, 20);
   table[80 + 64] = 19;  // 21 ends
   EXPECT_FALSE(Read(table).ok);
+}
+
+// The same with the whole record present: the flags of the ends beyond 20 and their
+// triples follow, so that nothing but the count refuses it.
+TEST(GleisRec, TypeElevenWithMoreThanTwentyEndsFailsAtTheCount) {
+  GleisRec t = Sample(11);
+  t.endCount = 20;
+  t.links[19] = {12, 1};
+  const auto twenty = Table(t);
+  // K11's count at 80 + 64 as above; then one u32 flag per end from 3 on, the extension
+  // (48 bytes) and the triples of the linked ends (3, 5 and 20).
+  const size_t count = 80 + 64, flagsEnd = count + 2 + 18 * 4, triplesEnd = flagsEnd + 48 + 3 * 6;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> extraFlags, extraTriples;
+  } cases[] = {
+      {"end 21 open", {0, 0, 0, 0}, {}},
+      {"end 21 linked", {1, 0, 0, 0}, {13, 0, 2, 0, 0, 0}},
+      {"ends 21 and 22 linked", {1, 0, 0, 0, 1, 0, 0, 0}, {13, 0, 2, 0, 0, 0, 14, 0, 1, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes(twenty.begin(), twenty.begin() + flagsEnd);
+    bytes.insert(bytes.end(), c.extraFlags.begin(), c.extraFlags.end());
+    bytes.insert(bytes.end(), twenty.begin() + flagsEnd, twenty.begin() + triplesEnd);
+    bytes.insert(bytes.end(), c.extraTriples.begin(), c.extraTriples.end());
+    bytes.insert(bytes.end(), twenty.begin() + triplesEnd, twenty.end());
+    bytes[count] = static_cast<uint8_t>(18 + c.extraFlags.size() / 4);
+    const ReadBack read = Read(bytes);
+    EXPECT_FALSE(read.ok);
+    EXPECT_TRUE(read.msgs.all.empty());  // refused without a report
+    EXPECT_LE(read.rec.endCount, kMaxEnds);
+  }
+  const ReadBack read = Read(twenty);
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(read.left, 0u);
+  EXPECT_EQ(read.rec.links[19], (GleisLink{12, 1}));
 }
 
 }  // namespace

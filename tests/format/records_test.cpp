@@ -76,6 +76,27 @@ TEST(ImmoRec, SameImmoRule) {
   EXPECT_FALSE(with([](ImmoRec& b) { b.name = "H\xC4US"; }));  // only ASCII letters fold
 }
 
+// As for track elements: a byte changed anywhere in a placed model fails the record (the
+// name's second copy is compared) or is read into the field it belongs to.
+TEST(ImmoRec, EveryByteIsReadOrCheckedAgainstItsFirstCopy) {
+  ImmoRec m = test::MakeImmo(3, "Haus", {100, -200, 30}, {0.6f, -0.8f, 0});
+  Bytes table;
+  test::AppendImmo(table, m);
+  for (size_t at = 0; at < table.b.size(); ++at) {
+    SCOPED_TRACE(at);
+    auto bytes = table.b;
+    bytes[at] ^= 0x01;
+    RecordingMessages msgs;
+    ByteReader r(bytes, msgs);
+    ImmoRec back;
+    if (!ReadImmo(back, r) || r.eof()) continue;
+    EXPECT_EQ(r.remaining(), 0u);
+    ByteWriter w;
+    WriteImmo(back, w);
+    EXPECT_EQ(w.bytes(), bytes);
+  }
+}
+
 RawRoll Vehicle() {
   RawRoll r;
   r.id = 4;
@@ -148,6 +169,34 @@ TEST(RollRec, DllModelCarriesTheDataSheetBlock) {
   EXPECT_FALSE(ReadRoll(v2, r2, none));
 }
 
+// A vehicle's id, model file and coupled byte are stored twice, with a zero byte between:
+// a byte changed in any copy fails the record, and a byte changed elsewhere is read and
+// written back as it is (the values the writer derives keep their stored bits while the
+// record's values are those read).
+TEST(RollRec, EveryByteIsReadOrCheckedAgainstItsFirstCopy) {
+  RawRoll raw = Vehicle();
+  raw.rolFile = "Elektro\\Lok.DLL";
+  raw.extra = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  raw.stateValue = 1, raw.stateFlag = 1;
+  raw.mass = 20, raw.frictionPerMass = 0.01f, raw.drivePerMass = 0.02f, raw.auxBPerMass = 0.03f;
+  Bytes table;
+  test::AppendRoll(table, raw);
+  FixedSheets twelve(12);
+  for (size_t at = 0; at < table.b.size(); ++at) {
+    SCOPED_TRACE(at);
+    auto bytes = table.b;
+    bytes[at] ^= 0x01;
+    RecordingMessages msgs;
+    ByteReader r(bytes, msgs);
+    RollRec v;
+    if (!ReadRoll(v, r, twelve) || r.eof()) continue;
+    EXPECT_EQ(r.remaining(), 0u);
+    ByteWriter w;
+    WriteRoll(v, w);
+    EXPECT_EQ(w.bytes(), bytes);
+  }
+}
+
 // A model name from the layout picks the data sheet; it must not reach files outside the
 // host folder, not through "..", nor by a NUL byte that would cut the path.
 TEST(RollRec, DataSheetNameStaysInsideTheHostFolder) {
@@ -182,6 +231,30 @@ TEST(KameraRec, ViewDistance) {
   KameraRec far{{1, 0, -1e-9f}, {0, 0, 2000000000}, 0, 77};
   UpdateViewDistance(far);  // saturates instead of overflowing
   EXPECT_EQ(far.viewDistance, 2147483647);
+}
+
+TEST(AnlageProps, EveryByteIsReadOrChecked) {
+  AnlageProps p;
+  p.tripleA = {1, 2, 3};
+  p.tripleB = {4, 5, 6};
+  p.data20[7] = 9;
+  p.value = 0x01020304;
+  Bytes table;
+  test::AppendProps(table, p);
+  for (size_t at = 0; at < table.b.size(); ++at) {
+    SCOPED_TRACE(at);
+    auto bytes = table.b;
+    bytes[at] ^= 0x01;
+    RecordingMessages msgs;
+    ByteReader r(bytes, msgs);
+    AnlageProps back;
+    const bool ok = ReadProps(back, r);
+    EXPECT_EQ(ok, at != 3 && at != 7);  // the two separators must be 0
+    if (!ok) continue;
+    ByteWriter w;
+    WriteProps(back, w);
+    EXPECT_EQ(w.bytes(), bytes);
+  }
 }
 
 TEST(AnlageProps, SeparatorsAndShortBlock) {
