@@ -1,6 +1,7 @@
 #include "scene/scene.h"
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,43 @@ TEST(SceneRecords, ModelsVehiclesDeletedRecordsAndHits) {
 
   EXPECT_EQ(HitTrack(scene, {h + 10, 1000 - h - 10}, 30), std::optional<size_t>(0));
   EXPECT_EQ(HitTrack(scene, {0, 2500}, 30), std::nullopt);  // only the deleted element was there
+}
+
+// A vehicle stands on its element even where its stored place lies beyond the element's
+// ends, as after a buffer stop shortened an element under standing vehicles.
+TEST(SceneRecords, VehiclesStayOnTheirElement) {
+  AnlageDoc doc;
+  doc.tracks.push_back(MakeTrack(1, kGleisGleis, {0, 0, 0}, {1000, 0, 0}));
+  doc.tracks.push_back(MakeTrack(2, kGleisGleis, {0, 0, 0}, {1000, 1000, 0}));  // quarter circle about (0, 1000)
+  const double arc = TrackLength(doc.tracks[1]);
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    uint16_t track;
+    float pos;
+    ScenePoint at;
+  } cases[] = {
+      {1, 250, {250, 0}},
+      {1, 1000, {1000, 0}},
+      {1, 4000, {1000, 0}},
+      {1, -3000, {0, 0}},
+      {1, inf, {1000, 0}},
+      {1, -inf, {0, 0}},
+      {1, std::numeric_limits<float>::quiet_NaN(), {0, 0}},
+      {2, 3 * 1000, {1000, 1000}},
+      {2, static_cast<float>(-arc), {0, 0}},
+  };
+  for (const auto& c : cases) {
+    RollRec r;
+    r.id = 1;
+    r.trackId = c.track;
+    r.trackPos = c.pos;
+    doc.rolls = {r};
+    const Scene scene = BuildScene(doc);
+    SCOPED_TRACE(testing::Message() << "element " << c.track << " at " << c.pos);
+    ASSERT_TRUE(scene.vehicles[0].placed);
+    EXPECT_NEAR(scene.vehicles[0].pos.x, c.at.x, 0.5);
+    EXPECT_NEAR(scene.vehicles[0].pos.y, c.at.y, 0.5);
+  }
 }
 
 TEST(SceneGrid, QueryFindsExactlyTheItemsMeetingTheRect) {
