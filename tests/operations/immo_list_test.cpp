@@ -219,5 +219,21 @@ TEST(ImmoList, UnchangedHeadingsKeepTheirExactDirection) {
   EXPECT_NE(plain.immos[0].dir, d.immos[0].dir);
 }
 
+// A row that repeats an earlier row's Nr gets a new id; a model of the layout that has that
+// id is another model, whose direction the row must not take, even where the row's Winkel
+// happens to read the same as that model's heading.
+TEST(ImmoList, RenumberedRowsKeepTheDirectionOfTheirOwnWinkel) {
+  AnlageDoc d;
+  d.immos = {test::MakeImmo(1, "A", {0, 0, 0}, {1, 0, 0}), test::MakeImmo(2, "B", {0, 0, 0}, {0.6f, 0.8f, 0.01f})};
+  ImmoList list = ParseOk(kCsvHeader + "1;A;0;0;0;0;0;0\n1;C;0;0;0;53,13;0;0\n");
+  ASSERT_EQ(list.immos.size(), 2u);
+  ASSERT_EQ(list.immos[1].id, 2);  // the repeated Nr 1 became 2, the id of model B
+  const ImmoList plain = list;
+  KeepUnchangedDirections(d, list);
+  EXPECT_EQ(list.immos[1].dir, plain.immos[1].dir);
+  EXPECT_EQ(list.immos[1].dir.z, 0.0f);
+  EXPECT_EQ(list.immos[0].dir, d.immos[0].dir);
+}
+
 }  // namespace
 }  // namespace nahtstein
