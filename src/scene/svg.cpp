@@ -59,10 +59,18 @@ std::vector<bool> Marks(size_t n, const std::vector<size_t>& indices) {
   return m;
 }
 
-}  // namespace
+// The part of the layout the picture shows, in layout units, and what follows from it.
+struct Frame {
+  SceneRect view;
+  double margin = 0;
+  double x0 = 0, y0 = 0, w = 0, h = 0;  // the viewBox, in metres
+  double stroke = 0;
+};
 
-std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std::string& title) {
-  SceneRect view = scene.bounds;
+Frame FrameOf(const Scene& scene, const SceneOverlay& overlay) {
+  Frame f;
+  f.view = scene.bounds;
+  SceneRect& view = f.view;
   if (overlay.box) {
     // An open side of the box does not widen the picture.
     const DeleteBox& b = *overlay.box;
@@ -75,19 +83,23 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
   for (const auto& line : overlay.joined)
     for (const ScenePoint& p : line) view.Add(p);
   if (view.Empty()) view = {0, 0, 1000, 1000};
-  const double margin = std::max({(view.maxX - view.minX) * 0.03, (view.maxY - view.minY) * 0.03, 200.0});
-  const double x0 = X(view.minX - margin), y0 = Y(view.maxY + margin);
-  const double w = (view.maxX - view.minX + 2 * margin) / 100.0, h = (view.maxY - view.minY + 2 * margin) / 100.0;
+  f.margin = std::max({(view.maxX - view.minX) * 0.03, (view.maxY - view.minY) * 0.03, 200.0});
+  f.x0 = X(view.minX - f.margin);
+  f.y0 = Y(view.maxY + f.margin);
+  f.w = (view.maxX - view.minX + 2 * f.margin) / 100.0;
+  f.h = (view.maxY - view.minY + 2 * f.margin) / 100.0;
   // Strokes scale with the picture, so that a large layout does not drown in ink.
-  const double stroke = std::max(w, h) / 800.0;
+  f.stroke = std::max(f.w, f.h) / 800.0;
+  return f;
+}
 
-  std::string out;
-  out.reserve(256 + scene.tracks.size() * 160 + scene.models.size() * 160);
+// The XML declaration, the <svg> element's start with its viewBox, the title and the styles.
+void AppendHead(std::string& out, const Frame& f, const std::string& title) {
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += fmt::format(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"{:.2f} {:.2f} {:.2f} {:.2f}\" width=\"1200\" "
       "height=\"{:.0f}\">\n",
-      x0, y0, w, h, std::clamp(1200.0 * h / w, 100.0, 4000.0));
+      f.x0, f.y0, f.w, f.h, std::clamp(1200.0 * f.h / f.w, 100.0, 4000.0));
   out += fmt::format("<title>{}</title>\n", Xml(title));
   out += fmt::format(
       "<style>\n"
@@ -104,13 +116,13 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
       ".anlage2{{fill:none;stroke:#0070c0;stroke-width:{0:.3f};stroke-opacity:0.7}}\n"
       ".nahtsteinpunkt{{fill:none;stroke:#0070c0;stroke-width:{1:.3f}}}\n"
       "</style>\n",
-      stroke, stroke / 2, stroke * 4, stroke * 2.5);
+      f.stroke, f.stroke / 2, f.stroke * 4, f.stroke * 2.5);
+}
 
+// Group "gleise": each element's curve, its branches and its buffer stop.
+void AppendTracks(std::string& out, const Scene& scene, const SceneOverlay& overlay, double stroke) {
   const auto deleteTrack = Marks(scene.trackEntry.size(), overlay.deleteTracks);
   const auto strandTrack = Marks(scene.trackEntry.size(), overlay.strand);
-  const auto deleteModel = Marks(scene.modelEntry.size(), overlay.deleteModels);
-  const auto deleteVehicle = Marks(scene.vehicleEntry.size(), overlay.deleteVehicles);
-
   out += "<g id=\"gleise\">\n";
   for (const SceneTrack& t : scene.tracks) {
     std::string cls = "gleis";
@@ -129,7 +141,13 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
                          Y(t.bufferStop->y), stroke * 3);
     out += "</g>\n";
   }
-  out += "</g>\n<g id=\"immobilien\">\n";
+  out += "</g>\n";
+}
+
+// Group "immobilien": each placed model as its outline.
+void AppendModels(std::string& out, const Scene& scene, const SceneOverlay& overlay) {
+  const auto deleteModel = Marks(scene.modelEntry.size(), overlay.deleteModels);
+  out += "<g id=\"immobilien\">\n";
   for (const SceneModel& m : scene.models) {
     std::string cls = "immobilie";
     if (m.connector) cls += " nahtstein";
@@ -140,7 +158,13 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
         "<polygon class=\"{}\" data-nr=\"{}\" points=\"{}\"><title>Immobilie Nr. {} \"{}\"</title></polygon>\n", cls,
         m.id, pts, m.id, Name(m.name));
   }
-  out += "</g>\n<g id=\"rollmaterial\">\n";
+  out += "</g>\n";
+}
+
+// Group "rollmaterial": each vehicle whose element exists, at its place on it.
+void AppendVehicles(std::string& out, const Scene& scene, const SceneOverlay& overlay, double stroke) {
+  const auto deleteVehicle = Marks(scene.vehicleEntry.size(), overlay.deleteVehicles);
+  out += "<g id=\"rollmaterial\">\n";
   for (const SceneVehicle& v : scene.vehicles) {
     if (!v.placed) continue;
     std::string cls = "rollmaterial";
@@ -150,7 +174,12 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
         "\"{}\" auf Gleis Nr. {}</title></circle>\n",
         cls, v.id, X(v.pos.x), Y(v.pos.y), stroke * 4, v.id, Name(v.name), v.trackId);
   }
-  out += "</g>\n<g id=\"kameras\">\n";
+  out += "</g>\n";
+}
+
+// Group "kameras": a square about each camera's position.
+void AppendCameras(std::string& out, const Scene& scene, double stroke) {
+  out += "<g id=\"kameras\">\n";
   for (const SceneCamera& c : scene.cameras)
     out += fmt::format(
         "<rect class=\"kamera\" data-nr=\"{}\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.3f}\" "
@@ -158,10 +187,16 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
         "{}</title></rect>\n",
         c.index + 1, X(c.pos.x) - stroke * 4, Y(c.pos.y) - stroke * 4, stroke * 8, stroke * 8, c.index + 1);
   out += "</g>\n";
+}
 
+// The overlay: the Löschen box (group "loeschbereich", cut to the picture), the second
+// layout of a join ("anlage2") and its seam ("nahtstein").
+void AppendOverlay(std::string& out, const SceneOverlay& overlay, const Frame& f) {
   if (overlay.box) {
     const DeleteBox& b = *overlay.box;
-    const double lo = view.minX - margin, hi = view.maxX + margin, bo = view.minY - margin, to = view.maxY + margin;
+    const SceneRect& view = f.view;
+    const double lo = view.minX - f.margin, hi = view.maxX + f.margin, bo = view.minY - f.margin,
+                 to = view.maxY + f.margin;
     auto clampX = [&](int32_t v) { return std::clamp(double(v), lo, hi); };
     auto clampY = [&](int32_t v) { return std::clamp(double(v), bo, to); };
     const double bx0 = clampX(b.min.x), bx1 = clampX(b.max.x), by0 = clampY(b.min.y), by1 = clampY(b.max.y);
@@ -184,8 +219,22 @@ std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std:
         "<g id=\"nahtstein\"><circle class=\"nahtsteinpunkt\" cx=\"{:.2f}\" cy=\"{:.2f}\" "
         "r=\"{:.3f}\"><title>Nahtstein "
         "bei X {} Y {}</title></circle></g>\n",
-        X(overlay.connector->x), Y(overlay.connector->y), stroke * 10, MetresWithComma(overlay.connector->x),
+        X(overlay.connector->x), Y(overlay.connector->y), f.stroke * 10, MetresWithComma(overlay.connector->x),
         MetresWithComma(overlay.connector->y));
+}
+
+}  // namespace
+
+std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std::string& title) {
+  const Frame frame = FrameOf(scene, overlay);
+  std::string out;
+  out.reserve(256 + scene.tracks.size() * 160 + scene.models.size() * 160);
+  AppendHead(out, frame, title);
+  AppendTracks(out, scene, overlay, frame.stroke);
+  AppendModels(out, scene, overlay);
+  AppendVehicles(out, scene, overlay, frame.stroke);
+  AppendCameras(out, scene, frame.stroke);
+  AppendOverlay(out, overlay, frame);
   out += "</svg>\n";
   return out;
 }
