@@ -125,6 +125,35 @@ TEST(RollRec, DerivedValuesAndCouplingByte) {
   EXPECT_EQ(w.bytes(), table.b);  // total length 15, coupled byte 1 twice
 }
 
+// A vehicle made or changed in memory: the coupled byte, stored twice, is 1 when either
+// side is coupled.
+TEST(RollRec, CoupledByteSaysWhetherEitherSideIsCoupled) {
+  const struct {
+    uint16_t front, rear;
+    uint8_t coupled;
+  } cases[] = {{0, 0, 0}, {0, 7, 1}, {7, 0, 1}, {7, 8, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.front << " " << c.rear);
+    RollRec v;
+    v.id = 4;
+    v.rolFile = "Wagen.rol";
+    v.name = "G";
+    v.wheelbase = 10, v.overhangFront = 2, v.overhangRear = 3;
+    v.mass = 1;
+    v.frontId = c.front, v.frontSide = 1;
+    v.rearId = c.rear, v.rearSide = 2;
+    ByteWriter w;
+    WriteRoll(v, w);
+    RawRoll raw = Vehicle();
+    raw.frontId = c.front, raw.frontSide = 1;
+    raw.rearId = c.rear, raw.rearSide = 2;
+    raw.coupled = c.coupled;
+    Bytes expected;
+    test::AppendRoll(expected, raw);
+    EXPECT_EQ(w.bytes(), expected.b);
+  }
+}
+
 TEST(RollRec, MassZeroIsWrittenAsOne) {
   RollRec v;
   v.id = 1;
@@ -231,6 +260,13 @@ TEST(KameraRec, ViewDistance) {
   KameraRec far{{1, 0, -1e-9f}, {0, 0, 2000000000}, 0, 77};
   UpdateViewDistance(far);  // saturates instead of overflowing
   EXPECT_EQ(far.viewDistance, 2147483647);
+  // Rounded to the nearest unit: 1001 / 2 = 500.5 gives 501, 2502 / 5 = 500.4 gives 500.
+  KameraRec half{{1, 0, -2}, {0, 0, 1001}, 0, 77};
+  UpdateViewDistance(half);
+  EXPECT_EQ(half.viewDistance, 501);
+  KameraRec below{{1, 0, -5}, {0, 0, 2502}, 0, 77};
+  UpdateViewDistance(below);
+  EXPECT_EQ(below.viewDistance, 500);
 }
 
 TEST(AnlageProps, EveryByteIsReadOrChecked) {
@@ -283,6 +319,28 @@ TEST(AnlageProps, SeparatorsAndShortBlock) {
   ByteReader r2(cut, msgs);
   EXPECT_FALSE(ReadProps(q, r2));
   EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Feher in Eigenschaften!\n"});
+}
+
+// Only a data block cut short is reported by the properties block itself; with all 20
+// data bytes there, a missing value runs past the end, which the layout reports.
+TEST(AnlageProps, OnlyAShortDataBlockIsReportedHere) {
+  Bytes table;
+  test::AppendProps(table, AnlageProps{});
+  const struct {
+    size_t kept;
+    bool reported;
+  } cases[] = {{8, true}, {8 + 19, true}, {8 + 20, false}, {8 + 20 + 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    RecordingMessages msgs;
+    const std::vector<uint8_t> cut(table.b.begin(), table.b.begin() + static_cast<std::ptrdiff_t>(c.kept));
+    ByteReader r(cut, msgs);
+    AnlageProps p;
+    EXPECT_EQ(ReadProps(p, r), !c.reported);
+    EXPECT_TRUE(r.eof());
+    EXPECT_EQ(msgs.Warnings(),
+              c.reported ? std::vector<std::string>{"Feher in Eigenschaften!\n"} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace
