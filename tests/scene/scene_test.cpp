@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,59 @@ TEST(SceneTrack, SwitchBranchesDeadEndsAndMarks) {
   EXPECT_TRUE(scene.tracks[5].marker);
   EXPECT_FALSE(scene.tracks[1].marker || scene.tracks[1].connector);
   EXPECT_EQ(TrackLabel(scene.tracks[0]), "Gleis Nr. 1 (Weiche), Länge 10,00 m");
+}
+
+// A branch runs from the element's start to where its neighbour's end lies: the start of
+// the neighbour for its end 1, its end point for end 2; a neighbour's further end has no
+// point of its own and gives no branch.
+TEST(SceneTrack, BranchesEndWhereTheNeighbourTouches) {
+  const struct {
+    uint16_t otherEnd;
+    std::optional<ScenePoint> to;
+  } cases[] = {{1, ScenePoint{900, 300}}, {2, ScenePoint{1800, 600}}, {3, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.otherEnd);
+    AnlageDoc doc;
+    doc.tracks.push_back(MakeTrack(1, kGleisWeiche, {0, 0, 0}, {1000, 0, 0}, {1, 0, 0}, "Weiche"));
+    doc.tracks.push_back(MakeTrack(2, kGleisWeiche, {900, 300, 0}, {1800, 600, 0}, {1, 0, 0}, "Weiche"));
+    Connect(doc.tracks[0], 3, doc.tracks[1], c.otherEnd);
+    const Scene scene = BuildScene(doc);
+    if (!c.to) {
+      EXPECT_TRUE(scene.tracks[0].branches.empty());
+      continue;
+    }
+    ASSERT_EQ(scene.tracks[0].branches.size(), 1u);
+    EXPECT_EQ(scene.tracks[0].branches[0].end, 3);
+    EXPECT_DOUBLE_EQ(scene.tracks[0].branches[0].to.x, c.to->x);
+    EXPECT_DOUBLE_EQ(scene.tracks[0].branches[0].to.y, c.to->y);
+  }
+}
+
+// A deleted record of any kind (id 0) is not drawn and has no entry, and the records
+// after it keep their own entries.
+TEST(SceneRecords, DeletedRecordsOfEveryKindAreLeftOut) {
+  AnlageDoc doc;
+  for (uint16_t id : {1, 2}) {
+    doc.tracks.push_back(MakeTrack(id, kGleisGleis, {0, id * 1000, 0}, {1000, id * 1000, 0}));
+    doc.immos.push_back(MakeImmo(id, "Haus", {id * 1000, 5000, 0}));
+    RollRec r;
+    r.id = id;
+    r.trackId = 2;
+    doc.rolls.push_back(r);
+  }
+  doc.tracks[0].id = doc.immos[0].id = doc.rolls[0].id = 0;
+  const Scene scene = BuildScene(doc);
+  ASSERT_EQ(scene.tracks.size(), 1u);
+  ASSERT_EQ(scene.models.size(), 1u);
+  ASSERT_EQ(scene.vehicles.size(), 1u);
+  EXPECT_EQ(scene.tracks[0].id, 2);
+  EXPECT_EQ(scene.models[0].id, 2);
+  EXPECT_EQ(scene.vehicles[0].id, 2);
+  EXPECT_EQ(scene.trackEntry, (std::vector<uint32_t>{Scene::kNoEntry, 0}));
+  EXPECT_EQ(scene.modelEntry, (std::vector<uint32_t>{Scene::kNoEntry, 0}));
+  EXPECT_EQ(scene.vehicleEntry, (std::vector<uint32_t>{Scene::kNoEntry, 0}));
+  // The bounds hold only what is drawn.
+  EXPECT_DOUBLE_EQ(scene.bounds.minY, 2000);
 }
 
 TEST(SceneRecords, ModelsVehiclesDeletedRecordsAndHits) {

@@ -246,5 +246,39 @@ TEST(SvgPicture, DrawsEveryRecordWhereItsRecordPutsIt) {
   EXPECT_EQ((Pt{Number(*seam, "cx"), Number(*seam, "cy")}), Drawn(300, -400));
 }
 
+// The overlay names records by their place in the document; the picture marks exactly
+// those, also where a deleted record before them has no drawing.
+TEST(SvgPicture, MarksTheRecordsTheOverlayNames) {
+  AnlageDoc doc;
+  for (uint16_t id = 1; id <= 4; ++id) {
+    doc.tracks.push_back(MakeTrack(id, kGleisGleis, {0, id * 1000, 0}, {1000, id * 1000, 0}));
+    doc.immos.push_back(MakeImmo(id, "Haus", {id * 1000, 6000, 0}));
+    RollRec r;
+    r.id = id;
+    r.trackId = id;
+    doc.rolls.push_back(r);
+  }
+  doc.tracks[0].id = doc.immos[0].id = doc.rolls[0].id = 0;
+  SceneOverlay overlay;
+  overlay.strand = {2, 1};
+  overlay.deleteTracks = {3};
+  overlay.deleteModels = {2};
+  overlay.deleteVehicles = {1, 3};
+  const XmlElement svg = Parsed(WriteSvg(BuildScene(doc), overlay, "t"));
+  std::map<std::string, std::vector<std::string>> marked;  // "gleis strang" -> numbers in order
+  for (const XmlElement* e : svg.Descendants()) {
+    const auto cls = e->Attribute("class");
+    const auto nr = e->Attribute("data-nr");
+    if (!cls || !nr) continue;
+    const std::string kind = cls->substr(0, cls->find(' '));
+    for (const char* mark : {"strang", "loeschen"})
+      if (cls->find(mark) != std::string::npos) marked[kind + " " + mark].push_back(*nr);
+  }
+  EXPECT_EQ(marked, (std::map<std::string, std::vector<std::string>>{{"gleis strang", {"2", "3"}},
+                                                                     {"gleis loeschen", {"4"}},
+                                                                     {"immobilie loeschen", {"3"}},
+                                                                     {"rollmaterial loeschen", {"2", "4"}}}));
+}
+
 }  // namespace
 }  // namespace nahtstein
