@@ -4,6 +4,7 @@
 
 #include "document/anlage_doc.h"
 #include "document/ids.h"
+#include "geometry/track_shape.h"
 #include "operations/strand.h"
 #include "operations/strand_fixtures.h"
 #include "support/string_set.h"
@@ -278,6 +279,40 @@ TEST(ConvertBufferStopModels, LevelsAndConvertsTheMatchingElements) {
   EXPECT_FALSE(ConvertBufferStopModels(unknown, kConvertLayout, "Bruecke1", set, {}, msgs));
   EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Prellbock-Modell Bruecke1 nicht gefunden!\n"});
   EXPECT_EQ(unknown.Serialize(), before);
+}
+
+// On a curved dead end the stop stands at the end and faces along the element's end, not
+// along its start.
+TEST(AddBufferStop, OnACurvedDeadEndTheStopFacesAlongTheEnd) {
+  test::LayoutSpec s;
+  s.tracks = {MakeTrack(1, 2, {0, 0, 0}, {1000, 1000, 0}, {1, 0, 0}, "Abstellgleis")};  // a quarter circle
+  AnlageDoc doc = Loaded(s);
+  AddBufferStop(doc, 0, "..\\Prellbock\\P1");
+  ASSERT_EQ(doc.immos.size(), 1u);
+  const Punkt3 end = EndDirection(doc.tracks[0]);
+  EXPECT_NEAR(end.y, 1, 1e-6);
+  EXPECT_EQ(doc.immos[0].dir, end);
+  EXPECT_EQ(doc.immos[0].pos, BufferStopPoint(doc.tracks[0]));
+}
+
+// A converted buffer-stop element takes the height of the neighbour's end it touches.
+TEST(ConvertBufferStopModels, TheElementTakesTheHeightOfTheEndItTouches) {
+  for (int end : {1, 2}) {
+    SCOPED_TRACE(end);
+    test::LayoutSpec s;
+    GleisRec t1 = MakeTrack(1, 1, {-1000, 0, 30}, {0, 0, 80});
+    GleisRec b2 = Bridge(2, {0, 0, 0}, {400, 0, 0}, "\\Bruecken\\PB_Holz.mod");
+    Connect(t1, end, b2, 1);
+    s.tracks = {t1, b2};
+    StringSet set;
+    set.Add("PB_Holz");
+    AnlageDoc doc = Loaded(s);
+    test::RecordingMessages msgs;
+    ASSERT_TRUE(ConvertBufferStopModels(doc, kConvertLayout, "", set, {}, msgs));
+    const int32_t z = end == 1 ? 30 : 80;
+    EXPECT_EQ(doc.tracks[1].startPos.z, z);
+    EXPECT_EQ(doc.tracks[1].endPos.z, z);
+  }
 }
 
 TEST(ConvertLimits, RefusedBeforeAnythingIsAdded) {

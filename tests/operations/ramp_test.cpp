@@ -163,5 +163,24 @@ TEST(ApplyRamp, WalkedBackwardsTheHeightsGoAtTheEntryEnds) {
   EXPECT_EQ(Heights(doc), (H{200, 100, 0}));
 }
 
+// A height worked out from the gradient is rounded half away from zero; the steps between
+// stay truncated. 1000, 2000 and 1008 long at 6.25 %: 62.5 + 125 + 63 = 250.5.
+TEST(ApplyRamp, AHeightFromTheGradientIsRoundedHalfAwayFromZero) {
+  const struct {
+    RampSpec spec;
+    H heights;
+  } cases[] = {
+      {Spec(100, std::nullopt, 0.0625), {100, 162, 287, 351}},
+      {Spec(std::nullopt, 351, 0.0625), {101, 163, 288, 351}},
+      {Spec(-100, std::nullopt, -0.0625), {-100, -162, -287, -351}},
+  };
+  for (const auto& c : cases) {
+    AnlageDoc doc = Chain({1000, 2000, 1008});
+    RecordingMessages messages;
+    ASSERT_TRUE(ApplyRamp(doc, c.spec, kWhole, messages));
+    EXPECT_EQ(Heights(doc), c.heights) << c.spec.z1 << " " << c.spec.z2 << " " << c.spec.slope;
+  }
+}
+
 }  // namespace
 }  // namespace nahtstein
