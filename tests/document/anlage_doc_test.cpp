@@ -276,6 +276,33 @@ TEST(AnlageDoc, LoadFailures) {
   SetHostInstallDirOption(std::nullopt);
 }
 
+// A kind holds at most 65535 live records, as its count and ids are 16 bits: with exactly
+// that many the layout is saved, with one more it is refused and the file stays as it was.
+TEST(AnlageDoc, SavesAtMost65535RecordsOfAKind) {
+  test::TempDir dir;
+  const auto path = dir / "a.anl";
+  const auto original = test::BuildLayout({});
+  for (size_t n : {kMaxRecords, kMaxRecords + 1}) {
+    SCOPED_TRACE(n);
+    test::WriteBytes(path, original);
+    AnlageDoc doc;
+    doc.immos.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+      doc.immos.push_back(test::MakeImmo(static_cast<uint16_t>(i % kMaxRecords + 1), "H", {}));
+    RecordingMessages msgs;
+    const bool fits = n == kMaxRecords;
+    EXPECT_EQ(doc.Save(path, msgs), fits);
+    if (fits) {
+      EXPECT_TRUE(msgs.all.empty());
+      EXPECT_EQ(std::filesystem::file_size(path), original.size() + n * (36 + 2));
+    } else {
+      EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Anlage " + path.string() +
+                                                          " hat zu viele Einträge und wurde nicht gespeichert!\n"});
+      EXPECT_TRUE(test::SameBytes(test::ReadBytes(path), original));
+    }
+  }
+}
+
 TEST(AnlageDoc, EveryPrefixIsRefused) {
   const auto good = test::BuildLayout(Small());
   for (size_t n = 0; n < good.size(); ++n) {

@@ -6,6 +6,7 @@
 
 #include "document/anlage_doc.h"
 #include "pages/move_page.h"
+#include "pages/page_cycle.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/same_bytes.h"
@@ -150,6 +151,45 @@ TEST(MovePage, EmptyPathFailsWithBothMessages) {
   test::RecordingMessages msgs;
   EXPECT_FALSE(ApplyMovePage({}, "", msgs));
   EXPECT_EQ(msgs.Warnings(), (std::vector<std::string>{"Can't open !\n", "Anlage  nicht OK!"}));
+}
+
+TEST(MovePage, EachBoxMovesItsOwnKindOnly) {
+  bool MoveFields::*const boxes[] = {&MoveFields::gleise, &MoveFields::immobilien, &MoveFields::kameras};
+  for (bool MoveFields::*box : boxes) {
+    MoveFields f;
+    f.*box = true;
+    f.x = "2";
+    AnlageDoc d = Sample();
+    MoveLayout(d, ToMoveParams(f));
+    EXPECT_EQ(d.tracks[0].startPos.x, box == &MoveFields::gleise ? 200 : 0);
+    EXPECT_EQ(d.immos[0].pos.x, box == &MoveFields::immobilien ? 300 : 100);
+    EXPECT_EQ(d.cameras[4].pos.x, box == &MoveFields::kameras ? 200 : 0);
+  }
+}
+
+// A model riding on a moved element moves with it when the layout is saved; the report
+// counts it with what was moved.
+TEST(MovePage, TheReportCountsTheModelsThatRideOnMovedElements) {
+  test::TempDir dir;
+  const auto path = dir / "a.anl";
+  test::LayoutSpec s;
+  s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1000, 0, 0}));
+  s.tracks.push_back(test::MakeTrack(2, 1, {0, 500, 0}, {1000, 500, 0}));
+  s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\B", {500, 0, 0}));  // on element 1
+  s.immos.push_back(test::MakeImmo(2, "Haus", {500, 2000, 0}));
+  test::WriteBytes(path, test::BuildLayout(s));
+  test::RecordingMessages msgs;
+  MoveFields f;
+  f.gleise = true;
+  f.x = "1";
+  ASSERT_TRUE(ApplyMovePage(f, path.string(), msgs));
+  EXPECT_EQ(OperationDoneText(),
+            "Operation ausgeführt.\n2 Gleise und 1 Immobilie um (1,00 | 0,00 | 0,00) m verschoben");
+  AnlageDoc d;
+  d.Load(path, msgs);
+  ASSERT_TRUE(d.loadedOk);
+  EXPECT_EQ(d.immos[0].pos, (Pos3{600, 0, 0}));
+  EXPECT_EQ(d.immos[1].pos, (Pos3{500, 2000, 0}));
 }
 
 }  // namespace

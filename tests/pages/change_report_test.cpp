@@ -71,6 +71,12 @@ TEST(ChangeReport, NamesEachKindOfChange) {
          d.immos[1].id = 0;
          d.tracks[2].style = 3;
        }},
+      // Beside a deletion a shifted record was adjusted, not moved.
+      {"1 Gleis gelöscht; 1 Immobilie geändert",
+       [](AnlageDoc& d) {
+         d.tracks[2].id = 0;
+         d.immos[0].pos.x += 5;
+       }},
       // Records out of id order are paired by id all the same.
       {"1 Immobilie um (0,00 | 0,05 | 0,00) m verschoben",
        [](AnlageDoc& d) {

@@ -125,6 +125,26 @@ TEST(ApplyWork, EverythingAtOnceWorksOnTheSameStrandInItsOrder) {
   EXPECT_EQ(a.links[1].otherId, 0);
 }
 
+// A switch whose branch is open stays a switch unless "nicht benötigte Weichen" is ticked,
+// whatever the style conversion does.
+TEST(ApplyWork, UnneededSwitchesGoOnlyWhenAsked) {
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove);
+    AnlageDoc doc;
+    doc.tracks.push_back(MakeTrack(1, kGleisWeiche, {0, 0, 0}, {1000, 0, 0}, {1, 0, 0}, "Weiche"));
+    doc.tracks.push_back(MakeTrack(2, kGleisGleis, {1000, 0, 0}, {2000, 0, 0}));
+    Connect(doc.tracks[0], 2, doc.tracks[1], 1);
+    WorkParams p;
+    p.styleMode = kStyleWholeLayout;
+    p.targetStyle = 2;
+    p.removeUnneededSwitches = remove;
+    RecordingMessages messages;
+    ASSERT_TRUE(ApplyWork(p, {}, doc, messages));
+    EXPECT_EQ(doc.tracks[0].endCount, remove ? 2 : 3);
+    EXPECT_EQ(doc.tracks[1].links[0].otherId, 1);
+  }
+}
+
 TEST(ApplyWork, TheFirstFailingStepEndsItAndNothingIsWritten) {
   test::TempDir dir;
   const auto path = dir.path() / "a.anl";
