@@ -3,7 +3,7 @@
 #include "scene/svg.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,11 +36,19 @@ struct Pt {
 // pointing down.
 Pt Drawn(double x, double y) { return {x / 100.0, -y / 100.0}; }
 
+// A number as the picture writes it, read in any locale.
+double ToNumber(const std::string& text) {
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  EXPECT_TRUE(r.ec == std::errc() && r.ptr == text.data() + text.size()) << text;
+  return v;
+}
+
 std::vector<double> Numbers(const std::string& text) {
   std::vector<double> out;
   std::string token;
   auto flush = [&] {
-    if (!token.empty()) out.push_back(std::stod(token));
+    if (!token.empty()) out.push_back(ToNumber(token));
     token.clear();
   };
   for (char c : text) {
@@ -63,7 +71,7 @@ std::vector<Pt> Points(const std::string& text) {
 double Number(const XmlElement& e, const char* attr) {
   const auto v = e.Attribute(attr);
   EXPECT_TRUE(v) << e.name << " without " << attr;
-  return v ? std::stod(*v) : 0;
+  return v ? ToNumber(*v) : 0;
 }
 
 XmlElement Parsed(const std::string& svg) {
