@@ -126,9 +126,8 @@ void RegisterKonvertieren(CLI::App& app, CliContext& ctx) {
       p.bufferStopTitle = ArgToCp1252(o->prellbock, "--prellbock");
       p.useMarker = o->markerBenutzen;
       ctx.state.markerSpec = StoreMarkerDialog(o->marker);
-      return ApplyKonvPage(p, stops, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages)
-                 ? (ctx.messages.Info(OperationDoneText()), kExitOk)
-                 : kExitFailed;
+      return ExitOfCycle(
+          ctx, ApplyKonvPage(p, stops, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages, ctx.state.cycle));
     };
   });
 }

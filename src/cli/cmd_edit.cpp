@@ -91,9 +91,8 @@ void RegisterBearbeiten(CLI::App& app, CliContext& ctx) {
         return kExitOk;
       }
       ctx.state.markerSpec = StoreMarkerDialog(o->marker);
-      return ApplyWorkPage(o->fields, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages)
-                 ? (ctx.messages.Info(OperationDoneText()), kExitOk)
-                 : kExitFailed;
+      return ExitOfCycle(ctx, ApplyWorkPage(o->fields, ctx.state.markerSpec, ctx.state.currentLayoutPath,
+                                            ctx.messages, ctx.state.cycle));
     };
   });
 }

@@ -103,11 +103,11 @@ void RegisterImmobilien(CLI::App& app, CliContext& ctx) {
       if (!o->listeSpeichern.empty() || !o->listeLaden.empty()) {
         const std::string file = o->listeSpeichern.empty() ? o->listeLaden : o->listeSpeichern;
         const ListFileChoice choose = [file](const std::string&) { return std::optional<std::string>(file); };
-        const bool ok = o->listeSpeichern.empty() ? ImportImmoListPage(layout, choose, ctx.messages)
-                                                  : ExportImmoListPage(layout, choose, ctx.messages);
+        const bool ok = o->listeSpeichern.empty() ? ImportImmoListPage(layout, choose, ctx.messages, ctx.state.cycle)
+                                                  : ExportImmoListPage(layout, choose, ctx.messages, ctx.state.cycle);
         return ok ? kExitOk : kExitFailed;
       }
-      return ApplyImmoPage(f, layout, ctx.messages) ? (ctx.messages.Info(OperationDoneText()), kExitOk) : kExitFailed;
+      return ExitOfCycle(ctx, ApplyImmoPage(f, layout, ctx.messages, ctx.state.cycle));
     };
   });
 }

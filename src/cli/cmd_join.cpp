@@ -17,7 +17,7 @@ void RegisterVerbinden(CLI::App& app, CliContext& ctx) {
   sub->callback([&ctx, fields] {
     ctx.run = [&ctx, fields] {
       fields->anlage1 = ctx.state.currentLayoutPath;
-      return JoinLayoutFiles(*fields, ctx.messages) ? (ctx.messages.Info(OperationDoneText()), kExitOk) : kExitFailed;
+      return ExitOfCycle(ctx, JoinLayoutFiles(*fields, ctx.messages, ctx.state.cycle));
     };
   });
 }

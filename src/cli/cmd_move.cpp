@@ -19,9 +19,7 @@ void RegisterVerschieben(CLI::App& app, CliContext& ctx) {
   sub->add_option("--z-setzen", fields->zSet, "\"Z-Wert setzen auf\" Z: in Metern")->option_text("T");
   sub->callback([&ctx, fields] {
     ctx.run = [&ctx, fields] {
-      return ApplyMovePage(*fields, ctx.state.currentLayoutPath, ctx.messages)
-                 ? (ctx.messages.Info(OperationDoneText()), kExitOk)
-                 : kExitFailed;
+      return ExitOfCycle(ctx, ApplyMovePage(*fields, ctx.state.currentLayoutPath, ctx.messages, ctx.state.cycle));
     };
   });
 }

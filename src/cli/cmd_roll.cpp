@@ -79,9 +79,7 @@ int Run(const RollArgs& a, CliContext& ctx) {
   }
   // A value that its field does not take is wrong usage: nothing is loaded.
   if (!ToRollParams(fields, ctx.messages)) return kExitUsage;
-  if (!ApplyRollPage(fields, path, ctx.messages)) return kExitFailed;
-  ctx.messages.Info(OperationDoneText());
-  return kExitOk;
+  return ExitOfCycle(ctx, ApplyRollPage(fields, path, ctx.messages, ctx.state.cycle));
 }
 
 }  // namespace

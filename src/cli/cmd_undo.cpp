@@ -11,16 +11,16 @@ void RegisterRueckgaengig(CLI::App& app, CliContext& ctx) {
   AddLayoutArgument(*sub, ctx);
   sub->callback([&ctx] {
     ctx.run = [&ctx] {
-      if (!UndoLastChange(ctx.state.currentLayoutPath, ctx.messages)) return kExitFailed;
+      if (!UndoLastChange(ctx.state.currentLayoutPath, ctx.messages, ctx.state.cycle)) return kExitFailed;
       ctx.messages.Info(UndoDoneText());
       return kExitOk;
     };
   });
 }
 
-void AddNoBackupFlag(CLI::App& sub) {
+void AddNoBackupFlag(CLI::App& sub, CliContext& ctx) {
   sub.add_flag_callback(
-      "--keine-sicherung", [] { PageCycleSettings().keepBackup = false; },
+      "--keine-sicherung", [&ctx] { ctx.state.cycle.keepBackup = false; },
       "keine Sicherung der vorigen Fassung (ANLAGE.bak) anlegen");
 }
 

@@ -59,7 +59,11 @@ void RegisterRollmaterial(CLI::App& app, CliContext& ctx);
 void RegisterBearbeiten(CLI::App& app, CliContext& ctx);
 void RegisterBild(CLI::App& app, CliContext& ctx);
 void RegisterRueckgaengig(CLI::App& app, CliContext& ctx);
-// "--keine-sicherung" for a command that writes the layout.
-void AddNoBackupFlag(CLI::App& sub);
+// "--keine-sicherung" for a command that writes the layout: no backup for this run's cycle.
+void AddNoBackupFlag(CLI::App& sub, CliContext& ctx);
+
+// The exit status of a page's apply cycle, after "Operation ausgeführt." and its report
+// when it succeeded.
+int ExitOfCycle(CliContext& ctx, const PageResult& result);
 
 }  // namespace nahtstein::cli

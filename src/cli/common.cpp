@@ -54,6 +54,12 @@ void RefuseOptionsAsValues(CLI::App& app) {
   RefuseOptionsAsValues(app, notAnOption);
 }
 
+int ExitOfCycle(CliContext& ctx, const PageResult& result) {
+  if (!result) return kExitFailed;
+  ctx.messages.Info(OperationDoneText(result));
+  return kExitOk;
+}
+
 void AddLayoutArgument(CLI::App& sub, CliContext& ctx) {
   sub.add_option("ANLAGE", ctx.state.currentLayoutPath, "die Anlage (.anl), die bearbeitet wird")->required();
 }

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   RegisterBearbeiten(app, ctx);
   RegisterBild(app, ctx);
   for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
-    if (sub->get_name() != "info") AddNoBackupFlag(*sub);
+    if (sub->get_name() != "info") AddNoBackupFlag(*sub, ctx);
   RegisterRueckgaengig(app, ctx);
 
   RefuseOptionsAsValues(app);

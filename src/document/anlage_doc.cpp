@@ -434,14 +434,28 @@ std::vector<uint8_t> AnlageDoc::Serialize() {
   return w.Take();
 }
 
-bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, const FileStamp* expected) {
+bool AnlageDoc::CheckRecordCounts(const std::filesystem::path& path, Messages& messages) const {
   if (CountLiveTracks() > kMaxRecords || CountLiveImmos() > kMaxRecords || CountLiveRolls() > kMaxRecords) {
     messages.Warn(fmt::format("Anlage {} hat zu viele Einträge und wurde nicht gespeichert!\n", PathText(path)));
     return false;
   }
+  return true;
+}
+
+FileContents AnlageDoc::Contents() {
   // Written through a small buffer straight into the new file.
+  return [this](ByteSink& file) {
+    ByteWriter w(file);
+    WriteTo(w);
+    return w.Finish();
+  };
+}
+
+bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, const FileStamp* expected) {
+  if (!CheckRecordCounts(path, messages)) return false;
   ContentStamper written;
-  const auto contents = [&](ByteSink& file) {
+  const FileContents contents = Contents();
+  const auto stamped = [&](ByteSink& file) {
     struct Tee final : ByteSink {
       ByteSink& file;
       ContentStamper& stamper;
@@ -451,22 +465,23 @@ bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, cons
         return file.Put(data, size);
       }
     } tee(file, written);
-    ByteWriter w(stampContents ? tee : file);
-    WriteTo(w);
-    return w.Finish();
+    return contents(tee);
   };
-  const FileError result = ReplaceFile(path, contents, expected);
+  const FileError result = stampContents ? ReplaceFile(path, stamped, expected) : ReplaceFile(path, contents, expected);
   if (stampContents && (result == FileError::kNone || result == FileError::kDirSyncFailed))
     savedContents = written.Stamp();
   if (result == FileError::kNone) return true;
   const std::string shown = PathText(path);
-  messages.Warn(ReplaceFailedText(
-      result, shown,
-      fmt::format("Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht auf den "
-                  "Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte Anlage "
-                  "zurückkehren.\n",
-                  shown)));
+  messages.Warn(ReplaceFailedText(result, shown, LayoutFolderNotFlushedText(shown)));
   return false;
+}
+
+std::string LayoutFolderNotFlushedText(const std::string& path) {
+  return fmt::format(
+      "Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht auf den "
+      "Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte Anlage "
+      "zurückkehren.\n",
+      path);
 }
 
 std::string ReplaceFailedText(FileError err, const std::string& path, const std::string& dirSyncFailed) {

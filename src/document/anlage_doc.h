@@ -57,6 +57,12 @@ class AnlageDoc {
   // failure the old file stays as it was, a message is shown and false returned. With
   // expected, the file must still be the one read with that stamp, or nothing is written.
   bool Save(const std::filesystem::path& path, Messages& messages, const FileStamp* expected = nullptr);
+  // Save's first check: false after a message when a list holds more records than the file
+  // can count.
+  bool CheckRecordCounts(const std::filesystem::path& path, Messages& messages) const;
+  // The file form of the document written piece by piece (after SyncAttachedImmos), for a
+  // replacement that is not Save's own (the apply cycle's layout transaction).
+  FileContents Contents();
   // The file form of the document (after SyncAttachedImmos; normalises types and masses).
   std::vector<uint8_t> Serialize();
   void WriteTo(ByteWriter& w);
@@ -122,6 +128,9 @@ inline bool HasAttachedImmo(const AnlageDoc& doc, const GleisRec& t) {
 // The message when replacing the layout file at path (as shown) failed with err; for
 // kDirSyncFailed, where the new file is already in place, the caller's dirSyncFailed.
 std::string ReplaceFailedText(FileError err, const std::string& path, const std::string& dirSyncFailed);
+// The message when the new layout at path (as shown) is in place but its folder could not be
+// flushed to the disk.
+std::string LayoutFolderNotFlushedText(const std::string& path);
 
 // Midpoint of a track element per coordinate: RoundHalfAway((start + end) * 0.5), the sum
 // formed as a 32-bit integer (wrapping as the format's 32-bit arithmetic does).

@@ -29,7 +29,7 @@ class CPropDel : public CPropPage {
 
  protected:
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
 
  private:
   DeleteFields fields_;

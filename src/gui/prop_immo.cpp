@@ -193,8 +193,9 @@ bool CPropImmo::UpdateFields() {
   return true;
 }
 
-bool CPropImmo::PageOperation() {
-  return ApplyImmoPage(fields_, context().state.currentLayoutPath, context().messages);
+PageResult CPropImmo::PageOperation() {
+  return ApplyImmoPage(fields_, context().state.currentLayoutPath, context().messages,
+                       context().state.cycle);
 }
 
 void CPropImmo::FillNameList() {
@@ -238,7 +239,7 @@ void CPropImmo::SaveList() {
       [this](const std::string& proposed) {
         return context().fileChooser.ChooseFileToSave(this, ListRequest(proposed));
       },
-      context().messages);
+      context().messages, context().state.cycle);
 }
 
 void CPropImmo::LoadList() {
@@ -247,7 +248,7 @@ void CPropImmo::LoadList() {
       [this](const std::string& proposed) {
         return context().fileChooser.ChooseFileToOpen(this, ListRequest(proposed));
       },
-      context().messages);
+      context().messages, context().state.cycle);
 }
 
 }  // namespace nahtstein

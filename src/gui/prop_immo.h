@@ -28,7 +28,7 @@ class CPropImmo : public CPropPage {
 
  protected:
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
 
  private:
   void FillNameList();

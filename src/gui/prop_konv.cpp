@@ -144,9 +144,10 @@ bool CPropKonv::UpdateFields() {
   return true;
 }
 
-bool CPropKonv::PageOperation() {
+PageResult CPropKonv::PageOperation() {
   return ApplyKonvPage(params_, bufferStops_, context().state.markerSpec, context().state.currentLayoutPath,
-                       context().messages);
+                       context().messages,
+                       context().state.cycle);
 }
 
 void CPropKonv::FillModelList() {

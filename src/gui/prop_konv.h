@@ -45,7 +45,7 @@ class CPropKonv : public CPropPage {
 
  protected:
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
 
  private:
   // Fills the buffer-stop combo while it is still empty; part of every copy of the fields.

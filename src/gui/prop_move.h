@@ -22,7 +22,7 @@ class CPropMove : public CPropPage {
 
  protected:
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
 
  private:
   MoveFields fields_;

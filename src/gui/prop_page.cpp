@@ -37,17 +37,17 @@ CPropPage::CPropPage(const PageContext& context, QWidget* parent) : QWidget(pare
   connect(cancel_, &QPushButton::clicked, this, &CPropPage::OnCancel);
 }
 
-bool CPropPage::RunOperation() {
-  if (running_) return false;
+PageResult CPropPage::RunOperation() {
+  if (running_) return {};
   running_ = true;
-  bool ok = false;
+  PageResult result;
   {
     WaitCursor wait;
-    ok = UpdateFields() && PageOperation();
+    if (UpdateFields()) result = PageOperation();
   }
-  if (ok) AddRecentLayout(context_.state.currentLayoutPath);
+  if (result) AddRecentLayout(context_.state.currentLayoutPath);
   running_ = false;
-  return ok;
+  return result;
 }
 
 void CPropPage::OnOk() {
@@ -55,7 +55,7 @@ void CPropPage::OnOk() {
 }
 
 void CPropPage::OnApply() {
-  if (RunOperation()) context_.messages.Info(OperationDoneText());
+  if (const PageResult result = RunOperation()) context_.messages.Info(OperationDoneText(result));
 }
 
 void CPropPage::OnCancel() { context_.endProgram(); }

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include "pages/page_cycle.h"
+
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +19,6 @@ class QVBoxLayout;
 
 namespace nahtstein {
 
-struct AppState;
 class FileChooser;
 class Messages;
 
@@ -43,7 +44,7 @@ class CPropPage : public QWidget {
   // Copies the controls into the page's fields and runs the page operation under the
   // wait cursor. False when either step failed after showing its message, or when an
   // operation is already running.
-  bool RunOperation();
+  PageResult RunOperation();
   // Copies the controls into the page's fields without any message (a text a layout
   // cannot hold gives false), for views that follow what is typed.
   bool PeekFields();
@@ -56,7 +57,7 @@ class CPropPage : public QWidget {
   // layout cannot hold.
   virtual bool UpdateFields() = 0;
   // Loads the current layout afresh, changes it by the fields and saves it.
-  virtual bool PageOperation() = 0;
+  virtual PageResult PageOperation() = 0;
 
   const PageContext& context() const { return context_; }
   // Where the page puts its controls.

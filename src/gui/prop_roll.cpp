@@ -215,8 +215,9 @@ bool CPropRoll::UpdateFields() {
   return true;
 }
 
-bool CPropRoll::PageOperation() {
-  return ApplyRollPage(fields_, context().state.currentLayoutPath, context().messages);
+PageResult CPropRoll::PageOperation() {
+  return ApplyRollPage(fields_, context().state.currentLayoutPath, context().messages,
+                       context().state.cycle);
 }
 
 void CPropRoll::FillNames() {

@@ -36,7 +36,7 @@ class CPropRoll : public CPropPage {
 
  protected:
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
 
  private:
   void OnModeClicked(int id);

@@ -151,8 +151,9 @@ void CPropVerb::BrowseAnlage2() {
   SetFields(fields_);
 }
 
-bool CPropVerb::PageOperation() {
-  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages);
+PageResult CPropVerb::PageOperation() {
+  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages,
+                       context().state.cycle);
 }
 
 }  // namespace nahtstein

@@ -31,7 +31,7 @@ class CPropVerb : public CPropPage {
 
  protected:
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -42,7 +42,7 @@ class CPropWork : public CPropPage {
 
  protected:
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
 
  private:
   void FillTargetStyles();

@@ -39,9 +39,9 @@ CUndoBar::CUndoBar(const PageContext& context, QWidget* parent) : QWidget(parent
 
   const bool keep = QSettings().value(kBackupKey, true).toBool();
   backup_->setChecked(keep);
-  PageCycleSettings().keepBackup = keep;
-  connect(backup_, &QAction::toggled, this, [](bool on) {
-    PageCycleSettings().keepBackup = on;
+  context_.state.cycle.keepBackup = keep;
+  connect(backup_, &QAction::toggled, this, [this](bool on) {
+    context_.state.cycle.keepBackup = on;
     QSettings().setValue(kBackupKey, on);
   });
   connect(undo_, &QToolButton::clicked, this, &CUndoBar::Undo);
@@ -52,7 +52,8 @@ void CUndoBar::Undo() {
     context_.messages.Warn("Bitte zuerst eine Anlage wählen (Verbinden, „Anlage1“).\n");
     return;
   }
-  if (UndoLastChange(context_.state.currentLayoutPath, context_.messages)) context_.messages.Info(UndoDoneText());
+  if (UndoLastChange(context_.state.currentLayoutPath, context_.messages, context_.state.cycle))
+    context_.messages.Info(UndoDoneText());
 }
 
 }  // namespace nahtstein

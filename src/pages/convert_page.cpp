@@ -73,10 +73,11 @@ bool ApplyKonv(const KonvParams& params, const BufferStopCatalog& bufferStops, c
   return true;
 }
 
-bool ApplyKonvPage(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec,
-                   const std::string& layoutPath, Messages& messages) {
-  return RunPageOperation(layoutPath, messages,
-                          [&](AnlageDoc& doc) { return ApplyKonv(params, bufferStops, spec, doc, messages); });
+PageResult ApplyKonvPage(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec,
+                         const std::string& layoutPath, Messages& messages, const CycleSettings& settings) {
+  return RunPageOperation(
+      layoutPath, messages, [&](AnlageDoc& doc) { return ApplyKonv(params, bufferStops, spec, doc, messages); },
+      settings);
 }
 
 void SortComboItems(std::vector<std::string>& items) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pages/page_cycle.h"
 #include "support/string_set.h"
 
 namespace nahtstein {
@@ -63,8 +64,8 @@ std::optional<std::vector<std::string>> BufferStopComboItems(BufferStopCatalog& 
 bool ApplyKonv(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec, AnlageDoc& doc,
                Messages& messages);
 // The same inside the apply cycle: load, change, save; nothing written on failure.
-bool ApplyKonvPage(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec,
-                   const std::string& layoutPath, Messages& messages);
+PageResult ApplyKonvPage(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec,
+                         const std::string& layoutPath, Messages& messages, const CycleSettings& settings = {});
 
 // Items of the model combo: BaseName of each model that no earlier element carries
 // (ignoring case), sorted ignoring case. None after "Anlage %s nicht OK!".

@@ -27,11 +27,11 @@ DeleteParams ToDeleteParams(const DeleteFields& f) {
   return p;
 }
 
-bool ApplyDeletePage(const DeleteFields& fields, const MarkerSpec& markerSpec, const std::string& layoutPath,
-                     Messages& messages) {
+PageResult ApplyDeletePage(const DeleteFields& fields, const MarkerSpec& markerSpec, const std::string& layoutPath,
+                           Messages& messages, const CycleSettings& settings) {
   const DeleteParams params = ToDeleteParams(fields);
   return RunPageOperation(layoutPath, messages,
-                          [&](AnlageDoc& doc) { return DeleteArea(doc, params, markerSpec, messages); });
+                          [&](AnlageDoc& doc) { return DeleteArea(doc, params, markerSpec, messages); }, settings);
 }
 
 }  // namespace nahtstein

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "operations/delete.h"
+#include "pages/page_cycle.h"
 
 namespace nahtstein {
 
@@ -27,7 +28,7 @@ struct DeleteFields {
 DeleteParams ToDeleteParams(const DeleteFields& fields);
 
 // The page operation inside the apply cycle; the strand comes from markerSpec.
-bool ApplyDeletePage(const DeleteFields& fields, const MarkerSpec& markerSpec, const std::string& layoutPath,
-                     Messages& messages);
+PageResult ApplyDeletePage(const DeleteFields& fields, const MarkerSpec& markerSpec, const std::string& layoutPath,
+                           Messages& messages, const CycleSettings& settings = {});
 
 }  // namespace nahtstein

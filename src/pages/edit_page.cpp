@@ -53,11 +53,11 @@ bool ApplyWork(const WorkParams& p, const MarkerSpec& markers, AnlageDoc& doc, M
   return true;
 }
 
-bool ApplyWorkPage(const WorkFields& fields, const MarkerSpec& markers, const std::string& layoutPath,
-                   Messages& messages) {
+PageResult ApplyWorkPage(const WorkFields& fields, const MarkerSpec& markers, const std::string& layoutPath,
+                         Messages& messages, const CycleSettings& settings) {
   const WorkParams params = ToWorkParams(fields);
-  return RunPageOperation(layoutPath, messages,
-                          [&](AnlageDoc& doc) { return ApplyWork(params, markers, doc, messages); });
+  return RunPageOperation(
+      layoutPath, messages, [&](AnlageDoc& doc) { return ApplyWork(params, markers, doc, messages); }, settings);
 }
 
 namespace {

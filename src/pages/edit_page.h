@@ -11,6 +11,7 @@
 
 #include "operations/ramp.h"
 #include "operations/track_style.h"
+#include "pages/page_cycle.h"
 
 namespace nahtstein {
 
@@ -76,8 +77,8 @@ WorkParams ToWorkParams(const WorkFields& fields);
 bool ApplyWork(const WorkParams& params, const MarkerSpec& markers, AnlageDoc& doc, Messages& messages);
 
 // The page operation inside the apply cycle.
-bool ApplyWorkPage(const WorkFields& fields, const MarkerSpec& markers, const std::string& layoutPath,
-                   Messages& messages);
+PageResult ApplyWorkPage(const WorkFields& fields, const MarkerSpec& markers, const std::string& layoutPath,
+                         Messages& messages, const CycleSettings& settings = {});
 
 struct TrackStyleEntry {
   int16_t number = 0;

@@ -74,24 +74,26 @@ std::optional<ImmoParams> ToImmoParams(const ImmoFields& f, Messages& messages) 
   return p;
 }
 
-bool ApplyImmoPage(const ImmoFields& fields, const std::string& layoutPath, Messages& messages) {
+PageResult ApplyImmoPage(const ImmoFields& fields, const std::string& layoutPath, Messages& messages,
+                         const CycleSettings& settings) {
   if (fields.mode == ImmoMode::kNone && !fields.doppelteLoeschen) {
     messages.Choice("Bitte Operation auswählen!");
-    return false;
+    return {};
   }
   if ((fields.mode == ImmoMode::kChange || fields.mode == ImmoMode::kDelete) && fields.immobilie.empty()) {
     messages.Warn(fields.mode == ImmoMode::kChange
                       ? "Welche Immobilie soll geändert werden? Bitte ihren Namen bei \"Immobilie:\" angeben!\n"
                       : "Welche Immobilie soll gelöscht werden? Bitte ihren Namen bei \"Immobilie:\" angeben!\n");
-    return false;
+    return {};
   }
   if (fields.mode == ImmoMode::kInsert && fields.neu.empty()) {
     messages.Warn("Welche Immobilie soll eingefügt werden? Bitte ihren Namen bei \"Neu:\" angeben!\n");
-    return false;
+    return {};
   }
   const auto params = ToImmoParams(fields, messages);
-  if (!params) return false;
-  return RunPageOperation(layoutPath, messages, [&](AnlageDoc& doc) { return EditImmos(doc, *params, messages); });
+  if (!params) return {};
+  return RunPageOperation(
+      layoutPath, messages, [&](AnlageDoc& doc) { return EditImmos(doc, *params, messages); }, settings);
 }
 
 ExactImmoResult FetchExactImmoPage(ImmoFields& fields, const std::string& layoutPath, Messages& messages) {
@@ -154,13 +156,28 @@ std::string ProposedListPath(const std::string& layoutPath) {
   return Utf8FromPath(PathFromUtf8(layoutPath).replace_extension(".txt"));
 }
 
-bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages) {
+bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages,
+                        const CycleSettings& settings) {
   AnlageDoc doc;
   if (!LoadPageLayout(doc, layoutPath, messages)) return false;
   const auto path = choose(ProposedListPath(layoutPath));
   if (!path || path->empty()) return false;
+  // Picked by mistake in the dialog, or typed: a list written over a layout would take it
+  // without a backup.
+  std::error_code ec;
+  if (IsLayoutFile(*path) || std::filesystem::equivalent(PathFromUtf8(*path), PathFromUtf8(layoutPath), ec)) {
+    messages.Warn(fmt::format(
+        "{} ist eine Anlage und wird nicht mit der Immobilienliste überschrieben! Die Liste wurde nicht gespeichert; "
+        "bitte eine Datei mit der Endung .txt oder .csv wählen.\n",
+        *path));
+    return false;
+  }
   const std::string text = FormatImmoList(doc, ImmoListSeparator(*path));
-  switch (WriteWholeFile(PathFromUtf8(*path), std::vector<uint8_t>(text.begin(), text.end()))) {
+  ReplaceOptions options;
+  options.calls = settings.calls;
+  switch (ReplaceFile(
+      PathFromUtf8(*path), [&text](ByteSink& sink) { return sink.Put(reinterpret_cast<const uint8_t*>(text.data()), text.size()); },
+      options)) {
     case FileError::kNone:
       messages.Info("Immobilienliste wurde erstellt.");
       return true;
@@ -183,9 +200,10 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
   return false;
 }
 
-bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages) {
+bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages,
+                        const CycleSettings& settings) {
   size_t renumbered = 0;
-  const bool done = RunPageOperation(layoutPath, messages, [&](AnlageDoc& doc) {
+  const PageResult done = RunPageOperation(layoutPath, messages, [&](AnlageDoc& doc) {
     const auto path = choose(ProposedListPath(layoutPath));
     if (!path || path->empty()) return false;
     std::vector<uint8_t> bytes;
@@ -209,7 +227,7 @@ bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
     doc.LinkAttachedImmos();
     renumbered = list->renumbered;
     return true;
-  });
+  }, settings);
   if (!done) return false;
   std::string text = "Immobilienliste wurde eingelesen.";
   if (renumbered == 1)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "operations/immo_edit.h"
+#include "pages/page_cycle.h"
 
 namespace nahtstein {
 
@@ -34,7 +35,8 @@ std::optional<ImmoParams> ToImmoParams(const ImmoFields& fields, Messages& messa
 // "Übernehmen": without a mode and without "doppelte Löschen" the choice box asks for an
 // operation; change and delete need a name under "Immobilie:", insert one under "Neu:".
 // Then the apply cycle with EditImmos. Nothing is written on any failure.
-bool ApplyImmoPage(const ImmoFields& fields, const std::string& layoutPath, Messages& messages);
+PageResult ApplyImmoPage(const ImmoFields& fields, const std::string& layoutPath, Messages& messages,
+                         const CycleSettings& settings = {});
 
 // "Exakte Werte": loads the layout and fills Nr., X, Y, Z, Winkel, Länge and Breite from
 // the model nearest to X/Y of the name under "Immobilie:" (any model when it is empty;
@@ -65,12 +67,16 @@ using ListFileChoice = std::function<std::optional<std::string>(const std::strin
 std::string ProposedListPath(const std::string& layoutPath);
 
 // "Speichern" of "Immobilienliste": loads the layout, asks for the file and writes the
-// list completely or not at all; "Immobilienliste wurde erstellt." on success.
-bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages);
+// list completely or not at all; "Immobilienliste wurde erstellt." on success. A layout
+// (by its extension or its contents, the current one included) is refused as the list's
+// file: the list never replaces a layout. settings give the system calls of the writing.
+bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages,
+                        const CycleSettings& settings = {});
 
 // "Laden": loads the layout, asks for the file, replaces every placed model by the list's
 // rows and saves the layout; "Immobilienliste wurde eingelesen." (with the number of rows
 // that got a new Nr.) on success. The layout is unchanged on any fault.
-bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages);
+bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages,
+                        const CycleSettings& settings = {});
 
 }  // namespace nahtstein

@@ -13,20 +13,23 @@
 
 namespace nahtstein {
 
-bool JoinLayoutFiles(const JoinFields& fields, Messages& messages) {
-  return RunPageOperation(fields.anlage1, messages, [&](AnlageDoc& a) {
-    if (fields.anlage2.empty()) return true;
-    AnlageDoc b;
-    b.Load(PathFromUtf8(fields.anlage2), messages);
-    if (!b.loadedOk) {
-      messages.Warn(LayoutNotOkMessage(fields.anlage2));
-      return false;
-    }
-    const size_t ownImmos = a.immos.size();
-    if (!JoinLayouts(a, b, fields.direkt ? JoinMode::kDirect : JoinMode::kAtConnectors, messages)) return false;
-    if (fields.doppelteImmobilienLoeschen) RemoveDuplicateImmosAfter(a, ownImmos);
-    return true;
-  });
+PageResult JoinLayoutFiles(const JoinFields& fields, Messages& messages, const CycleSettings& settings) {
+  return RunPageOperation(
+      fields.anlage1, messages,
+      [&](AnlageDoc& a) {
+        if (fields.anlage2.empty()) return true;
+        AnlageDoc b;
+        b.Load(PathFromUtf8(fields.anlage2), messages);
+        if (!b.loadedOk) {
+          messages.Warn(LayoutNotOkMessage(fields.anlage2));
+          return false;
+        }
+        const size_t ownImmos = a.immos.size();
+        if (!JoinLayouts(a, b, fields.direkt ? JoinMode::kDirect : JoinMode::kAtConnectors, messages)) return false;
+        if (fields.doppelteImmobilienLoeschen) RemoveDuplicateImmosAfter(a, ownImmos);
+        return true;
+      },
+      settings);
 }
 
 std::string Anlage1BrowseStart(const std::string& anlage1) {
@@ -46,9 +49,10 @@ std::string Anlage2BrowseStart(const std::string& anlage2, const std::string& an
   return Utf8FromPath((folder / "*.anl").make_preferred());
 }
 
-bool ApplyJoinPage(JoinFields fields, const std::string& layoutPath, Messages& messages) {
+PageResult ApplyJoinPage(JoinFields fields, const std::string& layoutPath, Messages& messages,
+                         const CycleSettings& settings) {
   fields.anlage1 = layoutPath;
-  return JoinLayoutFiles(fields, messages);
+  return JoinLayoutFiles(fields, messages, settings);
 }
 
 }  // namespace nahtstein

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pages/page_cycle.h"
+
 namespace nahtstein {
 
 class Messages;
@@ -19,9 +21,10 @@ struct JoinFields {
 // ("Anlage %s nicht OK!" with that path when it does not load), joins it on and, when
 // asked, removes the appended placed models that duplicate one of the first layout's own.
 // Nothing is written on any failure.
-bool JoinLayoutFiles(const JoinFields& fields, Messages& messages);
+PageResult JoinLayoutFiles(const JoinFields& fields, Messages& messages, const CycleSettings& settings = {});
 // The page's "OK" and "Übernehmen": the same with the current layout as Anlage1.
-bool ApplyJoinPage(JoinFields fields, const std::string& layoutPath, Messages& messages);
+PageResult ApplyJoinPage(JoinFields fields, const std::string& layoutPath, Messages& messages,
+                         const CycleSettings& settings = {});
 
 // Where the chooser of "Anlage1:" starts: the path in the field, else the host's layout
 // folder with the pattern "*.anl" (found ignoring letter case), else the host folder;

@@ -18,12 +18,16 @@ MoveParams ToMoveParams(const MoveFields& f) {
   return p;
 }
 
-bool ApplyMovePage(const MoveFields& fields, const std::string& layoutPath, Messages& messages) {
+PageResult ApplyMovePage(const MoveFields& fields, const std::string& layoutPath, Messages& messages,
+                         const CycleSettings& settings) {
   const MoveParams params = ToMoveParams(fields);
-  return RunPageOperation(layoutPath, messages, [&](AnlageDoc& doc) {
-    MoveLayout(doc, params);
-    return true;
-  });
+  return RunPageOperation(
+      layoutPath, messages,
+      [&](AnlageDoc& doc) {
+        MoveLayout(doc, params);
+        return true;
+      },
+      settings);
 }
 
 }  // namespace nahtstein

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "operations/move.h"
+#include "pages/page_cycle.h"
 
 namespace nahtstein {
 
@@ -22,6 +23,7 @@ struct MoveFields {
 MoveParams ToMoveParams(const MoveFields& fields);
 
 // The page operation inside the apply cycle.
-bool ApplyMovePage(const MoveFields& fields, const std::string& layoutPath, Messages& messages);
+PageResult ApplyMovePage(const MoveFields& fields, const std::string& layoutPath, Messages& messages,
+                         const CycleSettings& settings = {});
 
 }  // namespace nahtstein

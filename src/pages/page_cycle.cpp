@@ -6,20 +6,17 @@
 #include "pages/change_report.h"
 #include "support/backup.h"
 #include "support/file_io.h"
+#include "support/layout_transaction.h"
 #include "support/messages.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace nahtstein {
 
 namespace {
 
-std::string& LastReport() {
-  static std::string report;
-  return report;
-}
-
-std::string BackupFailedMessage(const std::filesystem::path& layout, FileError err) {
-  const std::string backup = Utf8FromPath(BackupPathFor(layout));
+std::string BackupFailedMessage(const std::filesystem::path& backupPath, FileError err) {
+  const std::string backup = Utf8FromPath(backupPath);
   if (err == FileError::kDiskFull)
     return fmt::format(
         "Die Sicherung {} konnte nicht geschrieben werden: der Datenträger ist voll. "
@@ -28,24 +25,47 @@ std::string BackupFailedMessage(const std::filesystem::path& layout, FileError e
   return fmt::format("Die Sicherung {} konnte nicht angelegt werden. Die Anlage wurde nicht verändert.\n", backup);
 }
 
-// The file's identity as it is now; none when it cannot be opened.
-std::optional<FileStamp> StampNow(const std::filesystem::path& file) {
-  InputFile in;
-  if (in.Open(file) != FileError::kNone) return std::nullopt;
-  return in.Stamp();
+// Says what a commit that did not end in place means; true when the run still counts as done
+// (the layout is saved, only its backup waits for the next run).
+bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransaction& transaction,
+                  const std::string& path, Messages& messages) {
+  using Step = LayoutTransaction::Step;
+  switch (result.failed) {
+    case Step::kDone:
+      return true;
+    case Step::kBackup:
+      messages.Warn(BackupFailedMessage(transaction.BackupPath(), result.error));
+      return false;
+    case Step::kLayout:
+      messages.Warn(ReplaceFailedText(result.error, path, LayoutFolderNotFlushedText(path)));
+      return false;
+    case Step::kFolder:
+      messages.Warn(LayoutFolderNotFlushedText(path));
+      return false;
+    case Step::kBackupName:
+      messages.Warn(fmt::format("Die Anlage wurde gespeichert, die Sicherung {} aber nicht angelegt.\n",
+                                Utf8FromPath(transaction.BackupPath())));
+      return true;
+  }
+  return false;
 }
+
+// Reads every record and keeps none: for telling whether a file is a layout.
+class NoVisitor final : public LayoutVisitor {
+ public:
+  void Track(const GleisRec&) override {}
+  void Immo(const ImmoRec&) override {}
+  void Roll(const RollRec&) override {}
+  void Cameras(const std::array<KameraRec, 5>&) override {}
+  void Props(const AnlageProps&) override {}
+  void Placement(size_t, const RollRec&) override {}
+};
 
 }  // namespace
 
-CycleSettings& PageCycleSettings() {
-  static CycleSettings settings;
-  return settings;
-}
-
-std::string OperationDoneText() {
+std::string OperationDoneText(const PageResult& result) {
   std::string text(kOperationDone);
-  if (!LastReport().empty()) text += "\n" + LastReport();
-  LastReport().clear();
+  if (!result.report.empty()) text += "\n" + result.report;
   return text;
 }
 
@@ -58,60 +78,57 @@ bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages)
   return false;
 }
 
-bool LockLayout(LayoutLock& lock, const std::string& path, Messages& messages) {
-  if (lock.Acquire(PathFromUtf8(path)) == FileError::kNone) return true;
-  messages.Warn(
-      fmt::format("Anlage {} wird gerade von einem anderen Nahtstein bearbeitet! Die Operation wurde nicht "
-                  "ausgeführt; bitte später noch einmal versuchen.\n",
-                  path));
-  return false;
+bool BeginLayoutTransaction(LayoutTransaction& transaction, const std::string& path, Messages& messages) {
+  const std::filesystem::path file = PathFromUtf8(path);
+  switch (transaction.Begin(file)) {
+    case FileError::kNone:
+      return true;
+    case FileError::kBusy:
+      messages.Warn(
+          fmt::format("Anlage {} wird gerade von einem anderen Nahtstein bearbeitet! Die Operation wurde nicht "
+                      "ausgeführt; bitte später noch einmal versuchen.\n",
+                      path));
+      return false;
+    default:
+      messages.Warn(fmt::format(
+          "An der Stelle der Sperrdatei {} steht keine gewöhnliche Datei (eine Verknüpfung oder ein Ordner)! Die "
+          "Operation wurde nicht ausgeführt; bitte diesen Eintrag entfernen.\n",
+          Utf8FromPath(LockPathFor(ResolveLink(file)))));
+      return false;
+  }
 }
 
-bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change) {
-  LastReport().clear();
+PageResult RunPageOperation(const std::string& path, Messages& messages, const PageChange& change,
+                            const CycleSettings& settings) {
   const std::filesystem::path file = PathFromUtf8(path);
-  LayoutLock lock;
-  if (!LockLayout(lock, path, messages)) return false;
+  LayoutTransaction transaction(settings.calls ? *settings.calls : RealSystemCalls());
+  if (!BeginLayoutTransaction(transaction, path, messages)) return {};
   AnlageDoc doc;
   // The contents as read stamp the backup, if one is kept.
-  doc.stampContents = PageCycleSettings().keepBackup;
-  if (!LoadPageLayout(doc, path, messages)) return false;
+  doc.stampContents = settings.keepBackup;
+  if (!LoadPageLayout(doc, path, messages)) return {};
+  if (doc.loadedStamp) transaction.Loaded(*doc.loadedStamp, doc.loadedContents);
   const LoadedOrder loaded = OrderAsLoaded(doc);
-  if (change && !change(doc)) return false;
+  if (change && !change(doc)) return {};
   doc.SyncAttachedImmos();
+  if (!doc.CheckRecordCounts(file, messages)) return {};
   // The layout before the change is the file, which the lock keeps as it was loaded (and
-  // which saving checks once more). A file that cannot be read again gives no report; the
-  // run then counts as a change.
+  // which the commit checks once more). A file that cannot be read again gives no report;
+  // the run then counts as a change.
   std::string report = ChangeReport(file, loaded, doc).value_or(std::string());
 
-  // The previous version is taken aside before anything is written; without room for it
-  // the layout stays as it is. A run that changed nothing keeps the backup of the last
-  // real change.
-  PendingBackup backup;
-  std::optional<FileStamp> expected = doc.loadedStamp;
-  // Taking the old version aside as a link changes the file's status time, so the file is
-  // checked against what was loaded first and then expected as it is after the link. A
-  // file that changed meanwhile gets no backup; saving refuses it with its own message.
-  const bool keep = PageCycleSettings().keepBackup && report != kNoChange && (!expected || StampNow(file) == expected);
-  if (keep) {
-    std::optional<PendingBackup::KnownContents> read;
-    if (expected && doc.loadedContents) read = PendingBackup::KnownContents{*expected, *doc.loadedContents};
-    if (const FileError err = backup.Prepare(file, read ? &*read : nullptr); err != FileError::kNone) {
-      messages.Warn(BackupFailedMessage(file, err));
-      return false;
-    }
-    if (expected) expected = StampNow(file);
-  }
-  if (!doc.Save(file, messages, expected ? &*expected : nullptr)) return false;
-  if (keep) {
-    // What was written is the new layout's contents: no need to read it back.
-    const std::optional<ContentStamp> saved = doc.savedContents;
-    if (!saved || backup.Commit(*saved) != FileError::kNone)
-      messages.Warn(fmt::format("Die Anlage wurde gespeichert, die Sicherung {} aber nicht angelegt.\n",
-                                Utf8FromPath(BackupPathFor(file))));
-  }
-  LastReport() = std::move(report);
-  return true;
+  // A run that changed nothing keeps the backup of the last real change.
+  const auto keep = settings.keepBackup && report != kNoChange ? LayoutTransaction::Keep::kBackup
+                                                               : LayoutTransaction::Keep::kNothing;
+  if (!ReportCommit(transaction.Commit(doc.Contents(), keep), transaction, path, messages)) return {};
+  return {true, std::move(report)};
+}
+
+bool IsLayoutFile(const std::string& path) {
+  const std::filesystem::path file = PathFromUtf8(path);
+  if (EqualsIgnoreAsciiCase(Utf8FromPath(file.extension()), ".anl")) return true;
+  NoVisitor none;
+  return ScanLayout(file, none);
 }
 
 }  // namespace nahtstein

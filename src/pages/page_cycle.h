@@ -11,48 +11,66 @@
 namespace nahtstein {
 
 class AnlageDoc;
-class LayoutLock;
+class LayoutTransaction;
 class Messages;
+struct SystemCalls;
+
+// How the apply cycle runs: set for the whole program run by the front end (from
+// --keine-sicherung, the window's "Sicherung anlegen") and handed to every cycle.
+struct CycleSettings {
+  bool keepBackup = true;
+  // The file-system calls the cycle makes (support/system_calls.h); the system's own when
+  // none. Tests hand in a table that fails calls or plays another program.
+  const SystemCalls* calls = nullptr;
+};
 
 // The layout every page operation loads and saves. Set at start-up from the first
 // argument, later only by the Verbinden page.
 struct AppState {
   std::string currentLayoutPath;
   MarkerSpec markerSpec;  // written by the marker dialog, read by the strand operations
+  CycleSettings cycle;
+};
+
+// What one run of the cycle gives back.
+struct PageResult {
+  bool ok = false;
+  // What the run changed, one line (pages/change_report.h); empty when it is not known.
+  std::string report;
+  explicit operator bool() const { return ok; }
 };
 
 // The page's change to a loaded document; false after it has shown its own message.
 using PageChange = std::function<bool(AnlageDoc&)>;
 
 // Loads path (UTF-8) into a fresh document; on failure shows "Anlage %s nicht OK!" after the
-// load's own message. Then runs change and saves. True only when everything, saving
-// included, succeeded; nothing is written on any failure. The whole cycle holds the
-// layout's lock, so that a second cycle on the same layout (another window, another
-// command) waits for this one; and the file is replaced only while it is still the one
-// that was loaded. Before a change is saved, the layout's previous version becomes its
-// backup (support/backup.h) unless that is switched off; a run that changed nothing keeps
-// the backup there is.
-bool RunPageOperation(const std::string& path, Messages& messages, const PageChange& change);
+// load's own message. Then runs change and saves. Succeeds only when everything, saving
+// included, succeeded; nothing is written on any failure. The whole cycle is one layout
+// transaction (support/layout_transaction.h): it holds the layout's lock, so that a second
+// cycle on the same layout (another window, another command) waits for this one; the file is
+// replaced only while it is still the one that was loaded; and before a change is saved,
+// the layout's previous version becomes its backup (support/backup.h) unless that is
+// switched off. A run that changed nothing keeps the backup there is.
+PageResult RunPageOperation(const std::string& path, Messages& messages, const PageChange& change,
+                            const CycleSettings& settings = {});
 
 // Loads the layout at path (UTF-8) into doc for a page that only reads it (lists, shown
 // values, an export); false after the load's own messages and "Anlage %s nicht OK!".
 bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages);
 
-// Takes the lock of the layout at path (UTF-8) for a save cycle; false after a message when
-// another cycle holds it too long.
-bool LockLayout(LayoutLock& lock, const std::string& path, Messages& messages);
+// Begins the layout transaction of a save cycle on the layout at path (UTF-8); false after a
+// message when another cycle holds its lock too long or the lock cannot be taken.
+bool BeginLayoutTransaction(LayoutTransaction& transaction, const std::string& path, Messages& messages);
 
-// How the apply cycle runs, for the whole program run.
-struct CycleSettings {
-  bool keepBackup = true;  // off: --keine-sicherung, the window's "Sicherung" box
-};
-CycleSettings& PageCycleSettings();
-
-// "Operation ausgeführt." and, on a line of its own, what the last successful
-// RunPageOperation changed (pages/change_report.h); each report is told once.
-std::string OperationDoneText();
+// "Operation ausgeführt." and, on a line of its own, what the run changed.
+std::string OperationDoneText(const PageResult& result);
 
 // Builds the "Anlage %s nicht OK!" text for a layout path.
 std::string LayoutNotOkMessage(const std::string& path);
+
+// Whether the file at path (UTF-8) is a layout: by its extension ".anl" (any case), or by its
+// contents, which load as one (a backup NAME.anl.bak, a layout renamed). Files the program
+// writes that are not the layout itself (a list, a picture) must never replace one.
+bool IsLayoutFile(const std::string& path);
 
 }  // namespace nahtstein

@@ -107,12 +107,14 @@ std::optional<RollParams> ToRollParams(const RollFields& f, Messages& messages) 
   return p;
 }
 
-bool ApplyRollPage(const RollFields& fields, const std::string& layoutPath, Messages& messages) {
+PageResult ApplyRollPage(const RollFields& fields, const std::string& layoutPath, Messages& messages,
+                         const CycleSettings& settings) {
   const std::optional<RollParams> params = ToRollParams(fields, messages);
-  if (!params || !CheckRollParams(*params, messages)) return false;
+  if (!params || !CheckRollParams(*params, messages)) return {};
   HostRollDataSheets sheets;
-  return RunPageOperation(layoutPath, messages,
-                          [&](AnlageDoc& doc) { return ApplyRollOperation(doc, *params, sheets, messages); });
+  return RunPageOperation(
+      layoutPath, messages, [&](AnlageDoc& doc) { return ApplyRollOperation(doc, *params, sheets, messages); },
+      settings);
 }
 
 bool ExactValuesFromLayout(RollFields& fields, const std::string& layoutPath, Messages& messages) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "operations/roll_edit.h"
+#include "pages/page_cycle.h"
 
 namespace nahtstein {
 
@@ -57,7 +58,8 @@ std::optional<RollParams> ToRollParams(const RollFields& fields, Messages& messa
 
 // The page operation: converts the fields, makes the checks that come before the load,
 // then loads the layout, performs the mode and saves. Nothing is written on any failure.
-bool ApplyRollPage(const RollFields& fields, const std::string& layoutPath, Messages& messages);
+PageResult ApplyRollPage(const RollFields& fields, const std::string& layoutPath, Messages& messages,
+                         const CycleSettings& settings = {});
 
 // "aus Anl-Datei": fills the seven value texts (the f32 values rounded half away from
 // zero, the mass as stored) and both model-file texts from the first vehicle named

@@ -2,21 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <fmt/format.h>
 
@@ -47,59 +37,11 @@ uint64_t AddWords(uint64_t hash, const uint8_t* data, size_t words) {
   return hash;
 }
 
-// The file a link points to: the layout that is replaced, and beside which its backup
-// lives.
-fs::path Resolved(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
-  fs::path target = fs::weakly_canonical(path, ec);
-  return ec ? path : target;
-}
-
-// A name beside the layout that no file has yet; the backup is made under it and then
-// renamed, so that "NAME.anl.bak" is always a complete file. It is named like the new file
-// of a save of "NAME.anl.bak" (with this process's id), so that a leftover of a killed run
-// is found and removed by the next backup.
-fs::path FreeAsideName(const fs::path& layout) {
-  static std::atomic<unsigned> counter{0};
-#ifdef _WIN32
-  const auto pid = static_cast<unsigned long>(_getpid());
-#else
-  const auto pid = static_cast<unsigned long>(::getpid());
-#endif
-  for (unsigned n = 0; n < 100; ++n) {
-    fs::path p = TemporaryPathFor(BackupPathFor(layout), pid, counter++ % 100);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(p, ec))) return p;
-  }
-  return {};
-}
-
-FileError CopyInPieces(const fs::path& from, const fs::path& to, ContentStamper& stamp) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return FileError::kCantOpen;
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out) return FileError::kCantOpen;
-  std::array<char, kChunk> buf;
-  while (in) {
-    in.read(buf.data(), buf.size());
-    const auto got = static_cast<size_t>(in.gcount());
-    if (got == 0) break;
-    errno = 0;
-    out.write(buf.data(), static_cast<std::streamsize>(got));
-    if (!out) break;
-    stamp.Add(reinterpret_cast<const uint8_t*>(buf.data()), got);
-  }
-  if (out) {
-    errno = 0;
-    out.flush();
-  }
-  const bool wrote = static_cast<bool>(out);
-  const int writeErrno = errno;
-  out.close();
-  if (!wrote || out.fail()) return writeErrno == ENOSPC ? FileError::kDiskFull : FileError::kWriteFailed;
-  if (in.bad()) return FileError::kCantOpen;
-  return FileError::kNone;
+// NAME.bak or NAME.bak.id beside file, a long NAME shortened so that the longer of the two
+// still fits.
+fs::path Beside(const fs::path& file, std::string_view end) {
+  const fs::path::string_type base = ShortenedName(file.filename().native(), std::string_view(".bak.id").size());
+  return FolderOf(file) / (base + fs::path::string_type(end.begin(), end.end()));
 }
 
 std::string StampText(const ContentStamp& s) { return fmt::format("{} {:016x}", s.size, s.hash); }
@@ -111,6 +53,17 @@ bool ParseStamp(const std::string& line, std::string_view key, ContentStamp& s) 
   if (std::sscanf(line.c_str() + key.size() + 1, "%llu %16llx%c", &size, &hash, &rest) != 2) return false;
   s.size = size;
   s.hash = hash;
+  return true;
+}
+
+bool ParseAside(const std::string& line, BackupRecord::Aside& aside) {
+  constexpr std::string_view key = "Unterwegs ";
+  if (!line.starts_with(key)) return false;
+  unsigned long pid = 0;
+  unsigned n = 0;
+  char rest = 0;
+  if (std::sscanf(line.c_str() + key.size(), "%lu-%u%c", &pid, &n, &rest) != 2 || n > 99) return false;
+  aside = {pid, n};
   return true;
 }
 
@@ -151,12 +104,12 @@ ContentStamp StampOfBytes(std::span<const uint8_t> bytes) {
   return s.Stamp();
 }
 
-std::optional<ContentStamp> StampOfFile(const fs::path& path, FileStamp* identity) {
-  InputFile in;
+std::optional<ContentStamp> StampOfFile(const fs::path& path, FileStamp* identity, const SystemCalls& calls) {
+  InputFile in(calls);
   if (in.Open(path) != FileError::kNone) return std::nullopt;
   if (identity) *identity = in.Stamp();
   ContentStamper s;
-  std::array<uint8_t, kChunk> buf;
+  std::vector<uint8_t> buf(kChunk);
   for (;;) {
     size_t got = 0;
     if (in.Read(buf.data(), buf.size(), got) != FileError::kNone) return std::nullopt;
@@ -165,21 +118,20 @@ std::optional<ContentStamp> StampOfFile(const fs::path& path, FileStamp* identit
   }
 }
 
-fs::path BackupPathFor(const fs::path& layout) {
-  fs::path p = Resolved(layout);
-  p += ".bak";
-  return p;
+fs::path BackupPathFor(const fs::path& layout) { return Beside(ResolveLink(layout), ".bak"); }
+
+fs::path BackupRecordPathFor(const fs::path& layout) { return Beside(ResolveLink(layout), ".bak.id"); }
+
+BackupFiles BackupFilesBeside(const fs::path& file) { return {Beside(file, ".bak"), Beside(file, ".bak.id")}; }
+
+std::optional<BackupRecord> ReadBackupRecord(const fs::path& layout, const SystemCalls& calls) {
+  return ReadBackupRecordBeside(ResolveLink(layout, calls), calls);
 }
 
-fs::path BackupRecordPathFor(const fs::path& layout) {
-  fs::path p = Resolved(layout);
-  p += ".bak.id";
-  return p;
-}
-
-std::optional<BackupRecord> ReadBackupRecord(const fs::path& layout) {
+std::optional<BackupRecord> ReadBackupRecordBeside(const fs::path& file, const SystemCalls& calls) {
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(BackupRecordPathFor(layout), bytes) != FileError::kNone || bytes.size() > 4096) return std::nullopt;
+  if (ReadWholeFile(Beside(file, ".bak.id"), bytes, nullptr, calls) != FileError::kNone || bytes.size() > 4096)
+    return std::nullopt;
   const std::string text(bytes.begin(), bytes.end());
   std::vector<std::string> lines;
   size_t at = 0;
@@ -195,77 +147,27 @@ std::optional<BackupRecord> ReadBackupRecord(const fs::path& layout) {
   if (lines.size() < 3 || lines[0] != kRecordHead || !ParseStamp(lines[1], "Sicherung", r.backup) ||
       !ParseStamp(lines[2], "Anlage", r.layout))
     return std::nullopt;
+  // The step under way, when the record was written for it.
+  BackupRecord::Aside aside;
+  BackupPair before;
+  bool beforeBackup = false, beforeLayout = false;
+  for (size_t i = 3; i < lines.size(); ++i) {
+    if (ParseAside(lines[i], aside)) r.aside = aside;
+    beforeBackup = beforeBackup || ParseStamp(lines[i], "Vorher-Sicherung", before.backup);
+    beforeLayout = beforeLayout || ParseStamp(lines[i], "Vorher-Anlage", before.layout);
+  }
+  if (r.aside && beforeBackup && beforeLayout) r.before = before;
   return r;
 }
 
-PendingBackup::~PendingBackup() { Discard(); }
-
-void PendingBackup::Discard() {
-  if (aside_.empty()) return;
-  std::error_code ec;
-  fs::remove(aside_, ec);
-  aside_.clear();
-}
-
-FileError PendingBackup::Prepare(const fs::path& layout, const KnownContents* read) {
-  Discard();
-  layout_ = Resolved(layout);
-  std::error_code ec;
-  if (!fs::exists(layout_, ec)) return FileError::kNone;
-  if (!fs::is_regular_file(layout_, ec)) return FileError::kCantOpen;
-  // A layout that cannot be replaced gets no backup: the save fails with its own message,
-  // and a link made now could not be removed while another program holds the file.
-  if (CheckReplaceable(layout_) != FileError::kNone) return FileError::kNone;
-  RemoveStaleTemporariesOf(BackupPathFor(layout_));
-  const fs::path aside = FreeAsideName(layout_);
-  if (aside.empty()) return FileError::kCantOpen;
-  fs::create_hard_link(layout_, aside, ec);
-  if (!ec) {
-    aside_ = aside;
-    if (read) {
-      InputFile linked;
-      if (linked.Open(aside_) == FileError::kNone) {
-        FileStamp now = linked.Stamp();
-        now.changed = read->file.changed;
-        if (now == read->file) {
-          asideStamp_ = read->contents;
-          return FileError::kNone;
-        }
-      }
-    }
-    const auto stamp = StampOfFile(aside_);
-    if (!stamp) {
-      Discard();
-      return FileError::kCantOpen;
-    }
-    asideStamp_ = *stamp;
-    return FileError::kNone;
-  }
-  // No hard links here (FAT, some network shares, another file system's limits).
-  aside_ = aside;
-  ContentStamper copied;
-  const FileError err = CopyInPieces(layout_, aside_, copied);
-  asideStamp_ = copied.Stamp();
-  if (err != FileError::kNone) Discard();
-  return err;
-}
-
-FileError PendingBackup::Commit(const ContentStamp& newLayout) {
-  if (aside_.empty()) return FileError::kNone;
-  fs::path backup = layout_;
-  backup += ".bak";
-  std::error_code ec;
-  fs::rename(aside_, backup, ec);
-  if (ec) {
-    Discard();
-    return FileError::kWriteFailed;
-  }
-  aside_.clear();
-  const std::string text =
-      fmt::format("{}\nSicherung {}\nAnlage {}\n", kRecordHead, StampText(asideStamp_), StampText(newLayout));
-  fs::path record = layout_;
-  record += ".bak.id";
-  return WriteWholeFile(record, std::vector<uint8_t>(text.begin(), text.end()));
+std::string FormatBackupRecord(const BackupRecord& r) {
+  std::string text =
+      fmt::format("{}\nSicherung {}\nAnlage {}\n", kRecordHead, StampText(r.backup), StampText(r.layout));
+  if (r.aside) text += fmt::format("Unterwegs {}-{}\n", r.aside->pid, r.aside->n);
+  if (r.aside && r.before)
+    text += fmt::format("Vorher-Sicherung {}\nVorher-Anlage {}\n", StampText(r.before->backup),
+                        StampText(r.before->layout));
+  return text;
 }
 
 }  // namespace nahtstein

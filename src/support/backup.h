@@ -8,12 +8,18 @@
 // The record sits beside the backup rather than inside it: the backup stays a plain
 // layout that UBEK opens as it is and that can be made as a hard link of the old file,
 // which costs neither a copy in memory nor room on the disk.
+//
+// The record is written before the new layout takes its place, and names the new pair, the
+// version taken aside that becomes the backup once the layout is in place, and the pair
+// before, which stays valid until then: so a save killed at any moment leaves either the old
+// or the new pair usable (support/layout_transaction.h finishes or drops the step).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "support/file_io.h"
 
@@ -43,48 +49,50 @@ class ContentStamper {
 };
 // Reads the file in pieces; none when it cannot be read (also when it is no regular file).
 // identity, where given, receives the file's identity as opened.
-std::optional<ContentStamp> StampOfFile(const std::filesystem::path& path, FileStamp* identity = nullptr);
+std::optional<ContentStamp> StampOfFile(const std::filesystem::path& path, FileStamp* identity = nullptr,
+                                        const SystemCalls& calls = RealSystemCalls());
 
-std::filesystem::path BackupPathFor(const std::filesystem::path& layout);        // NAME.anl.bak
-std::filesystem::path BackupRecordPathFor(const std::filesystem::path& layout);  // NAME.anl.bak.id
+// NAME.anl.bak and NAME.anl.bak.id beside the file a link at layout points to. A name too
+// long to take these endings is cut and completed with a hash of the whole name (as our
+// hidden files are), so that every layout that can be saved gets its backup.
+std::filesystem::path BackupPathFor(const std::filesystem::path& layout);
+std::filesystem::path BackupRecordPathFor(const std::filesystem::path& layout);
+// The same names beside file itself, which is no link.
+struct BackupFiles {
+  std::filesystem::path backup, record;
+};
+BackupFiles BackupFilesBeside(const std::filesystem::path& file);
 
-// The pair a backup record names.
+// A backup and the layout written right after it was made.
+struct BackupPair {
+  ContentStamp backup;  // the backup file
+  ContentStamp layout;  // the layout written right after the backup was made
+  friend bool operator==(const BackupPair&, const BackupPair&) = default;
+};
+
+// What the record names.
 struct BackupRecord {
   ContentStamp backup;  // the backup file
   ContentStamp layout;  // the layout written right after the backup was made
-};
-std::optional<BackupRecord> ReadBackupRecord(const std::filesystem::path& layout);
-
-// The layout's current version taken aside under a temporary name beside it, before the
-// layout is replaced. Removed again unless Commit makes it the backup.
-class PendingBackup {
- public:
-  PendingBackup() = default;
-  ~PendingBackup();
-  PendingBackup(const PendingBackup&) = delete;
-  PendingBackup& operator=(const PendingBackup&) = delete;
-
-  // A hard link of the layout, or where the file system has none a copy written in
-  // pieces. kNone also when there is no layout yet (nothing to keep) and when it cannot
-  // be replaced (read-only, held open by another program: the save itself says so).
-  // With read, the layout's contents as they were read and the file's identity then: while
-  // the file is still that one (a link changes only its status time), the version taken
-  // aside is known to be those contents and is not read again.
-  struct KnownContents {
-    FileStamp file;
-    ContentStamp contents;
+  // While the new layout is being put in place: the version taken aside (named as the new
+  // file of a save of NAME.anl.bak by process pid, number n) that becomes the backup once it
+  // is, and the pair before, which holds until then.
+  struct Aside {
+    unsigned long pid = 0;
+    unsigned n = 0;
   };
-  FileError Prepare(const std::filesystem::path& layout, const KnownContents* read = nullptr);
-  // After the new layout is in place (its stamp given): the version taken aside becomes
-  // the backup and the record names the new pair.
-  FileError Commit(const ContentStamp& newLayout);
-  // Removes the version taken aside.
-  void Discard();
+  std::optional<Aside> aside;
+  std::optional<BackupPair> before;
 
- private:
-  std::filesystem::path layout_;
-  std::filesystem::path aside_;
-  ContentStamp asideStamp_;
+  BackupPair Pair() const { return {backup, layout}; }
 };
+std::optional<BackupRecord> ReadBackupRecord(const std::filesystem::path& layout,
+                                             const SystemCalls& calls = RealSystemCalls());
+// The record beside file itself, which is no link.
+std::optional<BackupRecord> ReadBackupRecordBeside(const std::filesystem::path& file,
+                                                   const SystemCalls& calls = RealSystemCalls());
+// The record's text. Its first three lines are the whole record of earlier versions, which
+// read the new pair from it alone.
+std::string FormatBackupRecord(const BackupRecord& record);
 
 }  // namespace nahtstein

@@ -1,13 +1,19 @@
 nahtstein_layer(NAME support PUBLIC_LIBS fmt::fmt SOURCES
   backup.cpp
   file_io.cpp
+  file_io_posix.cpp
+  file_io_win.cpp
   host_dir.cpp
   large_blocks.cpp
   ini_file.cpp
+  layout_transaction.cpp
   numbers.cpp
   paths.cpp
   shared_text.cpp
+  signal_cleanup.cpp
   string_set.cpp
+  system_calls_posix.cpp
+  system_calls_win.cpp
   text.cpp
   trig.cpp
 )

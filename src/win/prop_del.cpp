@@ -66,8 +66,9 @@ bool CPropDel::UpdateFields() {
   return true;
 }
 
-bool CPropDel::PageOperation() {
-  return ApplyDeletePage(fields_, context().state.markerSpec, context().state.currentLayoutPath, context().messages);
+PageResult CPropDel::PageOperation() {
+  return ApplyDeletePage(fields_, context().state.markerSpec, context().state.currentLayoutPath, context().messages,
+                       context().state.cycle);
 }
 
 }  // namespace nahtstein::win

@@ -14,7 +14,7 @@ class CPropDel final : public CPropPage {
  protected:
   void OnInit() override;
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
   bool OnCommand(int id, int code) override;
 
  private:

@@ -89,7 +89,7 @@ bool CPropImmo::OnCommand(int id, int code) {
           [this](const std::string& proposed) {
             return context().fileChooser.ChooseFileToSave(hwnd(), ListRequest(proposed));
           },
-          context().messages);
+          context().messages, context().state.cycle);
       return true;
     case IDC_IMMO_LADEN:
       ImportImmoListPage(
@@ -97,15 +97,16 @@ bool CPropImmo::OnCommand(int id, int code) {
           [this](const std::string& proposed) {
             return context().fileChooser.ChooseFileToOpen(hwnd(), ListRequest(proposed));
           },
-          context().messages);
+          context().messages, context().state.cycle);
       return true;
     default:
       return false;
   }
 }
 
-bool CPropImmo::PageOperation() {
-  return ApplyImmoPage(fields_, context().state.currentLayoutPath, context().messages);
+PageResult CPropImmo::PageOperation() {
+  return ApplyImmoPage(fields_, context().state.currentLayoutPath, context().messages,
+                       context().state.cycle);
 }
 
 // The names of the current layout, read afresh each time the list opens; what is typed

@@ -15,7 +15,7 @@ class CPropImmo final : public CPropPage {
  protected:
   void OnInit() override;
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
   bool OnCommand(int id, int code) override;
 
  private:

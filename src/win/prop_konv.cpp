@@ -70,9 +70,10 @@ bool CPropKonv::UpdateFields() {
   return true;
 }
 
-bool CPropKonv::PageOperation() {
+PageResult CPropKonv::PageOperation() {
   return ApplyKonvPage(params_, bufferStops_, context().state.markerSpec, context().state.currentLayoutPath,
-                       context().messages);
+                       context().messages,
+                       context().state.cycle);
 }
 
 // The models of the current layout, read afresh each time the list opens; what is typed

@@ -42,8 +42,9 @@ bool CPropMove::UpdateFields() {
   return true;
 }
 
-bool CPropMove::PageOperation() {
-  return ApplyMovePage(fields_, context().state.currentLayoutPath, context().messages);
+PageResult CPropMove::PageOperation() {
+  return ApplyMovePage(fields_, context().state.currentLayoutPath, context().messages,
+                       context().state.cycle);
 }
 
 }  // namespace nahtstein::win

@@ -14,7 +14,7 @@ class CPropMove final : public CPropPage {
  protected:
   void OnInit() override;
   bool UpdateFields() override;
-  bool PageOperation() override;
+  PageResult PageOperation() override;
 
  private:
   MoveFields fields_;

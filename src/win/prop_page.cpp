@@ -54,24 +54,24 @@ INT_PTR CALLBACK CPropPage::DialogProc(HWND window, UINT message, WPARAM wParam,
 void CPropPage::OnButton(int id) {
   if (id == IDCANCEL) {
     context_.endProgram();
-  } else if (RunOperation()) {
+  } else if (const PageResult result = RunOperation()) {
     if (id == IDOK)
       context_.endProgram();
     else
-      context_.messages.Info(OperationDoneText());
+      context_.messages.Info(OperationDoneText(result));
   }
 }
 
-bool CPropPage::RunOperation() {
-  if (running_) return false;
+PageResult CPropPage::RunOperation() {
+  if (running_) return {};
   running_ = true;
-  bool ok = false;
+  PageResult result;
   {
     WaitCursor wait;
-    ok = UpdateFields() && PageOperation();
+    if (UpdateFields()) result = PageOperation();
   }
   running_ = false;
-  return ok;
+  return result;
 }
 
 bool CPropPage::Checked(int id) const { return IsDlgButtonChecked(hwnd_, id) == BST_CHECKED; }

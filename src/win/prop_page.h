@@ -14,8 +14,9 @@
 // after windows.h, which it needs
 #include <prsht.h>
 
+#include "pages/page_cycle.h"
+
 namespace nahtstein {
-struct AppState;
 class Messages;
 }  // namespace nahtstein
 
@@ -61,7 +62,7 @@ class CPropPage {
   // Copies the controls into the page's fields and runs the page operation under the wait
   // cursor. False when either step failed after showing its message, or when an
   // operation is already running.
-  bool RunOperation();
+  PageResult RunOperation();
 
  protected:
   // The page's window exists: show the fields in the controls.
@@ -70,7 +71,7 @@ class CPropPage {
   // cannot hold.
   virtual bool UpdateFields() = 0;
   // Loads the current layout afresh, changes it by the fields and saves it.
-  virtual bool PageOperation() = 0;
+  virtual PageResult PageOperation() = 0;
   // A command of one of the page's own controls; true when handled.
   virtual bool OnCommand(int /*id*/, int /*code*/) { return false; }
 

@@ -111,8 +111,9 @@ bool CPropRoll::OnCommand(int id, int code) {
   }
 }
 
-bool CPropRoll::PageOperation() {
-  return ApplyRollPage(fields_, context().state.currentLayoutPath, context().messages);
+PageResult CPropRoll::PageOperation() {
+  return ApplyRollPage(fields_, context().state.currentLayoutPath, context().messages,
+                       context().state.cycle);
 }
 
 // The names or model files of the current layout, read afresh each time the list opens;

@@ -66,8 +66,9 @@ void CPropVerb::Browse(int id) {
   ShowFields();
 }
 
-bool CPropVerb::PageOperation() {
-  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages);
+PageResult CPropVerb::PageOperation() {
+  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages,
+                       context().state.cycle);
 }
 
 }  // namespace nahtstein::win

@@ -102,8 +102,9 @@ bool CPropWork::UpdateFields() {
   return true;
 }
 
-bool CPropWork::PageOperation() {
-  return ApplyWorkPage(fields_, context().state.markerSpec, context().state.currentLayoutPath, context().messages);
+PageResult CPropWork::PageOperation() {
+  return ApplyWorkPage(fields_, context().state.markerSpec, context().state.currentLayoutPath, context().messages,
+                       context().state.cycle);
 }
 
 }  // namespace nahtstein::win

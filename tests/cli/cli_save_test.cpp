@@ -73,7 +73,7 @@ TEST_F(CliSave, AChangeByAnotherWriterBetweenLoadAndSaveIsFound) {
   const std::vector<uint8_t> theirs = test::ReadBytes(test::SourceDir() / "examples" / "demo2.anl");
   test::RecordingMessages msgs;
   SetHostInstallDirOption(test::DemoHost().string());
-  const bool ok = RunPageOperation(layout.string(), msgs, [&](AnlageDoc& doc) {
+  const PageResult ok = RunPageOperation(layout.string(), msgs, [&](AnlageDoc& doc) {
     doc.tracks[0].startPos.x += 100;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     test::WriteBytes(layout, theirs);

@@ -52,7 +52,7 @@ TEST_F(Cli, VerschiebenMovesLikeThePage) {
   std::filesystem::copy_file(test::DemoLayout(), expected);
   test::RecordingMessages msgs;
   SetHostInstallDirOption(test::DemoHost().string());
-  const bool moved = ApplyMovePage(f, expected.string(), msgs);
+  const bool moved = ApplyMovePage(f, expected.string(), msgs).ok;
   AnlageDoc doc;
   doc.Load(layout, msgs);
   SetHostInstallDirOption(std::nullopt);

@@ -35,7 +35,7 @@ class StubPage : public CPropPage {
 
  protected:
   bool UpdateFields() override { return true; }
-  bool PageOperation() override { return true; }
+  PageResult PageOperation() override { return {true, {}}; }
 };
 
 template <class Page>

@@ -48,7 +48,7 @@ TEST_F(UndoBarTest, RueckgaengigPutsThePreviousVersionBack) {
 TEST_F(UndoBarTest, TheSettingSwitchesTheBackupOffAndIsKept) {
   bar_->backupAction()->trigger();
   EXPECT_FALSE(bar_->backupAction()->isChecked());
-  EXPECT_FALSE(PageCycleSettings().keepBackup);
+  EXPECT_FALSE(h_.state.cycle.keepBackup);
   EXPECT_FALSE(QSettings().value("Sicherung").toBool());
   MoveByOneMetre();
   EXPECT_FALSE(std::filesystem::exists(layout_.string() + ".bak"));
@@ -58,7 +58,7 @@ TEST_F(UndoBarTest, TheSettingSwitchesTheBackupOffAndIsKept) {
             std::vector<std::string>{"Für die Anlage " + layout_.string() + " gibt es keine Sicherung (" +
                                      layout_.string() + ".bak). Nichts wurde verändert.\n"});
   bar_->backupAction()->trigger();
-  EXPECT_TRUE(PageCycleSettings().keepBackup);
+  EXPECT_TRUE(h_.state.cycle.keepBackup);
   EXPECT_TRUE(QSettings().value("Sicherung").toBool());
 }
 

@@ -42,7 +42,7 @@ class KonvPage : public ::testing::Test {
     for (const auto& t : stops.titles) stops.models.Add(t);
   }
   bool Apply(const KonvParams& p, const MarkerSpec& spec = {}) {
-    return ApplyKonvPage(p, stops, spec, path.string(), msgs);
+    return ApplyKonvPage(p, stops, spec, path.string(), msgs).ok;
   }
   AnlageDoc Reload() {
     AnlageDoc doc;

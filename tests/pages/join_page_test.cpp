@@ -74,7 +74,7 @@ class JoinPageTest : public ::testing::Test {
   }
   bool Join(bool direkt = false, bool doppelte = false, std::string p2 = "") {
     JoinFields f{path1.string(), p2.empty() ? path2.string() : p2, direkt, doppelte};
-    return JoinLayoutFiles(f, messages);
+    return JoinLayoutFiles(f, messages).ok;
   }
 
   test::TempDir dir;
