@@ -62,7 +62,8 @@ bool WritePicture(const std::string& path, const std::string& svg, Messages& mes
 
 int Draw(CliContext& ctx, const DrawFields& f) {
   const std::string& layout = ctx.state.currentLayoutPath;
-  if (SamePath(f.svg, layout) || (!f.anlage2.empty() && SamePath(f.svg, f.anlage2)))
+  // Never over a layout: the current one, the second, or any other (by extension or content).
+  if (SamePath(f.svg, layout) || (!f.anlage2.empty() && SamePath(f.svg, f.anlage2)) || IsLayoutFile(f.svg))
     throw UsageError{fmt::format("--svg {}: das Bild würde eine Anlage überschreiben.", f.svg)};
 
   AnlageDoc doc;

@@ -343,21 +343,29 @@ FileError LayoutLock::Acquire(const fs::path& layout, std::chrono::milliseconds 
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     // Never through a link at the lock's name, and never blocking on a FIFO planted there.
-    int fd = calls_->open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
-    // Another user's lock file in a shared folder: a lock needs no right to write.
-    if (fd < 0 && errno == EACCES)
-      fd = calls_->open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+    // Made exclusively, so that a lock file we made and cannot use is ours to remove.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    bool made = true;
+    int fd = calls_->open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0644);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = calls_->open(lockPath.c_str(), O_RDWR | kFlags, 0);
+      // Another user's lock file in a shared folder: a lock needs no right to write.
+      if (fd < 0 && errno == EACCES) fd = calls_->open(lockPath.c_str(), O_RDONLY | kFlags, 0);
+      if (fd < 0 && errno == ENOENT) continue;  // removed by its holder meanwhile
+    }
     if (fd < 0) {
       // A link or a folder at the lock's name must not let the cycle run unlocked.
       if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EMLINK) return FileError::kCantOpen;
       return FileError::kNone;  // no lock file here (read-only folder, no folder): unlocked
     }
-    struct stat mine {};
-    if (calls_->fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) {
+    const auto giveUp = [&](FileError e) {
       calls_->close(fd);
-      return FileError::kCantOpen;
-    }
-    bool retry = false;
+      if (made) RemoveFile(lockPath, *calls_);
+      return e;
+    };
+    struct stat mine {};
+    if (calls_->fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) return giveUp(FileError::kCantOpen);
     if (calls_->flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // The holder before us removes the file on release: then ours is an orphan, and the
       // lock must be taken on the file that the name now stands for.
@@ -370,16 +378,14 @@ FileError LayoutLock::Acquire(const fs::path& layout, std::chrono::milliseconds 
         if (e != FileError::kNone) Release();
         return e;
       }
-      retry = true;
-    } else if (errno != EWOULDBLOCK && errno != EINTR) {
       calls_->close(fd);
-      return FileError::kNone;  // a file system without locks: the stamp check still guards
+      continue;
     }
+    if (errno != EWOULDBLOCK && errno != EINTR)
+      return giveUp(FileError::kNone);  // a file system without locks: the stamp check still guards
     calls_->close(fd);
-    if (!retry) {
-      if (std::chrono::steady_clock::now() >= deadline) return FileError::kBusy;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (std::chrono::steady_clock::now() >= deadline) return FileError::kBusy;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

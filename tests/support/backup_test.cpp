@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <random>
 #include <string>
 #include <vector>
+
+#include "testkit/temp_dir.h"
 
 namespace nahtstein {
 namespace {
@@ -48,6 +52,53 @@ TEST(ContentStamper, AnyPiecesGiveTheStampOfTheWhole) {
       ASSERT_EQ(stamper.Stamp(), StampOfBytes(bytes)) << size << " " << round;
     }
   }
+}
+
+// The record names the new pair in its first three lines, as earlier versions wrote and
+// read it whole; the step under way and the pair before follow and are read back.
+TEST(BackupRecord, KeepsThePairOfEarlierVersionsFirst) {
+  test::TempDir dir;
+  const std::filesystem::path layout = dir / "a.anl";
+  BackupRecord r;
+  r.backup = {198, 0x1234};
+  r.layout = {200, 0xabcdef};
+  const std::string plain = FormatBackupRecord(r);
+  EXPECT_EQ(plain, "Nahtstein-Sicherung 1\nSicherung 198 0000000000001234\nAnlage 200 0000000000abcdef\n");
+  r.aside = BackupRecord::Aside{4711, 3};
+  r.before = BackupPair{{10, 1}, {198, 0x1234}};
+  const std::string full = FormatBackupRecord(r);
+  EXPECT_EQ(full.substr(0, plain.size()), plain);
+  test::WriteBytes(BackupRecordPathFor(layout), std::vector<uint8_t>(full.begin(), full.end()));
+  const auto read = ReadBackupRecord(layout);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->Pair(), (BackupPair{r.backup, r.layout}));
+  ASSERT_TRUE(read->aside && read->before);
+  EXPECT_EQ(read->aside->pid, 4711u);
+  EXPECT_EQ(read->aside->n, 3u);
+  EXPECT_EQ(*read->before, *r.before);
+}
+
+// Every name that can be saved gets its backup: a name too long for the endings is cut and
+// completed with a hash, and two long names that differ only at their end keep apart.
+TEST(BackupRecord, EveryLayoutNameHasBackupNamesThatFit) {
+  const std::filesystem::path dir = "ordner";
+#ifdef _WIN32
+  using Char = wchar_t;
+#else
+  using Char = char;
+#endif
+  for (size_t length : {8u, 248u, 249u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::basic_string<Char> name = std::basic_string<Char>(length - 4, 'b') + std::basic_string<Char>(4, 'x');
+    const std::filesystem::path layout = dir / name;
+    for (const auto& p : {BackupPathFor(layout), BackupRecordPathFor(layout)}) {
+      EXPECT_LE(p.filename().native().size(), 255u);
+      EXPECT_EQ(p.parent_path(), dir);
+    }
+    const std::basic_string<Char> id = {'.', 'i', 'd'};
+    EXPECT_EQ(BackupRecordPathFor(layout).native(), BackupPathFor(layout).native() + id);
+  }
+  EXPECT_NE(BackupPathFor(dir / (std::string(251, 'b') + "a.anl")), BackupPathFor(dir / (std::string(251, 'b') + "c.anl")));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #endif
 
 #include "support/ini_file.h"
+#include "testkit/fault_calls.h"
 #include "testkit/recording_messages.h"
 #include "testkit/temp_dir.h"
 
@@ -121,6 +122,39 @@ TEST(FileIo, ReplacingChecksThatTheFileIsStillTheOneRead) {
     if (fs::exists(layout)) {
       EXPECT_EQ(test::ReadBytes(layout), theirs);
     }
+    EXPECT_TRUE(OurFilesIn(dir.path()).empty());
+  }
+}
+
+// No room is no room, whatever ran out: space, file entries (the new file cannot be made),
+// a quota or a file-size limit. Each is told as a full disk, and nothing is left.
+TEST(FileIo, EveryKindOfNoRoomIsAFullDisk) {
+  test::TempDir dir;
+  const fs::path layout = dir / "a.anl";
+#ifdef _WIN32
+  const struct {
+    const char* call;
+    int error;
+  } cases[] = {{"CreateFileW", ERROR_DISK_FULL}, {"WriteFile", ERROR_DISK_FULL}, {"WriteFile", ERROR_HANDLE_DISK_FULL}};
+#else
+  const struct {
+    const char* call;
+    int error;
+  } cases[] = {{"open", ENOSPC}, {"open", EDQUOT}, {"write", ENOSPC}, {"write", EFBIG}, {"fsync", ENOSPC}};
+#endif
+  test::FaultCalls faults;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.error));
+    test::WriteBytes(layout, {1});
+    faults.FailCall(0);
+    faults.failWhen = [&](const test::FaultCalls::Call& call) {
+      return call.name == c.call && call.path.find(".nahtstein-neu") != std::string::npos ? c.error : 0;
+    };
+    ReplaceOptions options;
+    options.calls = &faults.Table();
+    EXPECT_EQ(ReplaceFile(layout, {2, 3}, options), FileError::kDiskFull);
+    faults.Stop();
+    EXPECT_EQ(test::ReadBytes(layout), std::vector<uint8_t>{1});
     EXPECT_TRUE(OurFilesIn(dir.path()).empty());
   }
 }
