@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Kills saves of a large layout with kill -9 at random points, ROUNDS times. After every
-# kill the layout must hold exactly the old or the new bytes; after the last, one complete
-# save must leave no temporary file (it removes those the killed saves left) and no lock.
+# Kills every command that writes with kill -9 at random points: ROUNDS rounds, the commands
+# in turn (each page's apply, the list export and import, rueckgaengig). After every kill
+#   - the layout holds exactly the old or the new bytes (the new ones from an undisturbed run
+#     of the same command on a copy), and an exported list its old or its new bytes;
+#   - the last change can still be undone: rueckgaengig on a copy of the folder succeeds and
+#     brings back the version before the one in place.
+# After the last round, one complete save and export must leave no temporary file and no
+# lock (they remove what the killed runs left).
 #   scripts/crash-test.sh [ROUNDS]     (default 300; BUILD_DIR=build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,46 +16,122 @@ cli=$build/nahtstein
 host=examples/ubek
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+die() {
+  echo "crash-test.sh: $*" >&2
+  exit 1
+}
 
-"$build/tests/testkit/make_large_layout" "$work/gross.anl"
-save() { "$cli" verschieben "$1" --ubek-dir "$host" --gleise --x 1 >/dev/null 2>&1; }
-next() { cp "$work/gross.anl" "$work/neu.anl" && save "$work/neu.anl"; }
-cp "$work/gross.anl" "$work/alt.anl"
-next
+# A layout large enough that a save takes a while (4 MB), with bridges for Konvertieren, and
+# a small second layout for Verbinden.
+"$build/tests/testkit/make_large_layout" "$work/start.anl" --elemente 30000 --bruecken
+"$build/tests/testkit/make_large_layout" "$work/klein.anl" --elemente 10 --fahrzeuge 2 --fahrzeug-praefix Zug_
+mkdir "$work/d" "$work/ref" "$work/probe"
+layout=$work/d/gross.anl
+cp "$work/start.anl" "$layout"
 
-# One undisturbed save sets the range of the random kill points (0 to 1.5 times its time).
-start=$(date +%s%N)
-cp "$work/gross.anl" "$work/mass.anl"
-save "$work/mass.anl"
-span_us=$((($(date +%s%N) - start) * 3 / 2000))
-rm -f "$work/mass.anl"
+# The commands, ANLAGE and LISTE standing for the layout and the list in the folder they run
+# in. Some change nothing after their first run (then the new bytes are the old ones).
+commands=(
+  "verschieben ANLAGE --gleise --x 1"
+  "immobilien ANLAGE --liste-speichern LISTE"
+  "rollmaterial ANLAGE --alle-aendern --rol-datei Wagen.rol --radstand 10 --ueberhang-vorne 2 --ueberhang-hinten 2 --masse MASSE --antrieb 0 --bremskraft 5 --reibung 1"
+  "immobilien ANLAGE --liste-laden LISTE"
+  "bearbeiten ANLAGE --rampe --z1 0 --z2 HOEHE --marker rueckwaerts --start 5000 --ende 100"
+  "rueckgaengig ANLAGE"
+  "konvertieren ANLAGE --nach gleis"
+  "immobilien ANLAGE --aendern --immobilie Natur\\Baum --x 1 --y 1 --z HOEHE"
+  "loeschen ANLAGE --immobilien --xmax 20"
+  "verbinden ANLAGE --anlage2 $work/klein.anl --direkt"
+)
 
-old=0 new=0 most=0
-for ((round = 1; round <= rounds; round++)); do
-  "$cli" verschieben "$work/gross.anl" --ubek-dir "$host" --gleise --x 1 >/dev/null 2>&1 &
+# run DIR ROUND COMMAND: the command on DIR's layout and list, in the background; its pid in $pid.
+run() {
+  local dir=$1 round=$2 words=() w
+  read -r -a words <<<"$3"
+  local args=()
+  for w in "${words[@]}"; do
+    w=${w//ANLAGE/$dir/gross.anl}
+    w=${w//LISTE/$dir/liste.txt}
+    w=${w//MASSE/$((80 + round % 2))}
+    w=${w//HOEHE/$((1 + round % 2))}
+    args+=("$w")
+  done
+  if [ "${args[0]}" != rueckgaengig ]; then args+=(--ubek-dir "$host"); fi
+  "$cli" "${args[@]}" >/dev/null 2>"$dir.fehler" &
   pid=$!
+}
+
+# copy FROM TO: the whole folder, our hidden files included.
+copy() {
+  rm -rf "$2"
+  cp -a "$1" "$2"
+}
+
+# One save before the first round, so that there is a pair to undo from the start.
+run "$work/d" 0 "${commands[0]}"
+wait "$pid" || die "das erste Speichern ist fehlgeschlagen"
+cp "$work/start.anl" "$work/vorher.anl"  # what undo brings back
+cp "$layout" "$work/alt.anl"             # what the layout holds
+run "$work/d" 0 "${commands[1]}"
+wait "$pid" || die "die erste Liste ist fehlgeschlagen"
+
+kills=0 old=0 new=0 usable=0 most=0
+for ((round = 1; round <= rounds; round++)); do
+  command=${commands[$(((round - 1) % ${#commands[@]}))]}
+  cp "$work/d/liste.txt" "$work/liste-alt.txt"
+  # The new bytes: the same command, undisturbed, on a copy; its time sets the range of the
+  # kill point (0 to 1.5 times as long).
+  copy "$work/d" "$work/ref"
+  start=$(date +%s%N)
+  run "$work/ref" "$round" "$command"
+  wait "$pid" || die "Runde $round: $command ist ungestört fehlgeschlagen: $(cat "$work/ref.fehler")"
+  span_us=$((($(date +%s%N) - start) * 3 / 2000))
+
+  run "$work/d" "$round" "$command"
   sleep "$(awk -v us=$((RANDOM * 32768 + RANDOM)) -v span="$span_us" 'BEGIN { printf "%.6f", (us % (span + 1)) / 1e6 }')"
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  if cmp -s "$work/gross.anl" "$work/alt.anl"; then
+  kills=$((kills + 1))
+
+  if cmp -s "$layout" "$work/alt.anl"; then
     old=$((old + 1))
-  elif cmp -s "$work/gross.anl" "$work/neu.anl"; then
+    undoes_to=$work/vorher.anl
+  elif cmp -s "$layout" "$work/ref/gross.anl"; then
     new=$((new + 1))
-    mv "$work/neu.anl" "$work/alt.anl"
-    next
+    undoes_to=$work/alt.anl
   else
-    echo "Runde $round: die Anlage hält weder die alten noch die neuen Bytes!" >&2
-    exit 1
+    die "Runde $round ($command): die Anlage hält weder die alten noch die neuen Bytes!"
   fi
-  left=$(find "$work" -name '.gross.anl.*.nahtstein-neu' | wc -l)
+  if ! cmp -s "$work/d/liste.txt" "$work/ref/liste.txt" && ! cmp -s "$work/d/liste.txt" "$work/liste-alt.txt"; then
+    die "Runde $round ($command): die Liste hält weder die alten noch die neuen Bytes!"
+  fi
+
+  # Undo on a copy must bring back the version before the one in place.
+  copy "$work/d" "$work/probe"
+  if "$cli" rueckgaengig "$work/probe/gross.anl" >/dev/null 2>"$work/fehler.txt" &&
+    cmp -s "$work/probe/gross.anl" "$undoes_to"; then
+    usable=$((usable + 1))
+  else
+    die "Runde $round ($command): rückgängig nach dem Abbruch geht nicht: $(cat "$work/fehler.txt")"
+  fi
+
+  if cmp -s "$layout" "$work/ref/gross.anl" && ! cmp -s "$layout" "$work/alt.anl"; then
+    cp "$work/alt.anl" "$work/vorher.anl"
+    cp "$layout" "$work/alt.anl"
+  fi
+  left=$(find "$work/d" -name '.*.nahtstein-neu' | wc -l)
   if [ "$left" -gt "$most" ]; then most=$left; fi
 done
 
-save "$work/gross.anl"
-left=$(find "$work" -name '.gross.anl.*' | wc -l)
-echo "$rounds Runden: $old alt, $new neu, höchstens $most liegengebliebene temporäre Dateien; nach dem letzten Speichern: $left"
+run "$work/d" 0 "${commands[0]}"
+wait "$pid" || die "das letzte Speichern ist fehlgeschlagen"
+run "$work/d" 0 "${commands[1]}"
+wait "$pid" || die "die letzte Liste ist fehlgeschlagen"
+left=$(find "$work/d" -name '.*' -type f | wc -l)
+echo "$kills Abbrüche (kill -9): $old alt, $new neu; Rückgängig danach brauchbar: $usable von $kills;" \
+  "höchstens $most liegengebliebene temporäre Dateien; nach dem letzten Speichern: $left"
 if [ "$left" != 0 ]; then
   echo "Temporäre Dateien oder Sperre nach dem letzten Speichern übrig:" >&2
-  find "$work" -name '.gross.anl.*' >&2
+  find "$work/d" -name '.*' -type f >&2
   exit 1
 fi

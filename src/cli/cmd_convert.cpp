@@ -126,8 +126,8 @@ void RegisterKonvertieren(CLI::App& app, CliContext& ctx) {
       p.bufferStopTitle = ArgToCp1252(o->prellbock, "--prellbock");
       p.useMarker = o->markerBenutzen;
       ctx.state.markerSpec = StoreMarkerDialog(o->marker);
-      return ExitOfCycle(
-          ctx, ApplyKonvPage(p, stops, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages, ctx.state.cycle));
+      return ExitOfCycle(ctx, ApplyKonvPage(p, stops, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages,
+                                            ctx.state.cycle));
     };
   });
 }

@@ -29,8 +29,8 @@ void RegisterLoeschen(CLI::App& app, CliContext& ctx) {
   sub->callback([&ctx, fields, marker] {
     ctx.run = [&ctx, fields, marker] {
       ctx.state.markerSpec = StoreMarkerDialog(*marker);
-      return ExitOfCycle(ctx, ApplyDeletePage(*fields, ctx.state.markerSpec, ctx.state.currentLayoutPath,
-                                              ctx.messages, ctx.state.cycle));
+      return ExitOfCycle(ctx, ApplyDeletePage(*fields, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages,
+                                              ctx.state.cycle));
     };
   });
 }

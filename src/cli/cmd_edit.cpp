@@ -91,8 +91,8 @@ void RegisterBearbeiten(CLI::App& app, CliContext& ctx) {
         return kExitOk;
       }
       ctx.state.markerSpec = StoreMarkerDialog(o->marker);
-      return ExitOfCycle(ctx, ApplyWorkPage(o->fields, ctx.state.markerSpec, ctx.state.currentLayoutPath,
-                                            ctx.messages, ctx.state.cycle));
+      return ExitOfCycle(ctx, ApplyWorkPage(o->fields, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages,
+                                            ctx.state.cycle));
     };
   });
 }

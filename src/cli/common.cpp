@@ -34,9 +34,14 @@ std::vector<std::string> SplitEmptyOptionValues(int argc, const char* const* arg
 namespace {
 
 void RefuseOptionsAsValues(CLI::App& app, const CLI::Validator& notAnOption) {
-  for (CLI::Option* option : app.get_options())
-    if (option->get_type_size_max() > 0 && !option->get_positional()) option->check(notAnOption);
-  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) RefuseOptionsAsValues(*sub, notAnOption);
+  std::vector<CLI::App*> pending = {&app};
+  while (!pending.empty()) {
+    CLI::App* a = pending.back();
+    pending.pop_back();
+    for (CLI::Option* option : a->get_options())
+      if (option->get_type_size_max() > 0 && !option->get_positional()) option->check(notAnOption);
+    for (CLI::App* sub : a->get_subcommands([](CLI::App*) { return true; })) pending.push_back(sub);
+  }
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   UseUtf8Console();
   const std::vector<std::string> utf8Args = Utf8Arguments(argc, argv);
   std::vector<const char*> argPointers;
+  argPointers.reserve(utf8Args.size());
   for (const std::string& a : utf8Args) argPointers.push_back(a.c_str());
   try {
     std::vector<std::string> args = SplitEmptyOptionValues(static_cast<int>(argPointers.size()), argPointers.data());

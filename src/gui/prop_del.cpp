@@ -162,7 +162,7 @@ bool CPropDel::UpdateFields() {
 
 PageResult CPropDel::PageOperation() {
   return ApplyDeletePage(fields_, context().state.markerSpec, context().state.currentLayoutPath, context().messages,
-                       context().state.cycle);
+                         context().state.cycle);
 }
 
 }  // namespace nahtstein

@@ -194,8 +194,7 @@ bool CPropImmo::UpdateFields() {
 }
 
 PageResult CPropImmo::PageOperation() {
-  return ApplyImmoPage(fields_, context().state.currentLayoutPath, context().messages,
-                       context().state.cycle);
+  return ApplyImmoPage(fields_, context().state.currentLayoutPath, context().messages, context().state.cycle);
 }
 
 void CPropImmo::FillNameList() {

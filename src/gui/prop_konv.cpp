@@ -44,7 +44,7 @@ CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(co
   model_->setMinimumWidth(200);
   conversion_ = NewList("konvertierenNach", this);
   for (std::string_view item : std::span(kKonvConversionItems).first(3))
-    conversion_->addItem(QString::fromUtf8(item.data(), item.size()));
+    conversion_->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
   conversion_->setCurrentIndex(-1);
   auto* gbo = new QGroupBox(QStringLiteral("GBO"), this);
   auto* gboGrid = new QGridLayout(gbo);
@@ -70,7 +70,8 @@ CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(co
   nr_->setObjectName(QStringLiteral("nr"));
   nr_->setMaximumWidth(90);
   kind_ = NewList("aendernIn", this);
-  for (std::string_view item : kKonvKindItems) kind_->addItem(QString::fromUtf8(item.data(), item.size()));
+  for (std::string_view item : kKonvKindItems)
+    kind_->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
   kind_->setCurrentIndex(-1);
   length_ = new QLineEdit(this);
   length_->setObjectName(QStringLiteral("laenge"));
@@ -146,8 +147,7 @@ bool CPropKonv::UpdateFields() {
 
 PageResult CPropKonv::PageOperation() {
   return ApplyKonvPage(params_, bufferStops_, context().state.markerSpec, context().state.currentLayoutPath,
-                       context().messages,
-                       context().state.cycle);
+                       context().messages, context().state.cycle);
 }
 
 void CPropKonv::FillModelList() {

@@ -88,8 +88,7 @@ bool CPropMove::UpdateFields() {
 }
 
 PageResult CPropMove::PageOperation() {
-  return ApplyMovePage(fields_, context().state.currentLayoutPath, context().messages,
-                       context().state.cycle);
+  return ApplyMovePage(fields_, context().state.currentLayoutPath, context().messages, context().state.cycle);
 }
 
 }  // namespace nahtstein

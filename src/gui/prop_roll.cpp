@@ -216,8 +216,7 @@ bool CPropRoll::UpdateFields() {
 }
 
 PageResult CPropRoll::PageOperation() {
-  return ApplyRollPage(fields_, context().state.currentLayoutPath, context().messages,
-                       context().state.cycle);
+  return ApplyRollPage(fields_, context().state.currentLayoutPath, context().messages, context().state.cycle);
 }
 
 void CPropRoll::FillNames() {

@@ -152,8 +152,7 @@ void CPropVerb::BrowseAnlage2() {
 }
 
 PageResult CPropVerb::PageOperation() {
-  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages,
-                       context().state.cycle);
+  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages, context().state.cycle);
 }
 
 }  // namespace nahtstein

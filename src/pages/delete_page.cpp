@@ -30,8 +30,8 @@ DeleteParams ToDeleteParams(const DeleteFields& f) {
 PageResult ApplyDeletePage(const DeleteFields& fields, const MarkerSpec& markerSpec, const std::string& layoutPath,
                            Messages& messages, const CycleSettings& settings) {
   const DeleteParams params = ToDeleteParams(fields);
-  return RunPageOperation(layoutPath, messages,
-                          [&](AnlageDoc& doc) { return DeleteArea(doc, params, markerSpec, messages); }, settings);
+  return RunPageOperation(
+      layoutPath, messages, [&](AnlageDoc& doc) { return DeleteArea(doc, params, markerSpec, messages); }, settings);
 }
 
 }  // namespace nahtstein

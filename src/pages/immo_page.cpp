@@ -176,7 +176,8 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
   ReplaceOptions options;
   options.calls = settings.calls;
   switch (ReplaceFile(
-      PathFromUtf8(*path), [&text](ByteSink& sink) { return sink.Put(reinterpret_cast<const uint8_t*>(text.data()), text.size()); },
+      PathFromUtf8(*path),
+      [&text](ByteSink& sink) { return sink.Put(reinterpret_cast<const uint8_t*>(text.data()), text.size()); },
       options)) {
     case FileError::kNone:
       messages.Info("Immobilienliste wurde erstellt.");
@@ -203,31 +204,34 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
 bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages,
                         const CycleSettings& settings) {
   size_t renumbered = 0;
-  const PageResult done = RunPageOperation(layoutPath, messages, [&](AnlageDoc& doc) {
-    const auto path = choose(ProposedListPath(layoutPath));
-    if (!path || path->empty()) return false;
-    std::vector<uint8_t> bytes;
-    switch (ReadWholeFile(PathFromUtf8(*path), bytes)) {
-      case FileError::kNone:
-        break;
-      case FileError::kReadFailed:
-        messages.Warn(
-            fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!", *path));
-        return false;
-      default:
-        messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
-        return false;
-    }
-    auto list = ParseImmoList(bytes, *path, messages);
-    if (!list) return false;
-    KeepUnchangedDirections(doc, *list);
-    // Bridge and buffer-stop models go with the rest; the list brings them back, and they
-    // are attached to their elements afresh.
-    doc.immos = std::move(list->immos);
-    doc.LinkAttachedImmos();
-    renumbered = list->renumbered;
-    return true;
-  }, settings);
+  const PageResult done = RunPageOperation(
+      layoutPath, messages,
+      [&](AnlageDoc& doc) {
+        const auto path = choose(ProposedListPath(layoutPath));
+        if (!path || path->empty()) return false;
+        std::vector<uint8_t> bytes;
+        switch (ReadWholeFile(PathFromUtf8(*path), bytes)) {
+          case FileError::kNone:
+            break;
+          case FileError::kReadFailed:
+            messages.Warn(
+                fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!", *path));
+            return false;
+          default:
+            messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
+            return false;
+        }
+        auto list = ParseImmoList(bytes, *path, messages);
+        if (!list) return false;
+        KeepUnchangedDirections(doc, *list);
+        // Bridge and buffer-stop models go with the rest; the list brings them back, and they
+        // are attached to their elements afresh.
+        doc.immos = std::move(list->immos);
+        doc.LinkAttachedImmos();
+        renumbered = list->renumbered;
+        return true;
+      },
+      settings);
   if (!done) return false;
   std::string text = "Immobilienliste wurde eingelesen.";
   if (renumbered == 1)

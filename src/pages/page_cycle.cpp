@@ -118,8 +118,8 @@ PageResult RunPageOperation(const std::string& path, Messages& messages, const P
   std::string report = ChangeReport(file, loaded, doc).value_or(std::string());
 
   // A run that changed nothing keeps the backup of the last real change.
-  const auto keep = settings.keepBackup && report != kNoChange ? LayoutTransaction::Keep::kBackup
-                                                               : LayoutTransaction::Keep::kNothing;
+  const auto keep =
+      settings.keepBackup && report != kNoChange ? LayoutTransaction::Keep::kBackup : LayoutTransaction::Keep::kNothing;
   if (!ReportCommit(transaction.Commit(doc.Contents(), keep), transaction, path, messages)) return {};
   return {true, std::move(report)};
 }

@@ -51,8 +51,9 @@ bool UndoLastChange(const std::string& layoutPath, Messages& messages, const Cyc
   // failure leaves both files as they are; and the layout is replaced only while it is still
   // the version read.
   transaction.Loaded(layoutIdentity, *current);
-  const auto result = transaction.Commit([&previous](ByteSink& sink) { return sink.Put(previous.data(), previous.size()); },
-                                         LayoutTransaction::Keep::kBackup);
+  const auto result =
+      transaction.Commit([&previous](ByteSink& sink) { return sink.Put(previous.data(), previous.size()); },
+                         LayoutTransaction::Keep::kBackup);
   using Step = LayoutTransaction::Step;
   switch (result.failed) {
     case Step::kDone:
@@ -71,7 +72,8 @@ bool UndoLastChange(const std::string& layoutPath, Messages& messages, const Cyc
           "Fehler beim Schreiben von {}: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf den "
           "Datenträger geschrieben werden.\n",
           layoutPath);
-      messages.Warn(result.failed == Step::kFolder ? folderText : ReplaceFailedText(result.error, layoutPath, folderText));
+      messages.Warn(result.failed == Step::kFolder ? folderText
+                                                   : ReplaceFailedText(result.error, layoutPath, folderText));
       return false;
     }
     case Step::kBackupName:

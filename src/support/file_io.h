@@ -168,8 +168,8 @@ class FileReplacement {
 
 // The small file operations of the backup, each through the table of calls.
 //
-// The file a link at path points to, all links resolved; path itself when it is no link (or
-// the link leads nowhere). Windows: path.
+// The file a link (Windows: a reparse point) at path points to, all links resolved; path
+// itself when it is no link (or the link leads nowhere).
 std::filesystem::path ResolveLink(const std::filesystem::path& path, const SystemCalls& calls = RealSystemCalls());
 // The identity of what path names now; follow: through a link at path. False when nothing is
 // there (or it cannot be asked).

@@ -47,7 +47,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-
 // Writes every piece to the descriptor, through short writes and interruptions; the first
 // failure is kept and ends the writing.
 class DescriptorSink final : public ByteSink {
@@ -161,8 +160,8 @@ FileError FileReplacement::Begin(const fs::path& requested, const FileStamp* exp
     if (!S_ISREG(st.st_mode)) return FileError::kCantOpen;
     // A read-only file is refused, also for a user (root) whom the system would let write.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FileError::kCantOpen;
-    const int probe = calls_->open(target_.c_str(),
-                                   O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW), 0);
+    const int probe =
+        calls_->open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW), 0);
     if (probe < 0) return FileError::kCantOpen;
     calls_->close(probe);
     exists_ = true;
@@ -352,7 +351,10 @@ FileError LayoutLock::Acquire(const fs::path& layout, std::chrono::milliseconds 
       fd = calls_->open(lockPath.c_str(), O_RDWR | kFlags, 0);
       // Another user's lock file in a shared folder: a lock needs no right to write.
       if (fd < 0 && errno == EACCES) fd = calls_->open(lockPath.c_str(), O_RDONLY | kFlags, 0);
-      if (fd < 0 && errno == ENOENT) continue;  // removed by its holder meanwhile
+      if (fd < 0 && errno == ENOENT) {  // removed by its holder meanwhile
+        if (std::chrono::steady_clock::now() >= deadline) return FileError::kBusy;
+        continue;
+      }
     }
     if (fd < 0) {
       // A link or a folder at the lock's name must not let the cycle run unlocked.

@@ -111,8 +111,8 @@ InputFile::~InputFile() {
 FileError InputFile::Open(const fs::path& path) {
   if (handle_ != -1) calls_->CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = -1;
-  HANDLE h = calls_->CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h = calls_->CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FileError::kCantOpen;
   // A named pipe or a device (CON, NUL, COM1) is not a file on the disk.
   if (GetFileType(h) != FILE_TYPE_DISK || !StampOf(*calls_, h, stamp_)) {
@@ -168,7 +168,8 @@ FileError FileReplacement::Begin(const fs::path& path, const FileStamp* expected
   // The new file, created exclusively so that it never takes over another file or a link.
   for (unsigned n = 0; n < 100; ++n) {
     temp_ = TemporaryPathFor(path, GetCurrentProcessId(), n);
-    HANDLE h = calls_->CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        calls_->CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       handle_ = reinterpret_cast<intptr_t>(h);
       cleanup_.Keep(temp_);
@@ -214,8 +215,9 @@ FileError FileReplacement::Commit(const FileStamp* expected) {
     }
   }
   FileError err = FileError::kNone;
-  if (exists_ && followLink_) {
-    // ReplaceFileW keeps the old file's attributes, security and creation time.
+  if (exists_) {
+    // ReplaceFileW keeps the old file's attributes, security and creation time. (A reparse
+    // point at the name of one of our own files counts as no file: it is replaced below.)
     if (!calls_->ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                               nullptr)) {
       const DWORD e = GetLastError();
@@ -262,7 +264,28 @@ void FileReplacement::Abort() {
 
 // --- The small operations of the backup ---------------------------------------------------
 
-fs::path ResolveLink(const fs::path& path, const SystemCalls&) { return path; }
+fs::path ResolveLink(const fs::path& path, const SystemCalls& calls) {
+  const DWORD attrs = calls.GetFileAttributesW(path.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+  Handle h(calls, calls.CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Ok()) return path;
+  std::wstring target(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = calls.GetFinalPathNameByHandleW(h.Get(), target.data(), static_cast<DWORD>(target.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return path;
+    if (n < target.size()) {
+      target.resize(n);
+      break;
+    }
+    target.resize(n + 1);
+  }
+  // "\\?\C:\..." and "\\?\UNC\server\...": the name as a path is written.
+  if (target.rfind(L"\\\\?\\UNC\\", 0) == 0) return fs::path(L"\\\\" + target.substr(8));
+  if (target.rfind(L"\\\\?\\", 0) == 0) return fs::path(target.substr(4));
+  return fs::path(target);
+}
 
 bool StatFile(const fs::path& path, FileStamp& stamp, bool follow, const SystemCalls& calls) {
   return StampOfPath(calls, path, stamp, follow);
@@ -324,7 +347,9 @@ void RemoveStaleTemporariesOf(const fs::path& path, const SystemCalls& calls) {
 
 FileError LayoutLock::Acquire(const fs::path& layout, std::chrono::milliseconds wait) {
   Release();
-  const fs::path lockPath = LockPathFor(layout);
+  // A link's target is the layout: every name that leads to it takes the same lock file.
+  const fs::path file = ResolveLink(layout, *calls_);
+  const fs::path lockPath = LockPathFor(file);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   int denied = 0;
   for (;;) {
@@ -334,9 +359,9 @@ FileError LayoutLock::Acquire(const fs::path& layout, std::chrono::milliseconds 
     // Opened without sharing: a second opener waits. The system removes the file when the
     // handle closes, also when the program is killed. A link planted after the look above
     // is opened itself, not followed, and refused below.
-    HANDLE h = calls_->CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr);
+    HANDLE h =
+        calls_->CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       BY_HANDLE_FILE_INFORMATION info;
       if (!calls_->GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & kNotAFile)) {
@@ -345,7 +370,7 @@ FileError LayoutLock::Acquire(const fs::path& layout, std::chrono::milliseconds 
       }
       handle_ = reinterpret_cast<intptr_t>(h);
       lockPath_ = lockPath;
-      const FileError e = LockIdentity(layout, deadline);
+      const FileError e = LockIdentity(file, deadline);
       if (e != FileError::kNone) Release();
       return e;
     }
@@ -372,7 +397,8 @@ FileError LayoutLock::LockIdentity(const fs::path& file, std::chrono::steady_clo
                   static_cast<unsigned long long>(before.device), static_cast<unsigned long long>(before.id));
     HANDLE m = CreateMutexW(nullptr, FALSE, name);
     if (!m) return FileError::kNone;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     const DWORD waited = WaitForSingleObject(m, static_cast<DWORD>(std::max<int64_t>(left.count(), 0)));
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
       CloseHandle(m);

@@ -49,8 +49,7 @@ class LayoutTransaction {
   // identity), finishes the backup step of a run killed after its layout was in place (or
   // drops it when that layout never got there) and removes what killed runs left. kBusy or
   // kCantOpen (see LayoutLock): nothing was done.
-  FileError Begin(const std::filesystem::path& path,
-                  std::chrono::milliseconds wait = std::chrono::milliseconds(30000));
+  FileError Begin(const std::filesystem::path& path, std::chrono::milliseconds wait = std::chrono::milliseconds(30000));
   // The file that is read and replaced: the path with a link at it resolved.
   const std::filesystem::path& File() const { return file_; }
   const std::filesystem::path& BackupPath() const { return files_.backup; }

@@ -53,7 +53,7 @@ void RemoveOne(const NativeChar* p) { ::unlink(p); }
 extern "C" void RemoveOnSignal(int sig) {
   for (auto& slot : g_cleanup)
     if (slot.state.load(std::memory_order_acquire) == 2) RemoveOne(slot.path);
-  // Then end as the signal would have ended the program.
+      // Then end as the signal would have ended the program.
 #ifdef _WIN32
   std::signal(sig, g_previous[sig == SIGINT ? 0 : 1]);
 #else

@@ -29,6 +29,8 @@
 
 #include <cstddef>
 
+#include "support/file_io.h"  // RealSystemCalls()
+
 namespace nahtstein {
 
 #ifdef _WIN32
@@ -36,8 +38,9 @@ namespace nahtstein {
 // The calls as Windows names them, each with its own failure value (INVALID_HANDLE_VALUE,
 // FALSE, INVALID_FILE_ATTRIBUTES) and GetLastError for the reason.
 struct SystemCalls {
-  HANDLE (*CreateFileW)(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
-                        DWORD flags, HANDLE templateFile);
+  HANDLE (*CreateFileW)
+  (LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+   HANDLE templateFile);
   BOOL (*ReadFile)(HANDLE h, LPVOID buffer, DWORD size, LPDWORD got, LPOVERLAPPED overlapped);
   BOOL (*WriteFile)(HANDLE h, LPCVOID buffer, DWORD size, LPDWORD put, LPOVERLAPPED overlapped);
   BOOL (*FlushFileBuffers)(HANDLE h);
@@ -45,21 +48,23 @@ struct SystemCalls {
   BOOL (*GetFileInformationByHandle)(HANDLE h, LPBY_HANDLE_FILE_INFORMATION info);
   DWORD (*GetFileAttributesW)(LPCWSTR path);
   BOOL (*SetFileAttributesW)(LPCWSTR path, DWORD attributes);
-  BOOL (*ReplaceFileW)(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
-                       LPVOID reserved);
+  BOOL (*ReplaceFileW)
+  (LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
   BOOL (*MoveFileExW)(LPCWSTR from, LPCWSTR to, DWORD flags);
   BOOL (*DeleteFileW)(LPCWSTR path);
   BOOL (*CreateHardLinkW)(LPCWSTR link, LPCWSTR existing, LPSECURITY_ATTRIBUTES security);
+  DWORD (*GetFinalPathNameByHandleW)(HANDLE h, LPWSTR path, DWORD size, DWORD flags);
   HANDLE (*FindFirstFileW)(LPCWSTR pattern, LPWIN32_FIND_DATAW found);
   BOOL (*FindNextFileW)(HANDLE find, LPWIN32_FIND_DATAW found);
   BOOL (*FindClose)(HANDLE find);
 };
 
 // Every entry by name, for tests that replace them all.
-#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                                    \
-  X(CreateFileW) X(ReadFile) X(WriteFile) X(FlushFileBuffers) X(CloseHandle) X(GetFileInformationByHandle)           \
-      X(GetFileAttributesW) X(SetFileAttributesW) X(ReplaceFileW) X(MoveFileExW) X(DeleteFileW) X(CreateHardLinkW) \
-          X(FindFirstFileW) X(FindNextFileW) X(FindClose)
+#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                                 \
+  X(CreateFileW)                                                                                                  \
+  X(ReadFile) X(WriteFile) X(FlushFileBuffers) X(CloseHandle) X(GetFileInformationByHandle) X(GetFileAttributesW) \
+      X(SetFileAttributesW) X(ReplaceFileW) X(MoveFileExW) X(DeleteFileW) X(CreateHardLinkW)                      \
+          X(GetFinalPathNameByHandleW) X(FindFirstFileW) X(FindNextFileW) X(FindClose)
 
 #else
 
@@ -88,13 +93,11 @@ struct SystemCalls {
   int (*closedir)(DIR* dir);
 };
 
-#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                                  \
-  X(open) X(close) X(read) X(write) X(fsync) X(fstat) X(stat) X(lstat) X(realpath) X(rename) X(link) X(unlink)  \
-      X(flock) X(fchmod) X(fchown) X(listxattr) X(getxattr) X(fsetxattr) X(opendir) X(readdir) X(closedir)
+#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                               \
+  X(open)                                                                                                       \
+  X(close) X(read) X(write) X(fsync) X(fstat) X(stat) X(lstat) X(realpath) X(rename) X(link) X(unlink) X(flock) \
+      X(fchmod) X(fchown) X(listxattr) X(getxattr) X(fsetxattr) X(opendir) X(readdir) X(closedir)
 
 #endif
-
-// The system's own calls.
-const SystemCalls& RealSystemCalls();
 
 }  // namespace nahtstein

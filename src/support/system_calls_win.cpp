@@ -31,6 +31,7 @@ const SystemCalls& RealSystemCalls() {
       [](LPCWSTR link, LPCWSTR existing, LPSECURITY_ATTRIBUTES security) {
         return ::CreateHardLinkW(link, existing, security);
       },
+      [](HANDLE h, LPWSTR path, DWORD size, DWORD flags) { return ::GetFinalPathNameByHandleW(h, path, size, flags); },
       [](LPCWSTR pattern, LPWIN32_FIND_DATAW found) { return ::FindFirstFileW(pattern, found); },
       [](HANDLE find, LPWIN32_FIND_DATAW found) { return ::FindNextFileW(find, found); },
       [](HANDLE find) { return ::FindClose(find); },

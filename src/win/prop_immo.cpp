@@ -105,8 +105,7 @@ bool CPropImmo::OnCommand(int id, int code) {
 }
 
 PageResult CPropImmo::PageOperation() {
-  return ApplyImmoPage(fields_, context().state.currentLayoutPath, context().messages,
-                       context().state.cycle);
+  return ApplyImmoPage(fields_, context().state.currentLayoutPath, context().messages, context().state.cycle);
 }
 
 // The names of the current layout, read afresh each time the list opens; what is typed

@@ -72,8 +72,7 @@ bool CPropKonv::UpdateFields() {
 
 PageResult CPropKonv::PageOperation() {
   return ApplyKonvPage(params_, bufferStops_, context().state.markerSpec, context().state.currentLayoutPath,
-                       context().messages,
-                       context().state.cycle);
+                       context().messages, context().state.cycle);
 }
 
 // The models of the current layout, read afresh each time the list opens; what is typed

@@ -112,8 +112,7 @@ bool CPropRoll::OnCommand(int id, int code) {
 }
 
 PageResult CPropRoll::PageOperation() {
-  return ApplyRollPage(fields_, context().state.currentLayoutPath, context().messages,
-                       context().state.cycle);
+  return ApplyRollPage(fields_, context().state.currentLayoutPath, context().messages, context().state.cycle);
 }
 
 // The names or model files of the current layout, read afresh each time the list opens;

@@ -67,8 +67,7 @@ void CPropVerb::Browse(int id) {
 }
 
 PageResult CPropVerb::PageOperation() {
-  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages,
-                       context().state.cycle);
+  return ApplyJoinPage(fields_, context().state.currentLayoutPath, context().messages, context().state.cycle);
 }
 
 }  // namespace nahtstein::win

@@ -106,8 +106,8 @@ TEST_F(CliSave, AListOrAPictureAimedAtALayoutIsRefused) {
   for (const auto& e : fs::directory_iterator(dir.path())) before[e.path()] = test::ReadBytes(e.path());
   for (const fs::path& target : {layout, other, renamed, backup}) {
     SCOPED_TRACE(target.string());
-    const auto list = RunCli({"immobilien", layout.string(), "--ubek-dir", test::DemoHost().string(),
-                              "--liste-speichern", target.string()});
+    const auto list = RunCli(
+        {"immobilien", layout.string(), "--ubek-dir", test::DemoHost().string(), "--liste-speichern", target.string()});
     EXPECT_EQ(list.exitCode, 1);
     EXPECT_EQ(list.err, target.string() +
                             " ist eine Anlage und wird nicht mit der Immobilienliste überschrieben! Die Liste wurde "
@@ -130,7 +130,53 @@ TEST_F(CliSave, ACycleThatWaitsTooLongGivesUp) {
   EXPECT_EQ(mine.Acquire(layout, std::chrono::milliseconds(20)), FileError::kBusy);
 }
 
+// What another user plants at the names of our own files beside the layout: a link or a
+// folder at the lock's name stops the run (it would otherwise run unlocked); a link at the
+// backup's or the record's name is replaced, never written through.
+TEST_F(CliSave, PlantedLinksAndFoldersBesideTheLayoutAreNeverFollowed) {
+  const fs::path victim = dir / "fremd.txt";
+  const std::vector<uint8_t> theirs = {'f', 'r', 'e', 'm', 'd'};
+  const fs::path lock = LockPathFor(layout);
+  const std::string refused = "An der Stelle der Sperrdatei " + lock.string() +
+                              " steht keine gewöhnliche Datei (eine Verknüpfung oder ein Ordner)! Die Operation wurde "
+                              "nicht ausgeführt; bitte diesen Eintrag entfernen.\n";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    bool runs;
+  } cases[] = {
+      {"Ordner als Sperre", [&] { fs::create_directory(lock); }, false},
 #ifndef _WIN32
+      {"Verknüpfung als Sperre", [&] { fs::create_symlink(victim, lock); }, false},
+      {"Verknüpfung als Sicherung", [&] { fs::create_symlink(victim, BackupPathFor(layout)); }, true},
+      {"Verknüpfung als Sicherungsvermerk", [&] { fs::create_symlink(victim, BackupRecordPathFor(layout)); }, true},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path());
+    fs::create_directory(dir.path());
+    fs::copy_file(test::DemoLayout(), layout);
+    test::WriteBytes(victim, theirs);
+    c.plant();
+    const std::vector<uint8_t> original = test::ReadBytes(layout);
+    const auto r = RunCli(Verschieben(layout, {"--gleise", "--x", "1"}));
+    EXPECT_EQ(test::ReadBytes(victim), theirs);
+    if (!c.runs) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.err, refused);
+      EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+#ifndef _WIN32
+    EXPECT_FALSE(fs::is_symlink(BackupPathFor(layout)));
+    EXPECT_FALSE(fs::is_symlink(BackupRecordPathFor(layout)));
+#endif
+    EXPECT_EQ(RunCli({"rueckgaengig", layout.string()}).exitCode, 0);
+    EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+  }
+}
 
 // Two saves started together through two names of one layout (a link to it, a second hard
 // link) wait for each other like two through one name: neither refuses, no change is
@@ -138,7 +184,11 @@ TEST_F(CliSave, ACycleThatWaitsTooLongGivesUp) {
 // second hard link keeps the version it had and gets its own change.
 TEST_F(CliSave, TwoSavesThroughTwoNamesOfOneLayoutKeepBothChanges) {
   const fs::path second = dir / "zweiter-name.anl";
-  for (const bool symlink : {true, false}) {
+  std::vector<bool> links = {false};
+#ifndef _WIN32
+  links.push_back(true);
+#endif
+  for (const bool symlink : links) {
     SCOPED_TRACE(symlink ? "Verknüpfung" : "harter Link");
     for (int round = 0; round < 20; ++round) {
       fs::remove(second);
@@ -163,6 +213,8 @@ TEST_F(CliSave, TwoSavesThroughTwoNamesOfOneLayoutKeepBothChanges) {
   }
 }
 
+#ifndef _WIN32
+
 // A layout reached through a link is saved where the link points: the link stays a link,
 // the target takes the change and keeps the backup beside it, and undo through the link
 // puts the target's previous version back.
@@ -184,50 +236,6 @@ TEST_F(CliSave, ALayoutThroughALinkIsSavedInItsTarget) {
   EXPECT_EQ(undone.exitCode, 0) << undone.err;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
-}
-
-// What another user plants at the names of our own files beside the layout: a link or a
-// folder at the lock's name stops the run (it would otherwise run unlocked); a link at the
-// backup's or the record's name is replaced, never written through.
-TEST_F(CliSave, PlantedLinksAndFoldersBesideTheLayoutAreNeverFollowed) {
-  const fs::path victim = dir / "fremd.txt";
-  const std::vector<uint8_t> theirs = {'f', 'r', 'e', 'm', 'd'};
-  const fs::path lock = LockPathFor(layout);
-  const std::string refused = "An der Stelle der Sperrdatei " + lock.string() +
-                              " steht keine gewöhnliche Datei (eine Verknüpfung oder ein Ordner)! Die Operation wurde "
-                              "nicht ausgeführt; bitte diesen Eintrag entfernen.\n";
-  const struct {
-    const char* what;
-    std::function<void()> plant;
-    bool runs;
-  } cases[] = {
-      {"Verknüpfung als Sperre", [&] { fs::create_symlink(victim, lock); }, false},
-      {"Ordner als Sperre", [&] { fs::create_directory(lock); }, false},
-      {"Verknüpfung als Sicherung", [&] { fs::create_symlink(victim, BackupPathFor(layout)); }, true},
-      {"Verknüpfung als Sicherungsvermerk", [&] { fs::create_symlink(victim, BackupRecordPathFor(layout)); }, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(dir.path());
-    fs::create_directory(dir.path());
-    fs::copy_file(test::DemoLayout(), layout);
-    test::WriteBytes(victim, theirs);
-    c.plant();
-    const std::vector<uint8_t> original = test::ReadBytes(layout);
-    const auto r = RunCli(Verschieben(layout, {"--gleise", "--x", "1"}));
-    EXPECT_EQ(test::ReadBytes(victim), theirs);
-    if (!c.runs) {
-      EXPECT_EQ(r.exitCode, 1);
-      EXPECT_EQ(r.err, refused);
-      EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
-      continue;
-    }
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_FALSE(fs::is_symlink(BackupPathFor(layout)));
-    EXPECT_FALSE(fs::is_symlink(BackupRecordPathFor(layout)));
-    EXPECT_EQ(RunCli({"rueckgaengig", layout.string()}).exitCode, 0);
-    EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
-  }
 }
 
 // A layout whose own name is as long as a name may be (255 bytes) keeps its backup and

@@ -178,6 +178,16 @@ TEST_F(ImmoPageGuiTest, ListButtonsWriteWhatTheCommandWrites) {
   Click(Button("listeLaden"));  // cancelled
   EXPECT_EQ(h_.messages.all, std::vector<Recorded>{});
   EXPECT_TRUE(SameBytes(ReadBytes(layout_), before));
+
+  // The layout itself picked in the save dialog: refused, the layout stays.
+  h_.files.answers = {layout_.string()};
+  Click(Button("listeSpeichern"));
+  EXPECT_EQ(
+      h_.messages.Warnings(),
+      std::vector<std::string>{layout_.string() +
+                               " ist eine Anlage und wird nicht mit der Immobilienliste überschrieben! Die Liste "
+                               "wurde nicht gespeichert; bitte eine Datei mit der Endung .txt oder .csv wählen.\n"});
+  EXPECT_TRUE(SameBytes(ReadBytes(layout_), before));
 }
 
 }  // namespace

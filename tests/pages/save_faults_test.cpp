@@ -284,9 +284,8 @@ TEST_F(SaveFaults, NewFilesReachTheDiskBeforeTheirRenameAndTheFolderAfterIt) {
 
   const size_t layoutSynced = at("fsync", [&](const auto& c) { return isTemp(c.path, "meine.anl"); });
   const size_t recordSynced = at("fsync", [&](const auto& c) { return isTemp(c.path, "meine.anl.bak.id"); });
-  const size_t recordRenamed = at("rename", [&](const auto& c) {
-    return isTemp(c.path, "meine.anl.bak.id") && file(c.to) == "meine.anl.bak.id";
-  });
+  const size_t recordRenamed = at(
+      "rename", [&](const auto& c) { return isTemp(c.path, "meine.anl.bak.id") && file(c.to) == "meine.anl.bak.id"; });
   const size_t recordFolder = at("fsync", folder, recordRenamed);
   const size_t layoutRenamed =
       at("rename", [&](const auto& c) { return isTemp(c.path, "meine.anl") && file(c.to) == "meine.anl"; });

@@ -98,7 +98,8 @@ TEST(BackupRecord, EveryLayoutNameHasBackupNamesThatFit) {
     const std::basic_string<Char> id = {'.', 'i', 'd'};
     EXPECT_EQ(BackupRecordPathFor(layout).native(), BackupPathFor(layout).native() + id);
   }
-  EXPECT_NE(BackupPathFor(dir / (std::string(251, 'b') + "a.anl")), BackupPathFor(dir / (std::string(251, 'b') + "c.anl")));
+  EXPECT_NE(BackupPathFor(dir / (std::string(251, 'b') + "a.anl")),
+            BackupPathFor(dir / (std::string(251, 'b') + "c.anl")));
 }
 
 }  // namespace

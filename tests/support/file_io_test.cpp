@@ -231,7 +231,9 @@ TEST(FileIo, SignalDuringASaveRemovesTheNewFile) {
       if (child == 0) {
         // A suite started in the background inherits SIGINT as ignored, and a save leaves an
         // ignored signal ignored; the save under test starts from the default, as in a terminal.
-        ::signal(sig, SIG_DFL);
+        // (A handler that an earlier save in this process installed stays.)
+        struct sigaction now {};
+        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) ::signal(sig, SIG_DFL);
         ReplaceFile(layout, big);
         ::_exit(0);
       }
@@ -250,6 +252,28 @@ TEST(FileIo, SignalDuringASaveRemovesTheNewFile) {
     }
     EXPECT_TRUE(interrupted);
   }
+}
+
+// A file reached through a link is replaced where the link points (a list the user linked
+// there); the link stays, and the new file is made beside the target. Our own files
+// replace a link at their name instead of writing through it.
+TEST(FileIo, ReplacingThroughALinkWritesItsTargetUnlessToldNotTo) {
+  test::TempDir dir;
+  fs::create_directory(dir / "ziel");
+  const fs::path target = dir / "ziel" / "liste.txt", link = dir / "liste.txt";
+  test::WriteBytes(target, {1});
+  fs::create_symlink(target, link);
+  ASSERT_EQ(ReplaceFile(link, {2}), FileError::kNone);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(test::ReadBytes(target), std::vector<uint8_t>{2});
+  ReplaceOptions own;
+  own.followLink = false;
+  ASSERT_EQ(ReplaceFile(link, std::vector<uint8_t>{3}, own), FileError::kNone);
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(test::ReadBytes(link), std::vector<uint8_t>{3});
+  EXPECT_EQ(test::ReadBytes(target), std::vector<uint8_t>{2});
+  EXPECT_TRUE(OurFilesIn(dir.path()).empty());
+  EXPECT_TRUE(OurFilesIn(dir / "ziel").empty());
 }
 
 // The new file keeps the old one's extended attributes (where the file system has them).

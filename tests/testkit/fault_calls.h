@@ -168,8 +168,8 @@ class FaultCalls {
 
   template <class M>
   static const char* NameOf(M member) {
-#define NAHTSTEIN_NAME(name)                                                                 \
-  if constexpr (std::is_same_v<M, decltype(&SystemCalls::name)>)                             \
+#define NAHTSTEIN_NAME(name)                                     \
+  if constexpr (std::is_same_v<M, decltype(&SystemCalls::name)>) \
     if (member == &SystemCalls::name) return #name;
     NAHTSTEIN_SYSTEM_CALLS(NAHTSTEIN_NAME)
 #undef NAHTSTEIN_NAME

@@ -154,6 +154,16 @@ TEST_F(ImmoSheetTest, NamesExactValuesModelChooserAndTheList) {
   Click(IDC_IMMO_LADEN);
   EXPECT_TRUE(messages_.all.empty());
   EXPECT_EQ(ReadBytes(layout_), original_);
+
+  // The layout itself picked in the save dialog: refused, the layout stays.
+  files_.answers = {Utf8FromPath(layout_)};
+  Click(IDC_IMMO_SPEICHERN);
+  EXPECT_EQ(
+      messages_.Warnings(),
+      std::vector<std::string>{Utf8FromPath(layout_) +
+                               " ist eine Anlage und wird nicht mit der Immobilienliste überschrieben! Die Liste "
+                               "wurde nicht gespeichert; bitte eine Datei mit der Endung .txt oder .csv wählen.\n"});
+  EXPECT_EQ(ReadBytes(layout_), original_);
 }
 
 }  // namespace
