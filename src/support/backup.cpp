@@ -41,7 +41,7 @@ uint64_t AddWords(uint64_t hash, const uint8_t* data, size_t words) {
 // still fits.
 fs::path Beside(const fs::path& file, std::string_view end) {
   const fs::path::string_type base = ShortenedName(file.filename().native(), std::string_view(".bak.id").size());
-  return FolderOf(file) / (base + fs::path::string_type(end.begin(), end.end()));
+  return file.parent_path() / (base + fs::path::string_type(end.begin(), end.end()));
 }
 
 std::string StampText(const ContentStamp& s) { return fmt::format("{} {:016x}", s.size, s.hash); }
@@ -57,7 +57,7 @@ bool ParseStamp(const std::string& line, std::string_view key, ContentStamp& s) 
 }
 
 bool ParseAside(const std::string& line, BackupRecord::Aside& aside) {
-  constexpr std::string_view key = "Unterwegs ";
+  constexpr std::string_view key = "Zwischenname ";
   if (!line.starts_with(key)) return false;
   unsigned long pid = 0;
   unsigned n = 0;
@@ -163,7 +163,7 @@ std::optional<BackupRecord> ReadBackupRecordBeside(const fs::path& file, const S
 std::string FormatBackupRecord(const BackupRecord& r) {
   std::string text =
       fmt::format("{}\nSicherung {}\nAnlage {}\n", kRecordHead, StampText(r.backup), StampText(r.layout));
-  if (r.aside) text += fmt::format("Unterwegs {}-{}\n", r.aside->pid, r.aside->n);
+  if (r.aside) text += fmt::format("Zwischenname {}-{}\n", r.aside->pid, r.aside->n);
   if (r.aside && r.before)
     text += fmt::format("Vorher-Sicherung {}\nVorher-Anlage {}\n", StampText(r.before->backup),
                         StampText(r.before->layout));

@@ -53,13 +53,14 @@ fs::path FolderOf(const fs::path& path) {
   return dir.empty() ? fs::path(".") : dir;
 }
 
+// Beside the layout as it is named: a bare name gets a bare name (no "./" in messages).
 fs::path TemporaryPathFor(const fs::path& layout, unsigned long pid, unsigned n) {
-  return FolderOf(layout) / (SiblingBase(layout.filename().native()) +
+  return layout.parent_path() / (SiblingBase(layout.filename().native()) +
                              Native("." + std::to_string(pid) + "-" + std::to_string(n) + std::string(kTempEnd)));
 }
 
 fs::path LockPathFor(const fs::path& layout) {
-  return FolderOf(layout) / (SiblingBase(layout.filename().native()) + Native(kLockEnd));
+  return layout.parent_path() / (SiblingBase(layout.filename().native()) + Native(kLockEnd));
 }
 
 bool ParseTemporaryName(const NativeString& name, const NativeString& layoutName, unsigned long& pid, unsigned& n) {

@@ -4,6 +4,7 @@
 // it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -259,20 +260,23 @@ TEST_F(SaveFaults, ARunKilledAtAnyMomentLeavesAUsablePair) {
   }
 }
 
+#endif
+
 // A power cut must find either the old layout or the complete new one: the new file and the
-// backup record are flushed before they take their names, and the folder after each rename,
-// the record's before the layout's.
+// backup record are flushed before they take their names, the record's before the layout's,
+// and (POSIX) the folder after each rename. (Windows writes its renames through.)
 TEST_F(SaveFaults, NewFilesReachTheDiskBeforeTheirRenameAndTheFolderAfterIt) {
   Prepare();
   FaultCalls faults;
   faults.FailCall(0);
   ASSERT_TRUE(Move(&faults.Table()));
   const auto& calls = faults.calls;
-  const auto at = [&](const std::string& name, const std::function<bool(const FaultCalls::Call&)>& which,
+  // The first call of one of names from call `from` on that which accepts.
+  const auto at = [&](const std::vector<std::string>& names, const std::function<bool(const FaultCalls::Call&)>& which,
                       size_t from = 0) {
     for (size_t i = from; i < calls.size(); ++i)
-      if (calls[i].name == name && which(calls[i])) return i;
-    ADD_FAILURE() << "kein " << name << " nach Aufruf " << from;
+      if (std::find(names.begin(), names.end(), calls[i].name) != names.end() && which(calls[i])) return i;
+    ADD_FAILURE() << "kein " << names[0] << " nach Aufruf " << from;
     return calls.size();
   };
   const auto file = [](const std::string& p) { return fs::path(p).filename().string(); };
@@ -280,25 +284,38 @@ TEST_F(SaveFaults, NewFilesReachTheDiskBeforeTheirRenameAndTheFolderAfterIt) {
     const std::string f = file(p);
     return f.rfind("." + of + ".", 0) == 0 && f.size() > 14 && f.substr(f.size() - 14) == ".nahtstein-neu";
   };
-  const auto folder = [&](const FaultCalls::Call& c) { return fs::equivalent(c.path, dir.path()); };
+  // A rename from the new file of `of` to the name `to`.
+  const auto renamed = [&](const std::string& of, const std::string& to) {
+    return [=](const FaultCalls::Call& c) {
+#ifdef _WIN32
+      if (c.name == "ReplaceFileW") return file(c.path) == to && isTemp(c.to, of);
+#endif
+      return isTemp(c.path, of) && file(c.to) == to;
+    };
+  };
+#ifdef _WIN32
+  // A file that is there already is replaced by ReplaceFileW, one that is not renamed.
+  const std::vector<std::string> flush = {"FlushFileBuffers"}, rename = {"ReplaceFileW", "MoveFileExW"};
+#else
+  const std::vector<std::string> flush = {"fsync"}, rename = {"rename"};
+#endif
 
-  const size_t layoutSynced = at("fsync", [&](const auto& c) { return isTemp(c.path, "meine.anl"); });
-  const size_t recordSynced = at("fsync", [&](const auto& c) { return isTemp(c.path, "meine.anl.bak.id"); });
-  const size_t recordRenamed = at(
-      "rename", [&](const auto& c) { return isTemp(c.path, "meine.anl.bak.id") && file(c.to) == "meine.anl.bak.id"; });
-  const size_t recordFolder = at("fsync", folder, recordRenamed);
-  const size_t layoutRenamed =
-      at("rename", [&](const auto& c) { return isTemp(c.path, "meine.anl") && file(c.to) == "meine.anl"; });
-  const size_t layoutFolder = at("fsync", folder, layoutRenamed);
-  const size_t backupRenamed = at("rename", [&](const auto& c) { return file(c.to) == "meine.anl.bak"; });
-  EXPECT_LT(layoutSynced, recordSynced);
-  EXPECT_LT(recordSynced, recordRenamed);
-  EXPECT_LT(recordFolder, layoutRenamed);
-  EXPECT_LT(layoutRenamed, layoutFolder);
+  const size_t layoutFlushed = at(flush, [&](const auto& c) { return isTemp(c.path, "meine.anl"); });
+  const size_t recordFlushed = at(flush, [&](const auto& c) { return isTemp(c.path, "meine.anl.bak.id"); });
+  const size_t recordRenamed = at(rename, renamed("meine.anl.bak.id", "meine.anl.bak.id"));
+  const size_t layoutRenamed = at(rename, renamed("meine.anl", "meine.anl"));
+  const size_t backupRenamed = at(rename, [&](const auto& c) { return file(c.to) == "meine.anl.bak"; });
+  EXPECT_LT(layoutFlushed, recordFlushed);
+  EXPECT_LT(recordFlushed, recordRenamed);
+  EXPECT_LT(recordRenamed, layoutRenamed);
   EXPECT_LT(layoutRenamed, backupRenamed);
   EXPECT_LT(backupRenamed, calls.size());
-}
+#ifndef _WIN32
+  const auto folder = [&](const FaultCalls::Call& c) { return fs::equivalent(c.path, dir.path()); };
+  EXPECT_LT(at(flush, folder, recordRenamed), layoutRenamed);
+  EXPECT_LT(at(flush, folder, layoutRenamed), calls.size());
 #endif
+}
 
 }  // namespace
 }  // namespace nahtstein
