@@ -21,7 +21,8 @@ BUILD_DIR=build CMAKE_EXTRA="-DNAHTSTEIN_WERROR=ON" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 # The speed table on small layouts: every command it times must succeed (times not checked).
 BUILD_DIR=build bash scripts/bench.sh --klein
-# A short run of the crash test of saving (kill -9 during saves; the long run is in README.md).
+# A short run of the crash test of saving (kill -9 during every writing command, the undo
+# checked after each kill; the long run is in docs/DEVELOPMENT.md).
 BUILD_DIR=build bash scripts/crash-test.sh 20
 
 # clang-tidy over all of src/ takes several minutes on two cores, so the run here covers the

@@ -274,7 +274,7 @@ fs::path ResolveLink(const fs::path& path, const SystemCalls& calls) {
   for (;;) {
     const DWORD n = calls.GetFinalPathNameByHandleW(h.Get(), target.data(), static_cast<DWORD>(target.size()),
                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return path;
+    if (n == 0 || n > 32768) return path;
     if (n < target.size()) {
       target.resize(n);
       break;

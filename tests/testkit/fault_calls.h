@@ -117,12 +117,12 @@ class FaultCalls {
   }
 
   template <class R>
-  static R FailureValue() {
+  static R FailureValue([[maybe_unused]] const std::string& name) {
 #ifdef _WIN32
     if constexpr (std::is_same_v<R, HANDLE>)
       return INVALID_HANDLE_VALUE;
     else if constexpr (std::is_same_v<R, DWORD>)
-      return INVALID_FILE_ATTRIBUTES;
+      return name == "GetFileAttributesW" ? INVALID_FILE_ATTRIBUTES : 0;
     else
       return R(FALSE);
 #else
@@ -159,7 +159,7 @@ class FaultCalls {
 #else
         errno = error;
 #endif
-        return FailureValue<R>();
+        return FailureValue<R>(c.name);
       }
       if (self->before) self->before(c);
       return (real.*Member)(args...);
