@@ -38,10 +38,11 @@ uint64_t AddWords(uint64_t hash, const uint8_t* data, size_t words) {
 }
 
 // NAME.bak or NAME.bak.id beside file, a long NAME shortened so that the longer of the two
-// still fits.
+// still fits. The folder keeps the separators it was given with.
 fs::path Beside(const fs::path& file, std::string_view end) {
   const fs::path::string_type base = ShortenedName(file.filename().native(), std::string_view(".bak.id").size());
-  return file.parent_path() / (base + fs::path::string_type(end.begin(), end.end()));
+  fs::path p = file;
+  return p.replace_filename(base + fs::path::string_type(end.begin(), end.end()));
 }
 
 std::string StampText(const ContentStamp& s) { return fmt::format("{} {:016x}", s.size, s.hash); }

@@ -53,14 +53,17 @@ fs::path FolderOf(const fs::path& path) {
   return dir.empty() ? fs::path(".") : dir;
 }
 
-// Beside the layout as it is named: a bare name gets a bare name (no "./" in messages).
+// Beside the layout as it is named: a bare name gets a bare name (no "./" in messages), and
+// the folder keeps the separators it was given with.
 fs::path TemporaryPathFor(const fs::path& layout, unsigned long pid, unsigned n) {
-  return layout.parent_path() / (SiblingBase(layout.filename().native()) +
-                             Native("." + std::to_string(pid) + "-" + std::to_string(n) + std::string(kTempEnd)));
+  fs::path p = layout;
+  return p.replace_filename(SiblingBase(layout.filename().native()) +
+                            Native("." + std::to_string(pid) + "-" + std::to_string(n) + std::string(kTempEnd)));
 }
 
 fs::path LockPathFor(const fs::path& layout) {
-  return layout.parent_path() / (SiblingBase(layout.filename().native()) + Native(kLockEnd));
+  fs::path p = layout;
+  return p.replace_filename(SiblingBase(layout.filename().native()) + Native(kLockEnd));
 }
 
 bool ParseTemporaryName(const NativeString& name, const NativeString& layoutName, unsigned long& pid, unsigned& n) {
