@@ -110,8 +110,8 @@ PageResult RunPageOperation(const std::string& path, Messages& messages, const P
   if (doc.loadedStamp) transaction.Loaded(*doc.loadedStamp, doc.loadedContents);
   const LoadedOrder loaded = OrderAsLoaded(doc);
   if (change && !change(doc)) return {};
-  doc.SyncAttachedImmos();
   if (!doc.CheckRecordCounts(file, messages)) return {};
+  doc.SyncAttachedImmos();
   // The layout before the change is the file, which the lock keeps as it was loaded (and
   // which the commit checks once more). A file that cannot be read again gives no report;
   // the run then counts as a change.

@@ -182,8 +182,9 @@ TEST(MovePage, TheReportCountsTheModelsThatRideOnMovedElements) {
   MoveFields f;
   f.gleise = true;
   f.x = "1";
-  ASSERT_TRUE(ApplyMovePage(f, path.string(), msgs));
-  EXPECT_EQ(OperationDoneText(),
+  const PageResult moved = ApplyMovePage(f, path.string(), msgs);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(OperationDoneText(moved),
             "Operation ausgeführt.\n2 Gleise und 1 Immobilie um (1,00 | 0,00 | 0,00) m verschoben");
   AnlageDoc d;
   d.Load(path, msgs);
