@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "document/removal.h"
-#include "operations/strand_fixtures.h"
+#include "testkit/chain_layouts.h"
 
 namespace nahtstein {
 namespace {

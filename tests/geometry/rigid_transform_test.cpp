@@ -8,8 +8,8 @@
 #include <numbers>
 #include <string>
 
-#include "document/anlage_doc.h"
-#include "document/layout_transform.h"
+#include "format/gleis_rec.h"
+#include "format/immo_rec.h"
 
 namespace nahtstein {
 namespace {
@@ -259,23 +259,6 @@ TEST(TransformImmoTest, TurnsDirectionAboutTheVerticalKeepingItsHeightPart) {
   EXPECT_EQ(m.name, "Haus");
   EXPECT_EQ(m.length, 11);
   EXPECT_EQ(m.width, 22);
-}
-
-TEST(TransformLayoutTest, TransformsDeletedRecordsToo) {
-  AnlageDoc doc;
-  doc.tracks = {MakeTrack(1), MakeTrack(11)};
-  doc.tracks[1].id = 0;
-  doc.immos.resize(2);
-  doc.immos[0].id = 1;
-  doc.immos[0].pos = {0, 200, -100};
-  doc.immos[1].id = 0;
-  doc.immos[1].pos = {0, 200, -100};
-  doc.cameras[0].pos = {1, 2, 3};
-  TransformLayout(doc, TurnAndShift());
-  for (const GleisRec& t : doc.tracks) EXPECT_EQ(t.startPos, (Pos3{10, 120, 35}));
-  EXPECT_EQ(doc.tracks[1].ext().point, (Pos3{10, 220, 39}));
-  for (const ImmoRec& m : doc.immos) EXPECT_EQ(m.pos, (Pos3{-190, 20, -70}));
-  EXPECT_EQ(doc.cameras[0].pos, (Pos3{1, 2, 3}));
 }
 
 }  // namespace

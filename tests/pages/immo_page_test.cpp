@@ -8,10 +8,10 @@
 #include "document/anlage_doc.h"
 #include "operations/immo_list.h"
 #include "support/host_dir.h"
+#include "testkit/demo_files.h"
 #include "testkit/env.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
-#include "testkit/run_cli.h"
 #include "testkit/same_bytes.h"
 #include "testkit/temp_dir.h"
 

@@ -11,9 +11,9 @@
 #endif
 
 #include "document/anlage_doc.h"
+#include "pages/join_fixtures.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
-#include "testkit/run_cli.h"
 #include "testkit/temp_dir.h"
 
 namespace nahtstein {
@@ -24,39 +24,6 @@ using test::MakeImmo;
 using test::MakeTrack;
 using test::RecordingMessages;
 
-test::RawRoll Vehicle(uint16_t id, std::string name, uint16_t trackId) {
-  test::RawRoll r;
-  r.id = id;
-  r.name = std::move(name);
-  r.trackId = trackId;
-  return r;
-}
-
-// Two tracks ending at a connector track along x, a house, a vehicle on track 2.
-std::vector<uint8_t> FirstLayout() {
-  test::LayoutSpec s;
-  s.tracks = {MakeTrack(1, 1, {0, 0, 0}, {1000, 0, 0}), MakeTrack(2, 1, {1000, 0, 0}, {2000, 0, 0}),
-              MakeTrack(3, 1, {2000, 0, 0}, {2100, 0, 0}, {1, 0, 0}, "_Nahtstein01")};
-  test::Connect(s.tracks[0], 2, s.tracks[1], 1);
-  test::Connect(s.tracks[1], 2, s.tracks[2], 1);
-  s.immos = {MakeImmo(1, "Haus", {500, 300, -100}), MakeImmo(2, "Haus", {500, 300, -100})};
-  s.rolls = {Vehicle(1, "Lok", 2)};
-  return test::BuildLayout(s);
-}
-
-// A connector model heading along y at (0, 0), a track leaving it and a coupled pair.
-std::vector<uint8_t> SecondLayout() {
-  test::LayoutSpec s;
-  s.tracks = {MakeTrack(1, 1, {0, 0, 0}, {0, 1000, 0}, {0, 1, 0}),
-              MakeTrack(2, 3, {0, 1000, 0}, {0, 2000, 0}, {0, 1, 0})};
-  test::Connect(s.tracks[0], 2, s.tracks[1], 1);
-  s.immos = {MakeImmo(7, "_Nahtstein0", {0, 0, -100}, {0, 1, 0}), MakeImmo(8, "Baum", {200, 500, -100}, {0, 1, 0})};
-  s.rolls = {Vehicle(4, "Lok", 1), Vehicle(5, "Wagen", 1)};
-  s.rolls[0].rearId = 5, s.rolls[0].rearSide = 1, s.rolls[0].coupled = 1;
-  s.rolls[1].frontId = 4, s.rolls[1].frontSide = 2, s.rolls[1].coupled = 1;
-  return test::BuildLayout(s);
-}
-
 AnlageDoc LoadOk(const fs::path& p) {
   AnlageDoc doc;
   RecordingMessages messages;
@@ -65,24 +32,7 @@ AnlageDoc LoadOk(const fs::path& p) {
   return doc;
 }
 
-class JoinPageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::WriteBytes(path1, FirstLayout());
-    test::WriteBytes(path2, SecondLayout());
-    original = test::ReadBytes(path1);
-  }
-  bool Join(bool direkt = false, bool doppelte = false, std::string p2 = "") {
-    JoinFields f{path1.string(), p2.empty() ? path2.string() : p2, direkt, doppelte};
-    return JoinLayoutFiles(f, messages).ok;
-  }
-
-  test::TempDir dir;
-  fs::path path1 = dir / "eins.anl";
-  fs::path path2 = dir / "zwei.anl";
-  std::vector<uint8_t> original;
-  RecordingMessages messages;
-};
+using test::JoinPageTest;
 
 TEST_F(JoinPageTest, JoinsAtTheConnectorsAndWritesTheFirstLayout) {
   ASSERT_TRUE(Join());
@@ -195,32 +145,6 @@ TEST_F(JoinPageTest, TooManyTracksIsRefusedAndNothingIsWritten) {
             std::vector<std::string>{
                 "Zu viele Gleise: die verbundene Anlage hätte 66000 Gleise, höchstens 65535 sind möglich!\n"});
   EXPECT_EQ(test::ReadBytes(path1), bytes);
-}
-
-TEST_F(JoinPageTest, CommandLineGivesTheBytesOfThePageOperation) {
-  const fs::path viaCli = dir / "cli.anl";
-  fs::copy_file(path1, viaCli);
-  for (const bool direkt : {false, true}) {
-    messages.clear();
-    ASSERT_TRUE(Join(direkt, true));
-    std::vector<std::string> args = {"verbinden", viaCli.string(), "--anlage2", path2.string(),
-                                     "--doppelte-immobilien-loeschen"};
-    if (direkt) args.push_back("--direkt");
-    const test::CliResult r = test::RunCli(args);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("Operation ausgeführt.\n")) << r.out;  // and what changed
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(test::ReadBytes(viaCli), test::ReadBytes(path1));
-  }
-  EXPECT_NE(test::ReadBytes(path1), original);
-
-  test::WriteBytes(viaCli, original);
-  test::WriteBytes(path2, test::BuildLayout({}));
-  const auto before = test::ReadBytes(viaCli);
-  const test::CliResult r = test::RunCli({"verbinden", viaCli.string(), "--anlage2", path2.string()});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "2: Nahtstein nicht gefunden!\n");
-  EXPECT_EQ(test::ReadBytes(viaCli), before);
 }
 
 #ifdef __linux__

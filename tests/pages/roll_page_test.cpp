@@ -7,10 +7,10 @@
 #include "document/anlage_doc.h"
 #include "support/host_dir.h"
 #include "support/paths.h"
+#include "testkit/demo_files.h"
 #include "testkit/env.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
-#include "testkit/run_cli.h"
 #include "testkit/same_bytes.h"
 #include "testkit/temp_dir.h"
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/demo_files.h"
 #include "testkit/temp_dir.h"
 
 namespace nahtstein::test {
@@ -171,9 +172,5 @@ inline CliResult RunProgram(const std::filesystem::path& exe, const std::vector<
 inline CliResult RunCli(const std::vector<std::string>& args, const std::string& env = "") {
   return RunProgram(NAHTSTEIN_CLI, args, env);
 }
-
-inline std::filesystem::path SourceDir() { return NAHTSTEIN_SOURCE_DIR; }
-inline std::filesystem::path DemoLayout() { return SourceDir() / "examples" / "demo.anl"; }
-inline std::filesystem::path DemoHost() { return SourceDir() / "examples" / "ubek"; }
 
 }  // namespace nahtstein::test

@@ -6,7 +6,7 @@
 #include "support/host_dir.h"
 #include "support/paths.h"
 #include "support/text.h"
-#include "testkit/run_cli.h"
+#include "testkit/demo_files.h"
 #include "win/resource.h"
 #include "win_sheet_support.h"
 
