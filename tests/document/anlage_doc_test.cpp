@@ -162,8 +162,9 @@ TEST(AnlageDoc, DeletedRecordsAreLeftOut) {
 }
 
 // Every way a layout can fail to load, with its messages in order.
-// Values that the file stores converted (per unit of mass, the total length, item 14, the
-// flag bytes) come back with the bits they were read with, however often the layout is saved.
+// Values that the file stores converted (per unit of mass, the total length, the scaled
+// mass, the flag bytes) come back with the bits they were read with, however often the
+// layout is saved.
 TEST(AnlageDoc, UnchangedVehiclesKeepTheirStoredBitsOverManySaves) {
   LayoutSpec s;
   const auto f = [](uint32_t bits) { return std::bit_cast<float>(bits); };

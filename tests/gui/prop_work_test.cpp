@@ -41,7 +41,7 @@ class WorkPageTest : public PageTest<CPropWork> {
   }
 };
 
-TEST_F(WorkPageTest, ControlsStartAsThePageDescribesThem) {
+TEST_F(WorkPageTest, IsTheLastTabAndItsControlsStartUncheckedWithTheirLabels) {
   EXPECT_EQ(sheet_->tabs()->tabText(sheet_->tabs()->count() - 1), "Bearbeiten");
   const std::pair<const char*, QString> boxes[] = {
       {"rampe", "Rampe"},

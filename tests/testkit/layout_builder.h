@@ -53,7 +53,7 @@ struct RawRoll {
   float stateValue = 0, wheelbase = 10, overhangFront = 2, totalLength = 15;
   float frictionPerMass = 0, drivePerMass = 0, brakePerMass = 0;
   int32_t mass = 20;
-  // item 14 (mass x 0.0001, ignored when read); unset: the value the host writes for mass
+  // the scaled mass (mass x 0.0001, ignored when read); unset: the value the host writes
   std::optional<float> massScaled;
   float auxAPerMass = 0, auxBPerMass = 0;
   uint8_t stateFlag = 0, coupled = 0;
