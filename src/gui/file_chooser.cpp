@@ -16,8 +16,8 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const OpenFileRequest&
   if (save) {
     // A name typed without extension takes the one of the chosen filter, e.g. "*.csv".
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
-      const int star = filter.indexOf(QStringLiteral("*."));
-      const int end = filter.indexOf(QLatin1Char(')'), star);
+      const qsizetype star = filter.indexOf(QStringLiteral("*."));
+      const qsizetype end = filter.indexOf(QLatin1Char(')'), star);
       dialog.setDefaultSuffix(star < 0 || end < 0 ? request.defaultSuffix : filter.mid(star + 2, end - star - 2));
     });
   }

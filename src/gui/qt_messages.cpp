@@ -31,11 +31,14 @@ void QtMessages::Show(BoxKind kind, std::string_view text) {
   // The window manager may leave a box without the focus when the program was not in
   // front; once the box is open it asks for it.
   QMessageBox* shown = box.get();
-  QTimer::singleShot(0, shown, [shown] {
+  QTimer focus;
+  focus.setSingleShot(true);
+  QObject::connect(&focus, &QTimer::timeout, shown, [shown] {
     shown->activateWindow();
     shown->raise();
     if (QAbstractButton* ok = shown->defaultButton()) ok->setFocus(Qt::ActiveWindowFocusReason);
   });
+  focus.start(0);
   // The page runs its operation under the wait cursor; the box itself wants the arrow.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   box->exec();
