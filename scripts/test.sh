@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Sets everything up, builds with warnings as errors, and runs all tests: the normal build,
-# clang-tidy on the sources changed since the main line, the fuzz targets for a short while,
-# the whole suite again under the address and undefined-behaviour sanitizers, then the
-# Windows build (MinGW-w64, 64 and 32 bits) with the core's suite and the tests of the
-# Windows window under Wine (on a virtual X display) and a comparison of every command's
-# output with the Linux binary.
+# Sets everything up, builds with warnings as errors, and runs all tests: the normal build's
+# suite, clang-tidy, the fuzz targets for a short while, the whole suite again under the
+# address and undefined-behaviour sanitizers, then the Windows build (MinGW-w64, 64 and 32
+# bits) with the suites of the toolkit-free layers and the tests of the Windows window under
+# Wine (on a virtual X display) and a comparison of every command's output with the Linux
+# binary.
 #
-#   SKIP_SANITIZERS=1  leaves out the sanitizer run
-#   SKIP_TIDY=1        leaves out clang-tidy; TIDY_BASE=rev checks the changes since rev
-#                      (default: the merge base with main; the whole tree: scripts/tidy.sh)
+#   TIDY=all           clang-tidy over every source of src/ (scripts/tidy.sh)
+#   TIDY=changed       only over the sources changed since the main line (TIDY_BASE=rev: since
+#                      rev); the default on machines with fewer than 8 cores, where the whole
+#                      tree takes too long (about 12 minutes on 2 cores)
+#   SKIP_TIDY=1        leaves out clang-tidy (also TIDY=off)
 #   SKIP_FUZZ=1        leaves out the fuzz run (longer runs: scripts/fuzz.sh SECONDS)
+#   SKIP_SANITIZERS=1  leaves out the sanitizer run
 #   SKIP_WINDOWS=1     leaves out the Windows build; SKIP_WIN32=1 only its 32-bit half;
 #                      KEEP_WINE_PREFIXES=1 keeps the Wine prefixes of the build folders
 #   SKIP_PACKAGING=1   leaves out the packages (scripts/package.sh) and their tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+tidy=${TIDY:-}
+if [ "${SKIP_TIDY:-0}" = 1 ]; then tidy=off; fi
+if [ -z "$tidy" ]; then
+  if [ "$jobs" -ge 8 ]; then tidy=all; else tidy=changed; fi
+fi
+case "$tidy" in
+  all | changed | off) ;;
+  *) echo "test.sh: TIDY=$tidy: erwartet all, changed oder off" >&2; exit 2 ;;
+esac
 
 BUILD_DIR=build CMAKE_EXTRA="-DNAHTSTEIN_WERROR=ON" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
@@ -25,16 +37,17 @@ BUILD_DIR=build bash scripts/bench.sh --klein
 # checked after each kill; the long run is in docs/DEVELOPMENT.md).
 BUILD_DIR=build bash scripts/crash-test.sh 20
 
-# clang-tidy over all of src/ takes several minutes on two cores, so the run here covers the
-# changed sources only.
-if [ "${SKIP_TIDY:-0}" != 1 ]; then
-  base=${TIDY_BASE:-$(git merge-base HEAD main 2>/dev/null || true)}
-  if [ -n "$base" ]; then
-    BUILD_DIR=build bash scripts/tidy.sh --changed "$base"
-  else
-    echo "test.sh: no main branch to compare with; clang-tidy over everything: scripts/tidy.sh"
-  fi
-fi
+case "$tidy" in
+  all) BUILD_DIR=build bash scripts/tidy.sh ;;
+  changed)
+    base=${TIDY_BASE:-$(git merge-base HEAD main 2>/dev/null || true)}
+    if [ -n "$base" ]; then
+      BUILD_DIR=build bash scripts/tidy.sh --changed "$base"
+    else
+      echo "test.sh: kein Zweig main zum Vergleichen; clang-tidy über alles: TIDY=all"
+    fi
+    ;;
+esac
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   bash scripts/fuzz.sh 10
