@@ -20,4 +20,15 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
     wineboot -i 9>&-
   fi
 ) 9>"$WINEPREFIX/.nahtstein-lock" </dev/null >/dev/null 2>&1
-exec wine "$@"
+# Debian's "wine" is the 32-bit loader: it starts a 64-bit program through one more process
+# (start.exe and ShellExecuteEx), a step that was seen to fail under load ("Application could
+# not be started ... ShellExecuteEx failed: Internal error") before the program ran at all.
+# A 64-bit program is started by the 64-bit loader directly.
+loader=wine
+if [ -x /usr/lib/wine/wine64 ] && [ -f "$1" ]; then
+  header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')  # e_lfanew: where the PE header starts
+  if [ -n "$header" ] && [ "$(od -An -tx2 -j$((header + 4)) -N2 "$1" | tr -d ' ')" = 8664 ]; then
+    loader=/usr/lib/wine/wine64
+  fi
+fi
+exec "$loader" "$@"
