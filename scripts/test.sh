@@ -68,9 +68,8 @@ if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
     if [ "$arch" = i686 ]; then dir=build-win32; fi
     BUILD_DIR=$dir CMAKE_EXTRA="-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake" bash scripts/setup.sh
     status=0
-    # A failed test runs once more: 32-bit Wine was seen to crash once in about 3000 runs at
-    # the exit of a test program whose test had passed. ctest's log shows both runs.
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --repeat until-pass:2 || status=$?
+    # Every failure fails the run; ctest's log shows the failed test's output and exit code.
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" || status=$?
     if [ "$status" = 0 ]; then bash scripts/compare-windows.sh build "$dir" || status=$?; fi
     # The tests ran under Wine in the build folder's own prefix; end its server now.
     WINEPREFIX="$PWD/$dir/wine-prefix" wineserver -k 2>/dev/null || true
