@@ -97,8 +97,8 @@ class RecordRemover {
   // The first item of group slot whose record in list still has id. Where groups repeat,
   // skipped[slot] counts those of the group found without it, which never get it back.
   template <class List>
-  static int64_t FirstStillWithId(const Groups& groups, std::vector<uint32_t>& skipped, uint32_t slot,
-                                  const List& list, uint16_t id);
+  static int64_t FirstStillWithId(const Groups& groups, std::vector<uint32_t>& skipped, uint32_t slot, const List& list,
+                                  uint16_t id);
 
   // The value of a coupling end: the id of the vehicle it names and which side of it.
   struct Coupling {

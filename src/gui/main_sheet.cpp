@@ -27,10 +27,10 @@
 #include "gui/prop_roll.h"
 #include "gui/prop_verb.h"
 #include "gui/prop_work.h"
+#include "gui/undo_bar.h"
 #include "pages/handbook.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
-#include "gui/undo_bar.h"
 
 namespace nahtstein {
 

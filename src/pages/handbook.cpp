@@ -14,8 +14,7 @@ namespace {
 
 std::array<std::filesystem::path, 2> Candidates(const std::filesystem::path& programDir) {
   const std::filesystem::path file = std::filesystem::path("handbuch") / "handbuch.html";
-  return {programDir / file,
-          (programDir / ".." / "share" / "doc" / "nahtstein" / file).lexically_normal()};
+  return {programDir / file, (programDir / ".." / "share" / "doc" / "nahtstein" / file).lexically_normal()};
 }
 
 }  // namespace
@@ -33,14 +32,15 @@ bool OpenHandbook(const std::filesystem::path& programDir, Messages& messages,
   const std::optional<std::filesystem::path> handbook = FindHandbook(programDir);
   if (!handbook) {
     // The place beside the program is the one that every package of Nahtstein fills.
-    messages.Warn(fmt::format("Das Handbuch wurde nicht gefunden: {} fehlt.\n",
-                              Utf8FromPath(Candidates(programDir).front())));
+    messages.Warn(
+        fmt::format("Das Handbuch wurde nicht gefunden: {} fehlt.\n", Utf8FromPath(Candidates(programDir).front())));
     return false;
   }
   if (!open(*handbook)) {
-    messages.Warn(fmt::format("Das Handbuch {} konnte nicht geöffnet werden. Bitte die Datei in einem "
-                              "Browser öffnen.\n",
-                              Utf8FromPath(*handbook)));
+    messages.Warn(
+        fmt::format("Das Handbuch {} konnte nicht geöffnet werden. Bitte die Datei in einem "
+                    "Browser öffnen.\n",
+                    Utf8FromPath(*handbook)));
     return false;
   }
   return true;

@@ -19,7 +19,8 @@ namespace {
 
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
   return out;
@@ -101,7 +102,9 @@ int Version(const wchar_t* file) {
   FreeLibrary(module);
   const size_t level = manifest.find("requestedExecutionLevel level=\"");
   std::printf("Ausfuehrungsebene=%s\n",
-              level == std::string::npos ? "" : manifest.substr(level + 31, manifest.find('"', level + 31) - level - 31).c_str());
+              level == std::string::npos
+                  ? ""
+                  : manifest.substr(level + 31, manifest.find('"', level + 31) - level - 31).c_str());
   return 0;
 }
 

@@ -29,10 +29,13 @@ TEST(Handbook, FoundBesideTheProgramOrInTheSharedDocFolder) {
   };
   const Case cases[] = {
       {"zip, installer, build folder", {"handbuch/handbuch.html"}, ".", "handbuch/handbuch.html"},
-      {"Debian package", {"usr/share/doc/nahtstein/handbuch/handbuch.html"}, "usr/bin",
+      {"Debian package",
+       {"usr/share/doc/nahtstein/handbuch/handbuch.html"},
+       "usr/bin",
        "usr/share/doc/nahtstein/handbuch/handbuch.html"},
       {"beside the program wins",
-       {"usr/bin/handbuch/handbuch.html", "usr/share/doc/nahtstein/handbuch/handbuch.html"}, "usr/bin",
+       {"usr/bin/handbuch/handbuch.html", "usr/share/doc/nahtstein/handbuch/handbuch.html"},
+       "usr/bin",
        "usr/bin/handbuch/handbuch.html"},
       {"a folder of that name is no handbook", {"handbuch/handbuch.html/x"}, ".", nullptr},
       {"another package's doc folder", {"usr/share/doc/other/handbuch/handbuch.html"}, "usr/bin", nullptr},
@@ -67,8 +70,8 @@ TEST(Handbook, OpensTheFileOrSaysWhatIsMissing) {
   EXPECT_FALSE(OpenHandbook(program, missing, open));
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(missing.Warnings(),
-            std::vector<std::string>{"Das Handbuch wurde nicht gefunden: " + (program / "handbuch" / "handbuch.html").string() +
-                                     " fehlt.\n"});
+            std::vector<std::string>{"Das Handbuch wurde nicht gefunden: " +
+                                     (program / "handbuch" / "handbuch.html").string() + " fehlt.\n"});
 
   Touch(program / "handbuch" / "handbuch.html");
   test::RecordingMessages found;

@@ -47,7 +47,7 @@ void AppendTrack(Bytes& o, const GleisRec& t) {
     Copy(o, t);
   }
   if (type == 6) o.str8(t.model().value_or(""));  // M
-  if (type == 11) {                             // K11
+  if (type == 11) {                               // K11
     o.u32(0);
     Copy(o, t);
     o.u16(static_cast<uint32_t>(t.endCount - 2));

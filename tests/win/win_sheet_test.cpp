@@ -133,9 +133,9 @@ TEST_F(MoveSheetTest, F1AndHilfeOpenTheHandbook) {
     Pump();
   };
   pressF1(Control(IDC_MOVE_X));
-  EXPECT_EQ(messages_.Warnings(),
-            std::vector<std::string>{"Das Handbuch wurde nicht gefunden: " + win::Utf8(handbook.wstring()) +
-                                     " fehlt.\n"});
+  EXPECT_EQ(
+      messages_.Warnings(),
+      std::vector<std::string>{"Das Handbuch wurde nicht gefunden: " + win::Utf8(handbook.wstring()) + " fehlt.\n"});
   EXPECT_TRUE(opened.empty());
 
   std::filesystem::create_directories(handbook.parent_path());
