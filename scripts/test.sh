@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets everything up, builds with warnings as errors, and runs all tests: the normal build's
-# suite, clang-tidy, the fuzz targets for a short while, the whole suite again under the
-# address and undefined-behaviour sanitizers, then the Windows build (MinGW-w64, 64 and 32
-# bits) with the suites of the toolkit-free layers and the tests of the Windows window under
-# Wine (on a virtual X display) and a comparison of every command's output with the Linux
-# binary.
+# Sets everything up, builds with warnings as errors, and runs all tests: the format of every
+# source, the normal build's suite, clang-tidy, the fuzz targets for a short while, the whole
+# suite again under the address and undefined-behaviour sanitizers, then the Windows build
+# (MinGW-w64, 64 and 32 bits) with the suites of the toolkit-free layers and the tests of the
+# Windows window under Wine (on a virtual X display) and a comparison of every command's
+# output with the Linux binary, and at the end the packages with their tests.
 #
+#   SKIP_FORMAT=1      leaves out the format check (scripts/format.sh --check)
 #   TIDY=all           clang-tidy over every source of src/ (scripts/tidy.sh)
 #   TIDY=changed       only over the sources changed since the main line (TIDY_BASE=rev: since
 #                      rev); the default on machines with fewer than 8 cores, where the whole
@@ -30,6 +31,9 @@ case "$tidy" in
 esac
 
 BUILD_DIR=build CMAKE_EXTRA="-DNAHTSTEIN_WERROR=ON" bash scripts/setup.sh
+if [ "${SKIP_FORMAT:-0}" != 1 ]; then
+  bash scripts/format.sh --check
+fi
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 # The speed table on small layouts: every command it times must succeed (times not checked).
 BUILD_DIR=build bash scripts/bench.sh --klein
