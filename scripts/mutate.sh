@@ -6,7 +6,7 @@
 # is 1 when a mistake went unnoticed or could no longer be applied.
 #
 #   scripts/mutate.sh [NAME-REGEX]     only the mistakes whose name matches
-#   BUILD_DIR=build (default), JOBS=4 (default), CTEST_ARGS="-L core" (default),
+#   BUILD_DIR=build (default), JOBS=4 (default), CTEST_ARGS="-LE gui" (default: every toolkit-free layer),
 #   MUTATIONS=scripts/mutations.txt (default): the list of mistakes
 #
 # A mistake whose text no longer occurs exactly once in its file (the code changed) is
@@ -15,7 +15,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 jobs=${JOBS:-4}
-read -r -a ctest_args <<<"${CTEST_ARGS:--L core}"
+read -r -a ctest_args <<<"${CTEST_ARGS:--LE gui}"
 filter=${1:-}
 list=${MUTATIONS:-scripts/mutations.txt}
 
