@@ -38,7 +38,7 @@ namespace nahtstein {
 // The calls as Windows names them, each with its own failure value (INVALID_HANDLE_VALUE,
 // FALSE, INVALID_FILE_ATTRIBUTES) and GetLastError for the reason.
 struct SystemCalls {
-  HANDLE (*CreateFileW)
+  HANDLE(*CreateFileW)
   (LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
    HANDLE templateFile);
   BOOL (*ReadFile)(HANDLE h, LPVOID buffer, DWORD size, LPDWORD got, LPOVERLAPPED overlapped);
@@ -48,7 +48,7 @@ struct SystemCalls {
   BOOL (*GetFileInformationByHandle)(HANDLE h, LPBY_HANDLE_FILE_INFORMATION info);
   DWORD (*GetFileAttributesW)(LPCWSTR path);
   BOOL (*SetFileAttributesW)(LPCWSTR path, DWORD attributes);
-  BOOL (*ReplaceFileW)
+  BOOL(*ReplaceFileW)
   (LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
   BOOL (*MoveFileExW)(LPCWSTR from, LPCWSTR to, DWORD flags);
   BOOL (*DeleteFileW)(LPCWSTR path);
@@ -60,10 +60,11 @@ struct SystemCalls {
 };
 
 // Every entry by name, for tests that replace them all.
-#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                                 \
-  X(CreateFileW)                                                                                                  \
-  X(ReadFile) X(WriteFile) X(FlushFileBuffers) X(CloseHandle) X(GetFileInformationByHandle) X(GetFileAttributesW) \
-      X(SetFileAttributesW) X(ReplaceFileW) X(MoveFileExW) X(DeleteFileW) X(CreateHardLinkW)                      \
+#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                     \
+  X(CreateFileW)                                                                                      \
+  X(ReadFile)                                                                                         \
+  X(WriteFile) X(FlushFileBuffers) X(CloseHandle) X(GetFileInformationByHandle) X(GetFileAttributesW) \
+      X(SetFileAttributesW) X(ReplaceFileW) X(MoveFileExW) X(DeleteFileW) X(CreateHardLinkW)          \
           X(GetFinalPathNameByHandleW) X(FindFirstFileW) X(FindNextFileW) X(FindClose)
 
 #else
@@ -93,10 +94,11 @@ struct SystemCalls {
   int (*closedir)(DIR* dir);
 };
 
-#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                               \
-  X(open)                                                                                                       \
-  X(close) X(read) X(write) X(fsync) X(fstat) X(stat) X(lstat) X(realpath) X(rename) X(link) X(unlink) X(flock) \
-      X(fchmod) X(fchown) X(listxattr) X(getxattr) X(fsetxattr) X(opendir) X(readdir) X(closedir)
+#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                                \
+  X(open)                                                                                                        \
+  X(close)                                                                                                       \
+  X(read) X(write) X(fsync) X(fstat) X(stat) X(lstat) X(realpath) X(rename) X(link) X(unlink) X(flock) X(fchmod) \
+      X(fchown) X(listxattr) X(getxattr) X(fsetxattr) X(opendir) X(readdir) X(closedir)
 
 #endif
 
