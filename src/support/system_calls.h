@@ -60,12 +60,26 @@ struct SystemCalls {
 };
 
 // Every entry by name, for tests that replace them all.
-#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                     \
-  X(CreateFileW)                                                                                      \
-  X(ReadFile)                                                                                         \
-  X(WriteFile) X(FlushFileBuffers) X(CloseHandle) X(GetFileInformationByHandle) X(GetFileAttributesW) \
-      X(SetFileAttributesW) X(ReplaceFileW) X(MoveFileExW) X(DeleteFileW) X(CreateHardLinkW)          \
-          X(GetFinalPathNameByHandleW) X(FindFirstFileW) X(FindNextFileW) X(FindClose)
+// One name a line: clang-format lays a list of macro calls out differently on each run.
+// clang-format off
+#define NAHTSTEIN_SYSTEM_CALLS(X) \
+  X(CreateFileW) \
+  X(ReadFile) \
+  X(WriteFile) \
+  X(FlushFileBuffers) \
+  X(CloseHandle) \
+  X(GetFileInformationByHandle) \
+  X(GetFileAttributesW) \
+  X(SetFileAttributesW) \
+  X(ReplaceFileW) \
+  X(MoveFileExW) \
+  X(DeleteFileW) \
+  X(CreateHardLinkW) \
+  X(GetFinalPathNameByHandleW) \
+  X(FindFirstFileW) \
+  X(FindNextFileW) \
+  X(FindClose)
+// clang-format on
 
 #else
 
@@ -94,11 +108,30 @@ struct SystemCalls {
   int (*closedir)(DIR* dir);
 };
 
-#define NAHTSTEIN_SYSTEM_CALLS(X)                                                                                \
-  X(open)                                                                                                        \
-  X(close)                                                                                                       \
-  X(read) X(write) X(fsync) X(fstat) X(stat) X(lstat) X(realpath) X(rename) X(link) X(unlink) X(flock) X(fchmod) \
-      X(fchown) X(listxattr) X(getxattr) X(fsetxattr) X(opendir) X(readdir) X(closedir)
+// clang-format off
+#define NAHTSTEIN_SYSTEM_CALLS(X) \
+  X(open) \
+  X(close) \
+  X(read) \
+  X(write) \
+  X(fsync) \
+  X(fstat) \
+  X(stat) \
+  X(lstat) \
+  X(realpath) \
+  X(rename) \
+  X(link) \
+  X(unlink) \
+  X(flock) \
+  X(fchmod) \
+  X(fchown) \
+  X(listxattr) \
+  X(getxattr) \
+  X(fsetxattr) \
+  X(opendir) \
+  X(readdir) \
+  X(closedir)
+// clang-format on
 
 #endif
 
