@@ -46,6 +46,12 @@ bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransacti
       messages.Warn(fmt::format("Die Anlage wurde gespeichert, die Sicherung {} aber nicht angelegt.\n",
                                 Utf8FromPath(transaction.BackupPath())));
       return true;
+    case Step::kHistory:
+      messages.Warn(HistoryFailedText(transaction, result.error, "Die Anlage wurde nicht verändert."));
+      return false;
+    case Step::kHistoryName:
+      messages.Warn(HistoryNotNamedText(transaction));
+      return true;
   }
   return false;
 }
@@ -62,6 +68,34 @@ class NoVisitor final : public LayoutVisitor {
 };
 
 }  // namespace
+
+std::string HistoryNotNamedText(const LayoutTransaction& transaction) {
+  return fmt::format("Die Anlage wurde gespeichert, ihr Schritt im Verlauf {} wird aber erst beim nächsten Lauf "
+                     "eingetragen.\n",
+                     Utf8FromPath(transaction.HistoryPaths().folder));
+}
+
+std::string HistoryFailedText(const LayoutTransaction& transaction, FileError error, std::string_view unchanged) {
+  const std::string folder = Utf8FromPath(transaction.HistoryPaths().folder);
+  switch (transaction.Trouble()) {
+    case LayoutTransaction::HistoryTrouble::kNotAFolder:
+      return fmt::format(
+          "An der Stelle des Verlaufs {} steht kein Ordner (eine Verknüpfung oder eine Datei)! Die Operation wurde "
+          "nicht ausgeführt; bitte diesen Eintrag entfernen.\n",
+          folder);
+    case LayoutTransaction::HistoryTrouble::kDamaged:
+      return fmt::format(
+          "Der Verlauf {} ist beschädigt: {} kann nicht gelesen werden! Die Operation wurde nicht ausgeführt; bitte "
+          "den Ordner umbenennen oder entfernen (die Fassungen darin sind gewöhnliche Anlagen).\n",
+          folder, Utf8FromPath(transaction.HistoryPaths().index));
+    case LayoutTransaction::HistoryTrouble::kNone:
+      break;
+  }
+  if (error == FileError::kDiskFull)
+    return fmt::format("Der Verlauf {} konnte nicht geschrieben werden: der Datenträger ist voll. {}\n", folder,
+                       unchanged);
+  return fmt::format("Der Verlauf {} konnte nicht fortgeführt werden. {}\n", folder, unchanged);
+}
 
 std::string OperationDoneText(const PageResult& result) {
   std::string text(kOperationDone);
@@ -101,7 +135,8 @@ bool BeginLayoutTransaction(LayoutTransaction& transaction, const std::string& p
 PageResult RunPageOperation(const std::string& path, Messages& messages, const PageChange& change,
                             const CycleSettings& settings) {
   const std::filesystem::path file = PathFromUtf8(path);
-  LayoutTransaction transaction(settings.calls ? *settings.calls : RealSystemCalls());
+  LayoutTransaction transaction(settings.calls ? *settings.calls : RealSystemCalls(),
+                                settings.dryRun ? DryRun::kYes : DryRun::kNo);
   if (!BeginLayoutTransaction(transaction, path, messages)) return {};
   AnlageDoc doc;
   // The contents as read stamp the backup, if one is kept.
@@ -117,10 +152,14 @@ PageResult RunPageOperation(const std::string& path, Messages& messages, const P
   // the run then counts as a change.
   std::string report = ChangeReport(file, loaded, doc).value_or(std::string());
 
-  // A run that changed nothing keeps the backup of the last real change.
-  const auto keep =
-      settings.keepBackup && report != kNoChange ? LayoutTransaction::Keep::kBackup : LayoutTransaction::Keep::kNothing;
-  if (!ReportCommit(transaction.Commit(doc.Contents(), keep), transaction, path, messages)) return {};
+  // A run that changed nothing keeps the backup and the history of the last real change.
+  using Keep = LayoutTransaction::Keep;
+  Keep keep = Keep::kNothing;
+  if (settings.keepBackup && report != kNoChange) keep = settings.historySteps > 0 ? Keep::kHistory : Keep::kBackup;
+  HistoryStep step;
+  step.report = report;
+  step.limit = settings.historySteps;
+  if (!ReportCommit(transaction.Commit(doc.Contents(), keep, step), transaction, path, messages)) return {};
   return {true, std::move(report)};
 }
 

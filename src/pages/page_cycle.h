@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "operations/strand.h"
+#include "support/history.h"
 
 namespace nahtstein {
 
@@ -14,14 +16,24 @@ class AnlageDoc;
 class LayoutTransaction;
 class Messages;
 struct SystemCalls;
+enum class FileError;
 
 // How the apply cycle runs: set for the whole program run by the front end (from
-// --keine-sicherung, the window's "Sicherung anlegen") and handed to every cycle.
+// --keine-sicherung, --verlauf-schritte, --probelauf, the window's "Sicherung anlegen" and
+// "Verlauf") and handed to every cycle.
 struct CycleSettings {
+  // The backup and the step in the history: off, a run keeps neither.
   bool keepBackup = true;
   // The file-system calls the cycle makes (support/system_calls.h); the system's own when
   // none. Tests hand in a table that fails calls or plays another program.
   const SystemCalls* calls = nullptr;
+  // The most steps the history keeps after a change, the oldest dropped first
+  // (support/history.h); 0: no history, the backup only (a history kept before stays as it
+  // is, and undo puts the backup back).
+  unsigned historySteps = kDefaultHistorySteps;
+  // Everything a real run does and prints, but no file is changed: the layout, its backup,
+  // its history and a list stay as they are.
+  bool dryRun = false;
 };
 
 // The layout every page operation loads and saves. Set at start-up from the first
@@ -49,8 +61,9 @@ using PageChange = std::function<bool(AnlageDoc&)>;
 // transaction (support/layout_transaction.h): it holds the layout's lock, so that a second
 // cycle on the same layout (another window, another command) waits for this one; the file is
 // replaced only while it is still the one that was loaded; and before a change is saved,
-// the layout's previous version becomes its backup (support/backup.h) unless that is
-// switched off. A run that changed nothing keeps the backup there is.
+// the layout's previous version becomes its backup (support/backup.h) and the change a step
+// of its history (support/history.h) unless that is switched off. A run that changed
+// nothing keeps the backup and the history as they are.
 PageResult RunPageOperation(const std::string& path, Messages& messages, const PageChange& change,
                             const CycleSettings& settings = {});
 
@@ -61,6 +74,12 @@ bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages)
 // Begins the layout transaction of a save cycle on the layout at path (UTF-8); false after a
 // message when another cycle holds its lock too long or the lock cannot be taken.
 bool BeginLayoutTransaction(LayoutTransaction& transaction, const std::string& path, Messages& messages);
+
+// Says why a commit that keeps the history did not: the folder, its index, no room.
+// unchanged ends the text ("Die Anlage wurde nicht verändert.").
+std::string HistoryFailedText(const LayoutTransaction& transaction, FileError error, std::string_view unchanged);
+// The layout is in place, its step in the history left for the next run to enter.
+std::string HistoryNotNamedText(const LayoutTransaction& transaction);
 
 // "Operation ausgeführt." and, on a line of its own, what the run changed.
 std::string OperationDoneText(const PageResult& result);

@@ -116,6 +116,7 @@ FileError ReplaceFile(const fs::path& path, const FileContents& contents, const 
   if (const FileError e = replacement.Begin(path, options.expected, options.followLink); e != FileError::kNone)
     return e;
   if (const FileError e = replacement.Write(contents); e != FileError::kNone) return e;
+  if (options.dryRun) return FileError::kNone;  // the replacement removes its new file
   return replacement.Commit(options.expected);
 }
 

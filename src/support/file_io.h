@@ -108,6 +108,9 @@ struct ReplaceOptions {
   // linked), false replaces the link itself and never writes through it (our own files).
   bool followLink = true;
   const SystemCalls* calls = nullptr;  // the system's own when none
+  // Writes and flushes the new file as for a replacement and removes it again: the result
+  // says whether the replacement would have succeeded, and the file stays as it is.
+  bool dryRun = false;
 };
 
 // Replaces (or creates) the file with data. A read-only existing file is refused. The
@@ -191,6 +194,22 @@ FileError RenameFile(const std::filesystem::path& from, const std::filesystem::p
 FileError SyncFolder(const std::filesystem::path& folder, const SystemCalls& calls = RealSystemCalls());
 // Removes the file (a link itself, not what it points to); false when it could not.
 bool RemoveFile(const std::filesystem::path& path, const SystemCalls& calls = RealSystemCalls());
+
+// What stands at a name, never looked at through a link: a link (Windows: a reparse point)
+// is kOther, as are FIFOs, devices and names that cannot be asked about.
+enum class EntryKind { kNone, kFile, kFolder, kOther };
+EntryKind KindOf(const std::filesystem::path& path, const SystemCalls& calls = RealSystemCalls());
+// Makes a folder of our own (hidden on Windows; the name gives that elsewhere). kCantOpen
+// when it cannot be made (also when something stands at the name already), kDiskFull for
+// want of room.
+FileError MakeFolder(const std::filesystem::path& path, const SystemCalls& calls = RealSystemCalls());
+// Removes the folder when it is empty; false when it could not.
+bool RemoveFolder(const std::filesystem::path& path, const SystemCalls& calls = RealSystemCalls());
+// The names in the folder ("." and ".." left out); false when it cannot be listed.
+bool ListFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path::string_type>& names,
+                const SystemCalls& calls = RealSystemCalls());
+// The time a stamp's file was last written, in seconds since 1970 (UTC).
+int64_t UnixSecondsOf(const FileStamp& stamp);
 
 // The advisory lock of one layout for a whole load-operate-save cycle, shared by every
 // Nahtstein process (command line and GUI). Two locks, taken in this order:

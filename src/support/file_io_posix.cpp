@@ -332,6 +332,41 @@ void RemoveStaleTemporariesOf(const fs::path& path, const SystemCalls& calls) {
   for (const fs::path& p : stale) RemoveFile(p, calls);
 }
 
+// --- Folders -------------------------------------------------------------------------------
+
+EntryKind KindOf(const fs::path& path, const SystemCalls& calls) {
+  struct stat st {};
+  if (calls.lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? EntryKind::kNone : EntryKind::kOther;
+  if (S_ISREG(st.st_mode)) return EntryKind::kFile;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
+  return EntryKind::kOther;
+}
+
+FileError MakeFolder(const fs::path& path, const SystemCalls& calls) {
+  // The umask decides who may look in, as for the layout's own folder.
+  if (calls.mkdir(path.c_str(), 0777) == 0) return FileError::kNone;
+  return errno == ENOSPC || errno == EDQUOT ? FileError::kDiskFull : FileError::kCantOpen;
+}
+
+bool RemoveFolder(const fs::path& path, const SystemCalls& calls) { return calls.rmdir(path.c_str()) == 0; }
+
+bool ListFolder(const fs::path& folder, std::vector<fs::path::string_type>& names, const SystemCalls& calls) {
+  names.clear();
+  DIR* dir = calls.opendir(folder.c_str());
+  if (!dir) return false;
+  errno = 0;
+  while (const struct dirent* entry = calls.readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+    errno = 0;
+  }
+  const bool complete = errno == 0;
+  calls.closedir(dir);
+  return complete;
+}
+
+int64_t UnixSecondsOf(const FileStamp& stamp) { return stamp.modified / 1000000000; }
+
 // --- The lock ------------------------------------------------------------------------------
 
 FileError LayoutLock::Acquire(const fs::path& layout, std::chrono::milliseconds wait) {

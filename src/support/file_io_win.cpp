@@ -343,6 +343,51 @@ void RemoveStaleTemporariesOf(const fs::path& path, const SystemCalls& calls) {
   for (const fs::path& p : stale) RemoveFile(p, calls);
 }
 
+// --- Folders -------------------------------------------------------------------------------
+
+EntryKind KindOf(const fs::path& path, const SystemCalls& calls) {
+  const DWORD attrs = calls.GetFileAttributesW(path.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) {
+    const DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? EntryKind::kNone : EntryKind::kOther;
+  }
+  if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kOther;
+  return attrs & FILE_ATTRIBUTE_DIRECTORY ? EntryKind::kFolder : EntryKind::kFile;
+}
+
+FileError MakeFolder(const fs::path& path, const SystemCalls& calls) {
+  if (!calls.CreateDirectoryW(path.c_str(), nullptr)) {
+    const DWORD e = GetLastError();
+    return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? FileError::kDiskFull : FileError::kCantOpen;
+  }
+  // The leading dot hides it on Linux only; Explorer asks for the attribute.
+  calls.SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  return FileError::kNone;
+}
+
+bool RemoveFolder(const fs::path& path, const SystemCalls& calls) { return calls.RemoveDirectoryW(path.c_str()) != FALSE; }
+
+bool ListFolder(const fs::path& folder, std::vector<fs::path::string_type>& names, const SystemCalls& calls) {
+  names.clear();
+  WIN32_FIND_DATAW found;
+  HANDLE find = calls.FindFirstFileW((folder / L"*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool complete = true;
+  for (;;) {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+    if (!calls.FindNextFileW(find, &found)) {
+      complete = GetLastError() == ERROR_NO_MORE_FILES;
+      break;
+    }
+  }
+  calls.FindClose(find);
+  return complete;
+}
+
+// FILETIME: 100-nanosecond units since 1601.
+int64_t UnixSecondsOf(const FileStamp& stamp) { return (stamp.modified - 116444736000000000LL) / 10000000; }
+
 // --- The lock ------------------------------------------------------------------------------
 
 FileError LayoutLock::Acquire(const fs::path& layout, std::chrono::milliseconds wait) {

@@ -3,6 +3,7 @@ nahtstein_layer(NAME support PUBLIC_LIBS fmt::fmt SOURCES
   file_io.cpp
   file_io_posix.cpp
   file_io_win.cpp
+  history.cpp
   host_dir.cpp
   large_blocks.cpp
   ini_file.cpp

@@ -57,6 +57,8 @@ struct SystemCalls {
   HANDLE (*FindFirstFileW)(LPCWSTR pattern, LPWIN32_FIND_DATAW found);
   BOOL (*FindNextFileW)(HANDLE find, LPWIN32_FIND_DATAW found);
   BOOL (*FindClose)(HANDLE find);
+  BOOL (*CreateDirectoryW)(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
+  BOOL (*RemoveDirectoryW)(LPCWSTR path);
 };
 
 // Every entry by name, for tests that replace them all.
@@ -78,7 +80,9 @@ struct SystemCalls {
   X(GetFinalPathNameByHandleW) \
   X(FindFirstFileW) \
   X(FindNextFileW) \
-  X(FindClose)
+  X(FindClose) \
+  X(CreateDirectoryW) \
+  X(RemoveDirectoryW)
 // clang-format on
 
 #else
@@ -106,6 +110,8 @@ struct SystemCalls {
   DIR* (*opendir)(const char* path);
   struct dirent* (*readdir)(DIR* dir);
   int (*closedir)(DIR* dir);
+  int (*mkdir)(const char* path, mode_t mode);
+  int (*rmdir)(const char* path);
 };
 
 // clang-format off
@@ -130,7 +136,9 @@ struct SystemCalls {
   X(fsetxattr) \
   X(opendir) \
   X(readdir) \
-  X(closedir)
+  X(closedir) \
+  X(mkdir) \
+  X(rmdir)
 // clang-format on
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -38,6 +39,8 @@ const SystemCalls& RealSystemCalls() {
       [](const char* path) { return ::opendir(path); },
       [](DIR* dir) { return ::readdir(dir); },
       [](DIR* dir) { return ::closedir(dir); },
+      [](const char* path, mode_t mode) { return ::mkdir(path, mode); },
+      [](const char* path) { return ::rmdir(path); },
   };
   return calls;
 }

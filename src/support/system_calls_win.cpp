@@ -35,6 +35,8 @@ const SystemCalls& RealSystemCalls() {
       [](LPCWSTR pattern, LPWIN32_FIND_DATAW found) { return ::FindFirstFileW(pattern, found); },
       [](HANDLE find, LPWIN32_FIND_DATAW found) { return ::FindNextFileW(find, found); },
       [](HANDLE find) { return ::FindClose(find); },
+      [](LPCWSTR path, LPSECURITY_ATTRIBUTES security) { return ::CreateDirectoryW(path, security); },
+      [](LPCWSTR path) { return ::RemoveDirectoryW(path); },
   };
   return calls;
 }
