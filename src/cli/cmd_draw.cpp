@@ -33,8 +33,10 @@ bool SamePath(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec);
 }
 
-bool WritePicture(const std::string& path, const std::string& svg, Messages& messages) {
-  switch (WriteWholeFile(PathFromUtf8(path), std::vector<uint8_t>(svg.begin(), svg.end()))) {
+bool WritePicture(const std::string& path, const std::string& svg, Messages& messages, bool dryRun) {
+  ReplaceOptions options;
+  options.dryRun = dryRun;
+  switch (ReplaceFile(PathFromUtf8(path), std::vector<uint8_t>(svg.begin(), svg.end()), options)) {
     case FileError::kNone:
       return true;
     case FileError::kCantOpen:
@@ -88,7 +90,7 @@ int Draw(CliContext& ctx, const DrawFields& f) {
   }
   const Scene scene = BuildScene(doc);
   const std::string title = Utf8FromPath(PathFromUtf8(layout).filename());
-  if (!WritePicture(f.svg, WriteSvg(scene, overlay, title), ctx.messages)) return kExitFailed;
+  if (!WritePicture(f.svg, WriteSvg(scene, overlay, title), ctx.messages, ctx.state.cycle.dryRun)) return kExitFailed;
   return kExitOk;
 }
 

@@ -59,8 +59,13 @@ void RegisterRollmaterial(CLI::App& app, CliContext& ctx);
 void RegisterBearbeiten(CLI::App& app, CliContext& ctx);
 void RegisterBild(CLI::App& app, CliContext& ctx);
 void RegisterRueckgaengig(CLI::App& app, CliContext& ctx);
-// "--keine-sicherung" for a command that writes the layout: no backup for this run's cycle.
-void AddNoBackupFlag(CLI::App& sub, CliContext& ctx);
+void RegisterWiederherstellen(CLI::App& app, CliContext& ctx);
+void RegisterVerlauf(CLI::App& app, CliContext& ctx);
+// The options of a command that writes the layout: "--keine-sicherung" (no backup and no
+// step in the history), "--verlauf-schritte N" and "--probelauf".
+void AddWritingOptions(CLI::App& sub, CliContext& ctx);
+// "--probelauf": the run does and prints everything, but writes nothing.
+void AddDryRunFlag(CLI::App& sub, CliContext& ctx);
 
 // The exit status of a page's apply cycle, after "Operation ausgeführt." and its report
 // when it succeeded.

@@ -46,9 +46,20 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   RegisterInfo(app, ctx);
   RegisterBearbeiten(app, ctx);
   RegisterBild(app, ctx);
-  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
-    if (sub->get_name() != "info") AddNoBackupFlag(*sub, ctx);
+  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+    if (sub->get_name() == "info") continue;
+    if (sub->get_name() == "bild") {
+      // Writes only its picture: no backup to keep (the option is taken, as it always was).
+      sub->add_flag_callback(
+          "--keine-sicherung", [] {}, "ohne Wirkung: das Bild ist keine Anlage");
+      AddDryRunFlag(*sub, ctx);
+      continue;
+    }
+    AddWritingOptions(*sub, ctx);
+  }
   RegisterRueckgaengig(app, ctx);
+  RegisterWiederherstellen(app, ctx);
+  RegisterVerlauf(app, ctx);
 
   RefuseOptionsAsValues(app);
   UseUtf8Console();

@@ -175,6 +175,7 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
   const std::string text = FormatImmoList(doc, ImmoListSeparator(*path));
   ReplaceOptions options;
   options.calls = settings.calls;
+  options.dryRun = settings.dryRun;
   switch (ReplaceFile(
       PathFromUtf8(*path),
       [&text](ByteSink& sink) { return sink.Put(reinterpret_cast<const uint8_t*>(text.data()), text.size()); },

@@ -16,6 +16,7 @@
 #include "document/anlage_doc.h"
 #include "pages/page_cycle.h"
 #include "support/backup.h"
+#include "support/history.h"
 #include "support/host_dir.h"
 #include "testkit/recording_messages.h"
 #include "testkit/run_cli.h"
@@ -66,9 +67,11 @@ TEST_F(CliSave, TwoSavesStartedTogetherKeepBothChanges) {
   const Pos3 now = FirstTrackStart();
   EXPECT_EQ(now.x, start.x + kRounds * 100);
   EXPECT_EQ(now.y, start.y + kRounds * 100);
-  // No temporary or lock file is left; the backup of the last save stays beside the layout.
+  // No temporary or lock file is left; the backup of the last save and the history stay
+  // beside the layout.
   for (const auto& e : fs::directory_iterator(dir.path()))
-    EXPECT_TRUE(e.path() == layout || e.path() == BackupPathFor(layout) || e.path() == BackupRecordPathFor(layout))
+    EXPECT_TRUE(e.path() == layout || e.path() == BackupPathFor(layout) || e.path() == BackupRecordPathFor(layout) ||
+                e.path() == HistoryFilesBeside(layout).folder)
         << e.path();
 }
 
@@ -102,8 +105,7 @@ TEST_F(CliSave, AListOrAPictureAimedAtALayoutIsRefused) {
   fs::copy_file(test::SourceDir() / "examples" / "demo2.anl", renamed);
   ASSERT_EQ(RunCli(Verschieben(layout, {"--gleise", "--x", "1"})).exitCode, 0);  // makes meine.anl.bak
   const fs::path backup = BackupPathFor(layout);
-  std::map<fs::path, std::vector<uint8_t>> before;
-  for (const auto& e : fs::directory_iterator(dir.path())) before[e.path()] = test::ReadBytes(e.path());
+  const auto before = test::FolderContents(dir.path());
   for (const fs::path& target : {layout, other, renamed, backup}) {
     SCOPED_TRACE(target.string());
     const auto list = RunCli(
@@ -117,9 +119,7 @@ TEST_F(CliSave, AListOrAPictureAimedAtALayoutIsRefused) {
     EXPECT_EQ(picture.exitCode, 2);
     EXPECT_EQ(picture.err, "--svg " + target.string() + ": das Bild würde eine Anlage überschreiben.\n");
   }
-  std::map<fs::path, std::vector<uint8_t>> after;
-  for (const auto& e : fs::directory_iterator(dir.path())) after[e.path()] = test::ReadBytes(e.path());
-  EXPECT_TRUE(after == before);
+  EXPECT_TRUE(test::FolderContents(dir.path()) == before);
 }
 
 // A cycle that another one holds too long gives up with a message and writes nothing.

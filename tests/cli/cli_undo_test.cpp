@@ -1,4 +1,6 @@
-// The backup kept before every save and "rueckgaengig", end to end on the demo layout.
+// The backup kept before every save and "rueckgaengig" from it, end to end on the demo
+// layout: with the history switched off (--verlauf-schritte 0), undo works from the backup
+// alone, as it does for a layout without a history.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -25,12 +27,13 @@ class CliUndo : public ::testing::Test {
     fs::copy_file(test::DemoLayout(), layout);
   }
   test::CliResult Move(const std::string& x, std::vector<std::string> more = {}) {
-    std::vector<std::string> a = {
-        "verschieben", layout.string(), "--ubek-dir", test::DemoHost().string(), "--immobilien", "--x", x};
+    std::vector<std::string> a = {"verschieben", layout.string(),  "--ubek-dir", test::DemoHost().string(),
+                                  "--immobilien", "--x",           x,           "--verlauf-schritte",
+                                  "0"};
     a.insert(a.end(), more.begin(), more.end());
     return RunCli(a);
   }
-  test::CliResult Undo() { return RunCli({"rueckgaengig", layout.string()}); }
+  test::CliResult Undo() { return RunCli({"rueckgaengig", layout.string(), "--verlauf-schritte", "0"}); }
   std::set<std::string> Files() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
@@ -151,8 +154,9 @@ TEST_F(CliUndo, FullDiskDuringTheBackupLeavesTheLayoutAndFails) {
   const fs::path full = dir / "demo-vollplatte.anl";
   fs::copy_file(layout, full);
   const std::string env = std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + NAHTSTEIN_DISK_FULL_SHIM;
-  const auto r =
-      RunCli({"verschieben", full.string(), "--ubek-dir", test::DemoHost().string(), "--immobilien", "--x", "1"}, env);
+  const auto r = RunCli({"verschieben", full.string(), "--ubek-dir", test::DemoHost().string(), "--immobilien", "--x",
+                         "1", "--verlauf-schritte", "0"},
+                        env);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Die Sicherung " + full.string() +
@@ -167,13 +171,14 @@ TEST_F(CliUndo, WithoutHardLinksTheBackupIsCopied) {
   fs::copy_file(layout, copied);
   fs::remove(layout);
   const std::string env = std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + NAHTSTEIN_DISK_FULL_SHIM;
-  auto r = RunCli({"verschieben", copied.string(), "--ubek-dir", test::DemoHost().string(), "--immobilien", "--x", "1"},
+  auto r = RunCli({"verschieben", copied.string(), "--ubek-dir", test::DemoHost().string(), "--immobilien", "--x", "1",
+                   "--verlauf-schritte", "0"},
                   env);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<uint8_t> moved = Bytes(copied);
   EXPECT_TRUE(test::SameBytes(Bytes(fs::path(copied) += ".bak"), original));
   EXPECT_EQ(fs::hard_link_count(fs::path(copied) += ".bak"), 1u);  // a copy, not a link
-  r = RunCli({"rueckgaengig", copied.string()}, env);
+  r = RunCli({"rueckgaengig", copied.string(), "--verlauf-schritte", "0"}, env);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(test::SameBytes(Bytes(copied), original));
   EXPECT_TRUE(test::SameBytes(Bytes(fs::path(copied) += ".bak"), moved));

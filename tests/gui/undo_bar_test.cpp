@@ -38,10 +38,11 @@ TEST_F(UndoBarTest, RueckgaengigPutsThePreviousVersionBack) {
   h_.messages.clear();
   Click(bar_->undoButton());
   EXPECT_EQ(h_.messages.Texts(Recorded::kInfo),
-            std::vector<std::string>{
-                "Operation ausgeführt.\nVorige Fassung zurückgeholt; die ersetzte ist jetzt die Sicherung."});
+            std::vector<std::string>{"Operation ausgeführt.\nSchritt 1 rückgängig gemacht (25 Gleise und 2 Immobilien um "
+                                     "(1,00 | 0,00 | 0,00) m verschoben); die Anlage ist jetzt die Ausgangsfassung des "
+                                     "Verlaufs."});
   EXPECT_EQ(ReadBytes(layout_), original_);
-  Click(bar_->undoButton());
+  Click(bar_->redoButton());
   EXPECT_EQ(ReadBytes(layout_), moved);
 }
 

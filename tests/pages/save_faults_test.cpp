@@ -16,6 +16,7 @@
 #include "pages/undo_page.h"
 #include "support/backup.h"
 #include "support/file_io.h"
+#include "support/history.h"
 #include "testkit/fault_calls.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
@@ -91,9 +92,26 @@ class SaveFaults : public ::testing::Test {
       allowed.insert(fs::path(failed->path).filename().string());
     if (const auto record = ReadBackupRecord(layout); record && record->aside)
       allowed.insert(TemporaryPathFor(BackupPathFor(layout), record->aside->pid, record->aside->n).filename().string());
+    const HistoryFiles history = HistoryFilesBeside(layout);
+    allowed.insert(history.folder.filename().string());
     std::set<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.path()))
       if (!allowed.count(e.path().filename().string())) left.insert(e.path().filename().string());
+    if (!fs::is_directory(history.folder)) return left;
+    // In the history's folder: its index, the versions it names, and the next index that a
+    // step whose rename failed leaves for the next run.
+    std::set<std::string> kept = {history.index.filename().string(), history.pending.filename().string()};
+    if (const FaultCalls::Call* failed = faults ? faults->Failed() : nullptr)
+      kept.insert(fs::path(failed->path).filename().string());
+    for (const fs::path& named : {history.index, history.pending}) {
+      if (!fs::exists(named)) continue;
+      const std::vector<uint8_t> text = test::ReadBytes(named);
+      if (const auto index = ParseHistoryIndex(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())))
+        for (const HistoryEntry& e : index->entries) kept.insert(history.Version(e.file).filename().string());
+    }
+    for (const auto& e : fs::directory_iterator(history.folder))
+      if (!kept.count(e.path().filename().string()))
+        left.insert(history.folder.filename().string() + "/" + e.path().filename().string());
     return left;
   }
 
@@ -102,6 +120,14 @@ class SaveFaults : public ::testing::Test {
     test::RecordingMessages msgs;
     EXPECT_TRUE(UndoLastChange(layout.string(), msgs)) << (msgs.Warnings().empty() ? "" : msgs.Warnings()[0]);
     EXPECT_TRUE(test::ReadBytes(layout) == expected);
+  }
+
+  // After an undo (undone), redo must bring back redone; else undo must bring back undone.
+  void ExpectStepGives(bool undone, const std::vector<uint8_t>& redone, const std::vector<uint8_t>& previous) {
+    if (!undone) return ExpectUndoGives(previous);
+    test::RecordingMessages msgs;
+    EXPECT_TRUE(RedoPage(layout.string(), 1, msgs).ok) << (msgs.Warnings().empty() ? "" : msgs.Warnings()[0]);
+    EXPECT_TRUE(test::ReadBytes(layout) == redone);
   }
 
   // Fails the first call of a run, then the second, and so on until a run makes fewer calls
@@ -158,8 +184,8 @@ TEST_F(SaveFaults, EveryFailingCallOfAnUndoLeavesTheOldOrTheNewPair) {
     EXPECT_TRUE(now == O || now == P);
     EXPECT_TRUE(!ok || now == P);
     EXPECT_EQ(Leftovers(&faults), std::set<std::string>{});
-    // Undone, the next undo redoes; not undone, it undoes.
-    ExpectUndoGives(now == P ? O : P);
+    // Undone, it can be redone; not undone, it can be undone.
+    ExpectStepGives(now == P, O, P);
     return ok;
   });
 }
@@ -251,8 +277,9 @@ TEST_F(SaveFaults, ARunKilledAtAnyMomentLeavesAUsablePair) {
       ASSERT_TRUE(killed || WEXITSTATUS(status) == 0);
       const std::vector<uint8_t> now = test::ReadBytes(layout);
       ASSERT_TRUE(now == O || now == after);
-      // Undo gives the version before the one in place; undoing a redo gives it back.
-      ExpectUndoGives(now == O ? P : O);
+      // The history goes on from the version in place: back from O or N, forward again
+      // from P.
+      ExpectStepGives(now == P, O, now == O ? P : O);
       ASSERT_TRUE(Move());
       EXPECT_EQ(Leftovers(), std::set<std::string>{});
       if (HasFailure() || !killed) break;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,20 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
 inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every file below dir (hidden ones and those in folders included) by its path relative to
+// dir, with its bytes; a folder by its path with a trailing "/" and no bytes.
+inline std::map<std::string, std::vector<uint8_t>> FolderContents(const std::filesystem::path& dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = std::filesystem::relative(e.path(), dir).generic_string();
+    if (e.is_directory() && !e.is_symlink())
+      files[name + "/"] = {};
+    else
+      files[name] = ReadBytes(e.path());
+  }
+  return files;
 }
 
 }  // namespace nahtstein::test
