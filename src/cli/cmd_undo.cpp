@@ -58,8 +58,8 @@ void RegisterRueckgaengig(CLI::App& app, CliContext& ctx) {
 
 void RegisterWiederherstellen(CLI::App& app, CliContext& ctx) {
   auto steps = std::make_shared<unsigned>(1);
-  auto* sub = app.add_subcommand("wiederherstellen",
-                                 "geht im Verlauf der Anlage rückgängig gemachte Schritte wieder vor");
+  auto* sub =
+      app.add_subcommand("wiederherstellen", "geht im Verlauf der Anlage rückgängig gemachte Schritte wieder vor");
   AddLayoutArgument(*sub, ctx);
   AddStepsOption(*sub, *steps, "so viele Schritte vor (Vorgabe 1)");
   AddHistoryStepsOption(*sub, ctx);
@@ -84,8 +84,9 @@ void RegisterVerlauf(CLI::App& app, CliContext& ctx) {
         ctx.messages.Info(fmt::format("Die Anlage {} hat noch keinen Verlauf.", ctx.state.currentLayoutPath));
         return kExitOk;
       }
+      // One line a version; the box's text ends without a newline of its own, as every other.
       std::string text;
-      for (const HistoryLine& line : overview->lines) text += FormatHistoryLine(line) + "\n";
+      for (const HistoryLine& line : overview->lines) text += (text.empty() ? "" : "\n") + FormatHistoryLine(line);
       ctx.messages.Info(text);
       return kExitOk;
     };

@@ -70,9 +70,10 @@ class NoVisitor final : public LayoutVisitor {
 }  // namespace
 
 std::string HistoryNotNamedText(const LayoutTransaction& transaction) {
-  return fmt::format("Die Anlage wurde gespeichert, ihr Schritt im Verlauf {} wird aber erst beim nächsten Lauf "
-                     "eingetragen.\n",
-                     Utf8FromPath(transaction.HistoryPaths().folder));
+  return fmt::format(
+      "Die Anlage wurde gespeichert, ihr Schritt im Verlauf {} wird aber erst beim nächsten Lauf "
+      "eingetragen.\n",
+      Utf8FromPath(transaction.HistoryPaths().folder));
 }
 
 std::string HistoryFailedText(const LayoutTransaction& transaction, FileError error, std::string_view unchanged) {

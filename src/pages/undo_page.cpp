@@ -75,8 +75,8 @@ PageResult UndoFromBackup(LayoutTransaction& transaction, const ContentStamp& cu
   const std::string backupText = Utf8FromPath(transaction.BackupPath());
   // The backup is read once: its bytes are what is put back.
   std::vector<uint8_t> previous;
-  if (!transaction.Record() || ReadWholeFile(transaction.BackupSource(), previous, nullptr,
-                                             transaction.Calls()) != FileError::kNone) {
+  if (!transaction.Record() ||
+      ReadWholeFile(transaction.BackupSource(), previous, nullptr, transaction.Calls()) != FileError::kNone) {
     messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n", layoutPath,
                               backupText));
     return {};
@@ -123,8 +123,7 @@ std::string MovedText(const LayoutTransaction::HistoryView& view, size_t from, s
     return text + fmt::format("Schritte {} bis {} rückgängig gemacht; die Anlage ist jetzt {}.",
                               view.entries[to + 1].step, undone.step, VersionName(target.step));
   }
-  if (to - from == 1)
-    return text + fmt::format("Schritt {} wiederhergestellt ({}).", target.step, ShownReport(target));
+  if (to - from == 1) return text + fmt::format("Schritt {} wiederhergestellt ({}).", target.step, ShownReport(target));
   return text + fmt::format("Schritte {} bis {} wiederhergestellt; die Anlage ist jetzt {}.",
                             view.entries[from + 1].step, target.step, VersionName(target.step));
 }
@@ -216,9 +215,9 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
   std::vector<uint8_t> bytes;
   if (KindOf(file, calls) != EntryKind::kFile || ReadWholeFile(file, bytes, nullptr, calls) != FileError::kNone ||
       StampOfBytes(bytes) != target.stamp) {
-    messages.Warn(fmt::format(
-        "Die Fassung nach Schritt {} fehlt im Verlauf oder wurde verändert ({}). Nichts wurde verändert.\n",
-        target.step, Utf8FromPath(file)));
+    messages.Warn(
+        fmt::format("Die Fassung nach Schritt {} fehlt im Verlauf oder wurde verändert ({}). Nichts wurde verändert.\n",
+                    target.step, Utf8FromPath(file)));
     return {};
   }
   HistoryStep step;
@@ -277,9 +276,9 @@ std::optional<HistoryOverview> ReadHistoryPage(const std::string& layoutPath, Me
   }
   for (size_t i = index->entries.size(); i-- > 0;) {
     using State = HistoryLine::State;
-    const State state = i > index->current ? State::kUndone
+    const State state = i > index->current                     ? State::kUndone
                         : i == index->current && !view.takenIn ? State::kCurrent
-                                                                : State::kKept;
+                                                               : State::kKept;
     overview.lines.push_back(LineOf(index->entries[i], state));
   }
   if (settings.historySteps == 0) return overview;
@@ -311,8 +310,8 @@ bool FromBar(const AppState& state, Direction direction, unsigned steps, Message
     messages.Warn("Bitte zuerst eine Anlage wählen (Verbinden, „Anlage1“).\n");
     return false;
   }
-  const PageResult result = GoThroughHistory(state.currentLayoutPath, direction, std::max(steps, 1u), messages,
-                                             state.cycle);
+  const PageResult result =
+      GoThroughHistory(state.currentLayoutPath, direction, std::max(steps, 1u), messages, state.cycle);
   if (result) messages.Info(OperationDoneText(result));
   return result.ok;
 }

@@ -336,7 +336,8 @@ void RemoveStaleTemporariesOf(const fs::path& path, const SystemCalls& calls) {
 
 EntryKind KindOf(const fs::path& path, const SystemCalls& calls) {
   struct stat st {};
-  if (calls.lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? EntryKind::kNone : EntryKind::kOther;
+  if (calls.lstat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? EntryKind::kNone : EntryKind::kOther;
   if (S_ISREG(st.st_mode)) return EntryKind::kFile;
   if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
   return EntryKind::kOther;

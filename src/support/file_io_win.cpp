@@ -365,7 +365,9 @@ FileError MakeFolder(const fs::path& path, const SystemCalls& calls) {
   return FileError::kNone;
 }
 
-bool RemoveFolder(const fs::path& path, const SystemCalls& calls) { return calls.RemoveDirectoryW(path.c_str()) != FALSE; }
+bool RemoveFolder(const fs::path& path, const SystemCalls& calls) {
+  return calls.RemoveDirectoryW(path.c_str()) != FALSE;
+}
 
 bool ListFolder(const fs::path& folder, std::vector<fs::path::string_type>& names, const SystemCalls& calls) {
   names.clear();

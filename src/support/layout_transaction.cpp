@@ -61,8 +61,7 @@ std::optional<HistoryIndex> ReadIndexFile(const fs::path& path, const SystemCall
 }
 
 int64_t SecondsNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace

@@ -126,13 +126,13 @@ class LayoutTransaction {
   };
   // Where Commit stopped.
   enum class Step {
-    kDone,        // everything is in place
-    kBackup,      // the backup could not be taken aside or its record written: nothing changed
-    kLayout,      // the new layout could not be written or put in place: nothing changed
-    kFolder,      // the new layout (and its backup) is in place, its folder not flushed
-    kBackupName,  // the new layout is in place, the backup kept under its hidden name for
-                  // the next Begin to finish
-    kHistory,     // the history could not be continued: nothing changed
+    kDone,         // everything is in place
+    kBackup,       // the backup could not be taken aside or its record written: nothing changed
+    kLayout,       // the new layout could not be written or put in place: nothing changed
+    kFolder,       // the new layout (and its backup) is in place, its folder not flushed
+    kBackupName,   // the new layout is in place, the backup kept under its hidden name for
+                   // the next Begin to finish
+    kHistory,      // the history could not be continued: nothing changed
     kHistoryName,  // the new layout is in place, its step in the history left for the next
                    // Begin to finish
   };
