@@ -27,8 +27,14 @@ class CliUndo : public ::testing::Test {
     fs::copy_file(test::DemoLayout(), layout);
   }
   test::CliResult Move(const std::string& x, std::vector<std::string> more = {}) {
-    std::vector<std::string> a = {"verschieben", layout.string(),  "--ubek-dir", test::DemoHost().string(),
-                                  "--immobilien", "--x",           x,           "--verlauf-schritte",
+    std::vector<std::string> a = {"verschieben",
+                                  layout.string(),
+                                  "--ubek-dir",
+                                  test::DemoHost().string(),
+                                  "--immobilien",
+                                  "--x",
+                                  x,
+                                  "--verlauf-schritte",
                                   "0"};
     a.insert(a.end(), more.begin(), more.end());
     return RunCli(a);

@@ -106,7 +106,8 @@ class SaveFaults : public ::testing::Test {
     for (const fs::path& named : {history.index, history.pending}) {
       if (!fs::exists(named)) continue;
       const std::vector<uint8_t> text = test::ReadBytes(named);
-      if (const auto index = ParseHistoryIndex(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())))
+      if (const auto index =
+              ParseHistoryIndex(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())))
         for (const HistoryEntry& e : index->entries) kept.insert(history.Version(e.file).filename().string());
     }
     for (const auto& e : fs::directory_iterator(history.folder))
@@ -247,15 +248,18 @@ TEST_F(SaveFaults, ASaveOfAnotherProgramWhileOursIsWrittenIsKept) {
 
 #ifndef _WIN32
 // A run killed at any moment (here: right before each of its system calls in turn, as
-// kill -9 would) leaves the layout old or new and the pair of that version usable, by a save
-// and by an undo; the next save removes what the killed run left.
-TEST_F(SaveFaults, ARunKilledAtAnyMomentLeavesAUsablePair) {
-  for (const bool undo : {false, true}) {
-    SCOPED_TRACE(undo ? "rueckgaengig" : "verschieben");
-    const std::vector<uint8_t>& after = undo ? P : N;
+// kill -9 would) leaves the layout old or new and the pair and the history of that version
+// usable, by a save, an undo and a redo; the next save removes what the killed run left.
+TEST_F(SaveFaults, ARunKilledAtAnyMomentLeavesAUsablePairAndHistory) {
+  enum class Kind { kSave, kUndo, kRedo };
+  for (const Kind kind : {Kind::kSave, Kind::kUndo, Kind::kRedo}) {
+    SCOPED_TRACE(kind == Kind::kSave ? "verschieben" : kind == Kind::kUndo ? "rueckgaengig" : "wiederherstellen");
+    const std::vector<uint8_t>& from = kind == Kind::kRedo ? P : O;
+    const std::vector<uint8_t>& after = kind == Kind::kSave ? N : kind == Kind::kUndo ? P : O;
     for (int n = 1;; ++n) {
       SCOPED_TRACE("Aufruf " + std::to_string(n));
       Prepare();
+      if (kind == Kind::kRedo) ExpectUndoGives(P);
       const pid_t child = ::fork();
       if (child == 0) {
         FaultCalls faults;
@@ -265,8 +269,9 @@ TEST_F(SaveFaults, ARunKilledAtAnyMomentLeavesAUsablePair) {
         };
         test::RecordingMessages msgs;
         const CycleSettings settings{true, &faults.Table()};
-        const bool ok = undo ? UndoLastChange(layout.string(), msgs, settings)
-                             : RunPageOperation(layout.string(), msgs, MoveTracks, settings).ok;
+        const bool ok = kind == Kind::kUndo   ? UndoLastChange(layout.string(), msgs, settings)
+                        : kind == Kind::kRedo ? RedoPage(layout.string(), 1, msgs, settings).ok
+                                              : RunPageOperation(layout.string(), msgs, MoveTracks, settings).ok;
         ::_exit(ok ? 0 : 1);
       }
       ASSERT_GT(child, 0);
@@ -276,7 +281,7 @@ TEST_F(SaveFaults, ARunKilledAtAnyMomentLeavesAUsablePair) {
       const bool killed = WEXITSTATUS(status) == 3;
       ASSERT_TRUE(killed || WEXITSTATUS(status) == 0);
       const std::vector<uint8_t> now = test::ReadBytes(layout);
-      ASSERT_TRUE(now == O || now == after);
+      ASSERT_TRUE(now == from || now == after);
       // The history goes on from the version in place: back from O or N, forward again
       // from P.
       ExpectStepGives(now == P, O, now == O ? P : O);
