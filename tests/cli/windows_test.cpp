@@ -7,6 +7,7 @@
 #ifdef _WIN32
 
 #include "document/anlage_doc.h"
+#include "support/history.h"
 #include "support/host_dir.h"
 #include "support/paths.h"
 #include "testkit/layout_builder.h"
@@ -154,9 +155,14 @@ TEST_F(WindowsFiles, UnicodeNamesLoadAndSaveThroughTheCommand) {
   const auto r = test::RunCli(Verschieben());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_FALSE(test::SameBytes(test::ReadBytes(layout), original));
-  // Beside it only its backup, under the same name.
+  // Beside it only its backup and its history, under the same name; the history's folder
+  // hidden as our own.
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(fs::path(layout) += ".bak"), original));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4);
+  const DWORD history = GetFileAttributesW(HistoryFilesBeside(layout).folder.c_str());
+  ASSERT_NE(history, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(history & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(history & FILE_ATTRIBUTE_HIDDEN);
   const auto info = test::RunCli({"info", Utf8FromPath(layout), "--ubek-dir", test::DemoHost().string()});
   ASSERT_EQ(info.exitCode, 0) << info.err;
   EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "Anlage: " + Utf8FromPath(layout));
