@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(CliDryRun, PrintsWhatTheRealRunPrintsAndWritesNothing) {
   struct Case {
-    std::vector<std::string> args;                  // after the layout
+    std::vector<std::string> args;                 // after the layout
     std::vector<std::vector<std::string>> before;  // real runs first, each as args
     int exitCode = 0;
   };
@@ -47,7 +47,8 @@ TEST(CliDryRun, PrintsWhatTheRealRunPrintsAndWritesNothing) {
       {{"wiederherstellen"}, {move, {"rueckgaengig"}}},
       {{"wiederherstellen"}, {move}, 1},
       // Without a history, undo puts the backup back.
-      {{"rueckgaengig", "--verlauf-schritte", "0"}, {{"verschieben", "--gleise", "--x", "1", "--verlauf-schritte", "0"}}},
+      {{"rueckgaengig", "--verlauf-schritte", "0"},
+       {{"verschieben", "--gleise", "--x", "1", "--verlauf-schritte", "0"}}},
   };
   test::TempDir dir;
   const fs::path layout = dir / "demo.anl";

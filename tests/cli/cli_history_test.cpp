@@ -42,7 +42,8 @@ TEST_F(CliHistory, VerlaufListsTheStepsNewestFirstWithTimeAndReport) {
   r = Run({"verlauf"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string time = R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)";
-  const std::regex listed("   2  " + time + R"(  5 Kameras um \(0,00 \| 2,50 \| 0,00\) m verschoben \(rückgängig gemacht\)
+  const std::regex listed("   2  " + time +
+                          R"(  5 Kameras um \(0,00 \| 2,50 \| 0,00\) m verschoben \(rückgängig gemacht\)
    1  )" + time + R"(  25 Gleise und 2 Immobilien um \(1,00 \| 0,00 \| 0,00\) m verschoben \(jetziger Stand\)
    0  )" + time + R"(  Ausgangsfassung
 )");
@@ -54,11 +55,13 @@ TEST_F(CliHistory, VerlaufListsTheStepsNewestFirstWithTimeAndReport) {
                        " können nur 1 Schritte wiederhergestellt werden, nicht 2. Nichts wurde verändert.\n");
   r = Run({"wiederherstellen"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Operation ausgeführt.\nSchritt 2 wiederhergestellt (5 Kameras um (0,00 | 2,50 | 0,00) m verschoben).\n");
+  EXPECT_EQ(r.out,
+            "Operation ausgeführt.\nSchritt 2 wiederhergestellt (5 Kameras um (0,00 | 2,50 | 0,00) m verschoben).\n");
   r = Run({"rueckgaengig", "--schritte", "2"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Operation ausgeführt.\nSchritte 1 bis 2 rückgängig gemacht; die Anlage ist jetzt die "
-                   "Ausgangsfassung des Verlaufs.\n");
+  EXPECT_EQ(r.out,
+            "Operation ausgeführt.\nSchritte 1 bis 2 rückgängig gemacht; die Anlage ist jetzt die "
+            "Ausgangsfassung des Verlaufs.\n");
   EXPECT_TRUE(test::ReadBytes(layout) == test::ReadBytes(test::DemoLayout()));
 }
 
