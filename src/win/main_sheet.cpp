@@ -6,6 +6,7 @@
 
 #include "pages/handbook.h"
 #include "pages/page_cycle.h"
+#include "pages/undo_page.h"
 #include "win/file_chooser.h"
 #include "win/prop_del.h"
 #include "win/prop_immo.h"
@@ -16,6 +17,7 @@
 #include "win/prop_work.h"
 #include "win/resource.h"
 #include "win/win_messages.h"
+#include "win/win_text.h"
 
 namespace nahtstein::win {
 
@@ -23,6 +25,12 @@ namespace {
 
 constexpr wchar_t kSheetTitle[] = L"UBEK Anlagen Nahtstein";
 constexpr int kApplyNow = 0x3021;  // the sheet's own "Übernehmen"
+// The commands of the history's items: base + 16 * (steps - 1), as a system command's low
+// four bits are the system's own. Both ranges end below the system's commands (0xF000).
+constexpr UINT kUndoCommands = 0x1000;
+constexpr UINT kRedoCommands = 0x5000;
+static_assert(kUndoCommands + 16 * kMaxHistorySteps <= kRedoCommands);
+static_assert(kRedoCommands + 16 * kMaxHistorySteps < 0xF000);
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -59,7 +67,10 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
 void ShowAboutBox(HWND owner) { DialogBoxParamW(Instance(), MAKEINTRESOURCEW(IDD_ABOUTBOX), owner, AboutProc, 0); }
 
 CMainSheet::CMainSheet(const PageContext& sheetContext)
-    : marker_(sheetContext.state.markerSpec), messages_(sheetContext.messages), programDir_(ProgramDir()) {
+    : marker_(sheetContext.state.markerSpec),
+      state_(sheetContext.state),
+      messages_(sheetContext.messages),
+      programDir_(ProgramDir()) {
   openHelp_ = [this](const std::filesystem::path& file) {
     return reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd_, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
   };
@@ -116,6 +127,13 @@ HWND CMainSheet::Create() {
     wchar_t help[64] = {};
     if (LoadStringW(Instance(), IDS_ABOUTBOX, text, 128) > 0) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      undoMenu_ = CreatePopupMenu();
+      redoMenu_ = CreatePopupMenu();
+      // The system menu owns them from here on and destroys them with the window. Its own
+      // "Wiederherstellen" (the window's size) stands above: ours says what it restores.
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(undoMenu_), L"&Rückgängig");
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(redoMenu_), L"Wiederherstellen im &Verlauf");
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       if (LoadStringW(Instance(), IDS_HELP, help, 64) > 0) AppendMenuW(menu, MF_STRING, IDM_HELP, help);
       AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
     }
@@ -149,6 +167,37 @@ void CMainSheet::RemoveSheetButtons() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void CMainSheet::FillHistoryMenu(HMENU menu) {
+  const bool undo = menu == undoMenu_;
+  const HistoryMenus menus = HistoryMenusOf(state_);
+  const std::vector<std::string>& steps = undo ? menus.undo : menus.redo;
+  const UINT base = undo ? kUndoCommands : kRedoCommands;
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  if (steps.empty()) {
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, base, L"(keine Schritte)");
+    return;
+  }
+  for (size_t i = 0; i < steps.size() && i < kMaxHistorySteps; ++i) {
+    // "&" would mark the key of the item; a report shows it as it is.
+    std::wstring text;
+    for (const wchar_t c : Wide(steps[i])) text += c == L'&' ? std::wstring(L"&&") : std::wstring(1, c);
+    AppendMenuW(menu, MF_STRING, base + 16 * static_cast<UINT>(i), text.c_str());
+  }
+}
+
+bool CMainSheet::GoThroughHistory(UINT command) {
+  for (const UINT base : {kUndoCommands, kRedoCommands}) {
+    if (command < base || command >= base + 16 * kMaxHistorySteps) continue;
+    const unsigned steps = (command - base) / 16 + 1;
+    if (base == kUndoCommands)
+      UndoFromBar(state_, steps, messages_);
+    else
+      RedoFromBar(state_, steps, messages_);
+    return true;
+  }
+  return false;
+}
+
 void CMainSheet::ShowHelp() { OpenHandbook(programDir_, messages_, openHelp_); }
 
 void CMainSheet::SetHelpOpener(std::function<bool(const std::filesystem::path&)> open,
@@ -169,7 +218,14 @@ LRESULT CALLBACK CMainSheet::SheetProc(HWND window, UINT message, WPARAM wParam,
         reinterpret_cast<CMainSheet*>(self)->ShowHelp();
         return 0;
       }
+      if (reinterpret_cast<CMainSheet*>(self)->GoThroughHistory(static_cast<UINT>(wParam & 0xFFF0))) return 0;
       break;
+    case WM_INITMENUPOPUP: {
+      auto* sheet = reinterpret_cast<CMainSheet*>(self);
+      const auto menu = reinterpret_cast<HMENU>(wParam);
+      if (menu && (menu == sheet->undoMenu_ || menu == sheet->redoMenu_)) sheet->FillHistoryMenu(menu);
+      break;
+    }
     case WM_COMMAND:
       // Return in a field would press the sheet's hidden "OK": it neither runs an
       // operation nor ends the program.

@@ -1,7 +1,9 @@
 // The main window: the modeless property sheet "UBEK Anlagen Nahtstein" with the pages in
-// their fixed tab order, the help (F1) and about entries in the system menu and the program
-// icon. The
-// sheet's own OK / Abbrechen / Übernehmen row is removed: every page carries its own.
+// their fixed tab order, the program icon, and in the system menu "Rückgängig" and
+// "Wiederherstellen" (each a submenu of the steps of the layout's history, filled as it
+// opens: its k-th item goes k steps; pages/undo_page.h) and the help (F1) and about
+// entries. The sheet's own OK / Abbrechen / Übernehmen row is removed: every page carries
+// its own.
 #pragma once
 
 #include <filesystem>
@@ -44,6 +46,10 @@ class CMainSheet {
   // (default: the program's own); tests set both.
   void SetHelpOpener(std::function<bool(const std::filesystem::path&)> open, std::filesystem::path programDir);
 
+  // The submenus "Rückgängig" and "Wiederherstellen" of the system menu.
+  HMENU UndoMenu() const { return undoMenu_; }
+  HMENU RedoMenu() const { return redoMenu_; }
+
   // For the message loop: true when the message was for the sheet, its pages or the
   // marker dialog (F1 in any of them opens the handbook).
   bool IsDialogMessage(MSG* message);
@@ -54,12 +60,17 @@ class CMainSheet {
   static LRESULT CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                     DWORD_PTR self);
   void RemoveSheetButtons();
+  // Fills the submenu with the steps it can go, as it opens.
+  void FillHistoryMenu(HMENU menu);
+  // A system command of a history item: true when it was one (and has gone its steps).
+  bool GoThroughHistory(UINT command);
 
   struct Entry {
     std::wstring caption;
     std::unique_ptr<CPropPage> page;
   };
   CMarkerDlg marker_;
+  AppState& state_;
   Messages& messages_;
   std::function<bool(const std::filesystem::path&)> openHelp_;
   std::filesystem::path programDir_;
@@ -67,6 +78,8 @@ class CMainSheet {
   HWND hwnd_ = nullptr;
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;
+  HMENU undoMenu_ = nullptr;
+  HMENU redoMenu_ = nullptr;
 };
 
 // Shows the about box "Info über nahtstein" and returns when it is closed.

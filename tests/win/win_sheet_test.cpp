@@ -255,5 +255,62 @@ TEST_F(MoveSheetTest, ReturnInAFieldAndClosingTheSheetChangeNothing) {
   EXPECT_EQ(ReadBytes(layout_), original_);
 }
 
+// "Rückgängig" and "Wiederherstellen im Verlauf" in the system menu list the steps of the
+// layout's history as they open; an item goes that many steps.
+TEST_F(MoveSheetTest, TheSystemMenuGoesBackAndForwardThroughTheHistory) {
+  HMENU system = GetSystemMenu(sheet_->hwnd(), FALSE);
+  ASSERT_NE(system, nullptr);
+  const auto position = [&](HMENU submenu) {
+    for (int i = 0; i < GetMenuItemCount(system); ++i)
+      if (GetSubMenu(system, i) == submenu) return i;
+    return -1;
+  };
+  ASSERT_GE(position(sheet_->UndoMenu()), 0);
+  ASSERT_GE(position(sheet_->RedoMenu()), 0);
+  wchar_t label[64] = {};
+  GetMenuStringW(system, position(sheet_->RedoMenu()), label, 64, MF_BYPOSITION);
+  EXPECT_EQ(win::Utf8(label), "Wiederherstellen im &Verlauf");
+  // What the menu shows as it opens.
+  const auto items = [&](HMENU submenu) {
+    SendMessageW(sheet_->hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),
+                 MAKELPARAM(position(submenu), TRUE));
+    std::vector<std::string> texts;
+    for (int i = 0; i < GetMenuItemCount(submenu); ++i) {
+      wchar_t text[256] = {};
+      GetMenuStringW(submenu, i, text, 256, MF_BYPOSITION);
+      texts.push_back(win::Utf8(text) + ((GetMenuState(submenu, i, MF_BYPOSITION) & MF_GRAYED) ? " (grau)" : ""));
+    }
+    return texts;
+  };
+  const auto choose = [&](HMENU submenu, int item) {
+    SendMessageW(sheet_->hwnd(), WM_SYSCOMMAND, GetMenuItemID(submenu, item), 0);
+    Pump();
+  };
+
+  EXPECT_EQ(items(sheet_->UndoMenu()), std::vector<std::string>{"(keine Schritte) (grau)"});
+  std::vector<std::vector<uint8_t>> versions = {original_};
+  Click(IDC_MOVE_GLEISE);
+  SetText(IDC_MOVE_X, L"1");
+  for (int i = 0; i < 3; ++i) {
+    Click(IDC_APPLY);
+    versions.push_back(ReadBytes(layout_));
+  }
+  const std::string report = "2 Gleise um (1,00 | 0,00 | 0,00) m verschoben";
+  EXPECT_EQ(items(sheet_->UndoMenu()),
+            (std::vector<std::string>{"Schritt 3: " + report, "Schritt 2: " + report, "Schritt 1: " + report}));
+  EXPECT_EQ(items(sheet_->RedoMenu()), std::vector<std::string>{"(keine Schritte) (grau)"});
+
+  messages_.clear();
+  choose(sheet_->UndoMenu(), 1);
+  EXPECT_EQ(messages_.all,
+            (std::vector<Recorded>{{Recorded::kInfo, Done("Schritte 2 bis 3 rückgängig gemacht; die Anlage ist jetzt "
+                                                          "die Fassung nach Schritt 1.")}}));
+  EXPECT_EQ(ReadBytes(layout_), versions[1]);
+  EXPECT_EQ(items(sheet_->RedoMenu()), (std::vector<std::string>{"Schritt 2: " + report, "Schritt 3: " + report}));
+  choose(sheet_->RedoMenu(), 0);
+  EXPECT_EQ(ReadBytes(layout_), versions[2]);
+  EXPECT_FALSE(sheet_->Closed());
+}
+
 }  // namespace
 }  // namespace nahtstein::test
