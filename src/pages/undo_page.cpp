@@ -22,6 +22,9 @@ std::string VersionName(uint64_t step) {
   return step == 0 ? std::string("die Ausgangsfassung des Verlaufs") : fmt::format("die Fassung nach Schritt {}", step);
 }
 
+// "1 Schritt", "3 Schritte".
+std::string StepsText(size_t n) { return n == 1 ? std::string("1 Schritt") : fmt::format("{} Schritte", n); }
+
 std::string ShownReport(const HistoryEntry& e) {
   if (!e.report.empty()) return e.report;
   return e.step == 0 ? "Ausgangsfassung" : "ohne Bericht";
@@ -181,9 +184,9 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
     }
     if (view.current < steps) {
       messages.Warn(
-          fmt::format("Im Verlauf der Anlage {} können nur {} Schritte rückgängig gemacht werden, nicht {}. Nichts "
+          fmt::format("Im Verlauf der Anlage {} können nur {} rückgängig gemacht werden, nicht {}. Nichts "
                       "wurde verändert.\n",
-                      layoutPath, view.current, steps));
+                      layoutPath, StepsText(view.current), steps));
       return {};
     }
     to = view.current - steps;
@@ -201,9 +204,9 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
       return {};
     }
     if (redoable < steps) {
-      messages.Warn(fmt::format(
-          "Für die Anlage {} können nur {} Schritte wiederhergestellt werden, nicht {}. Nichts wurde verändert.\n",
-          layoutPath, redoable, steps));
+      messages.Warn(
+          fmt::format("Für die Anlage {} können nur {} wiederhergestellt werden, nicht {}. Nichts wurde verändert.\n",
+                      layoutPath, StepsText(redoable), steps));
       return {};
     }
     to = view.current + steps;

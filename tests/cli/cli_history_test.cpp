@@ -52,7 +52,7 @@ TEST_F(CliHistory, VerlaufListsTheStepsNewestFirstWithTimeAndReport) {
   r = Run({"wiederherstellen", "--schritte", "2"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "Für die Anlage " + layout.string() +
-                       " können nur 1 Schritte wiederhergestellt werden, nicht 2. Nichts wurde verändert.\n");
+                       " können nur 1 Schritt wiederhergestellt werden, nicht 2. Nichts wurde verändert.\n");
   r = Run({"wiederherstellen"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
