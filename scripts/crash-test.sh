@@ -3,8 +3,9 @@
 # in turn (each page's apply, the list export and import, rueckgaengig). After every kill
 #   - the layout holds exactly the old or the new bytes (the new ones from an undisturbed run
 #     of the same command on a copy), and an exported list its old or its new bytes;
-#   - the last change can still be undone: rueckgaengig on a copy of the folder succeeds and
-#     brings back the version before the one in place.
+#   - the history goes on from the version in place: rueckgaengig on a copy of the folder
+#     succeeds and brings back the version before it (after an undo that went through,
+#     wiederherstellen brings back the version it undid).
 # After the last round, one complete save and export must leave no temporary file and no
 # lock (they remove what the killed runs left).
 #   scripts/crash-test.sh [ROUNDS]     (default 300; BUILD_DIR=build)
@@ -25,7 +26,7 @@ die() {
 # a small second layout for Verbinden.
 "$build/tests/testkit/make_large_layout" "$work/start.anl" --elemente 30000 --bruecken
 "$build/tests/testkit/make_large_layout" "$work/klein.anl" --elemente 10 --fahrzeuge 2 --fahrzeug-praefix Zug_
-mkdir "$work/d" "$work/ref" "$work/probe"
+mkdir "$work/d" "$work/ref" "$work/probe" "$work/v"
 layout=$work/d/gross.anl
 cp "$work/start.anl" "$layout"
 
@@ -70,8 +71,11 @@ copy() {
 # One save before the first round, so that there is a pair to undo from the start.
 run "$work/d" 0 "${commands[0]}"
 wait "$pid" || die "das erste Speichern ist fehlgeschlagen"
-cp "$work/start.anl" "$work/vorher.anl"  # what undo brings back
-cp "$layout" "$work/alt.anl"             # what the layout holds
+# The versions of the history as far as the rounds need them: v/N.anl the one after N steps,
+# the layout holding v/$top.anl.
+cp "$work/start.anl" "$work/v/0.anl"
+cp "$layout" "$work/v/1.anl"
+top=1
 run "$work/d" 0 "${commands[1]}"
 wait "$pid" || die "die erste Liste ist fehlgeschlagen"
 
@@ -93,12 +97,16 @@ for ((round = 1; round <= rounds; round++)); do
   wait "$pid" 2>/dev/null || true
   kills=$((kills + 1))
 
-  if cmp -s "$layout" "$work/alt.anl"; then
+  undo=0
+  if [ "${command%% *}" = rueckgaengig ]; then undo=1; fi
+  check=rueckgaengig
+  if cmp -s "$layout" "$work/v/$top.anl"; then
     old=$((old + 1))
-    undoes_to=$work/vorher.anl
+    expected=$work/v/$((top - 1)).anl
   elif cmp -s "$layout" "$work/ref/gross.anl"; then
     new=$((new + 1))
-    undoes_to=$work/alt.anl
+    expected=$work/v/$top.anl
+    if [ "$undo" = 1 ]; then check=wiederherstellen; fi
   else
     die "Runde $round ($command): die Anlage hält weder die alten noch die neuen Bytes!"
   fi
@@ -106,18 +114,23 @@ for ((round = 1; round <= rounds; round++)); do
     die "Runde $round ($command): die Liste hält weder die alten noch die neuen Bytes!"
   fi
 
-  # Undo on a copy must bring back the version before the one in place.
+  # Undo (or redo after an undo) on a copy must bring back the version next to the one in
+  # place.
   copy "$work/d" "$work/probe"
-  if "$cli" rueckgaengig "$work/probe/gross.anl" >/dev/null 2>"$work/fehler.txt" &&
-    cmp -s "$work/probe/gross.anl" "$undoes_to"; then
+  if "$cli" "$check" "$work/probe/gross.anl" >/dev/null 2>"$work/fehler.txt" &&
+    cmp -s "$work/probe/gross.anl" "$expected"; then
     usable=$((usable + 1))
   else
-    die "Runde $round ($command): rückgängig nach dem Abbruch geht nicht: $(cat "$work/fehler.txt")"
+    die "Runde $round ($command): $check nach dem Abbruch geht nicht: $(cat "$work/fehler.txt")"
   fi
 
-  if cmp -s "$layout" "$work/ref/gross.anl" && ! cmp -s "$layout" "$work/alt.anl"; then
-    cp "$work/alt.anl" "$work/vorher.anl"
-    cp "$layout" "$work/alt.anl"
+  if cmp -s "$layout" "$work/ref/gross.anl" && ! cmp -s "$layout" "$work/v/$top.anl"; then
+    if [ "$undo" = 1 ]; then
+      top=$((top - 1))
+    else
+      top=$((top + 1))
+      cp "$layout" "$work/v/$top.anl"
+    fi
   fi
   left=$(find "$work/d" -name '.*.nahtstein-neu' | wc -l)
   if [ "$left" -gt "$most" ]; then most=$left; fi
@@ -127,11 +140,11 @@ run "$work/d" 0 "${commands[0]}"
 wait "$pid" || die "das letzte Speichern ist fehlgeschlagen"
 run "$work/d" 0 "${commands[1]}"
 wait "$pid" || die "die letzte Liste ist fehlgeschlagen"
-left=$(find "$work/d" -name '.*' -type f | wc -l)
-echo "$kills Abbrüche (kill -9): $old alt, $new neu; Rückgängig danach brauchbar: $usable von $kills;" \
+left=$(find "$work/d" \( -name '.*' -o -name verlauf.neu \) -type f | wc -l)
+echo "$kills Abbrüche (kill -9): $old alt, $new neu; Rückgängig (Wiederherstellen) danach brauchbar: $usable von $kills;" \
   "höchstens $most liegengebliebene temporäre Dateien; nach dem letzten Speichern: $left"
 if [ "$left" != 0 ]; then
   echo "Temporäre Dateien oder Sperre nach dem letzten Speichern übrig:" >&2
-  find "$work/d" -name '.*' -type f >&2
+  find "$work/d" \( -name '.*' -o -name verlauf.neu \) -type f >&2
   exit 1
 fi
