@@ -1,6 +1,7 @@
 #include "pages/undo_page.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include <fmt/format.h>
@@ -251,11 +252,20 @@ PageResult RedoPage(const std::string& layoutPath, unsigned steps, Messages& mes
   return GoThroughHistory(layoutPath, Direction::kForward, std::max(steps, 1u), messages, settings);
 }
 
-std::optional<HistoryOverview> ReadHistoryPage(const std::string& layoutPath, Messages& messages,
-                                               const CycleSettings& settings) {
+namespace {
+
+// The history under the layout's lock; with wait, that long at most for another cycle, and
+// none without a message when it still holds the lock.
+std::optional<HistoryOverview> ReadHistory(const std::string& layoutPath, Messages& messages,
+                                           const CycleSettings& settings,
+                                           std::optional<std::chrono::milliseconds> wait) {
   const SystemCalls& calls = settings.calls ? *settings.calls : RealSystemCalls();
   LayoutTransaction transaction(calls, settings.dryRun ? DryRun::kYes : DryRun::kNo);
-  if (!BeginLayoutTransaction(transaction, layoutPath, messages)) return std::nullopt;
+  if (wait) {
+    if (transaction.Begin(PathFromUtf8(layoutPath), *wait) != FileError::kNone) return std::nullopt;
+  } else if (!BeginLayoutTransaction(transaction, layoutPath, messages)) {
+    return std::nullopt;
+  }
   FileStamp identity;
   const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls);
   if (!current) {
@@ -295,11 +305,20 @@ std::optional<HistoryOverview> ReadHistoryPage(const std::string& layoutPath, Me
   return overview;
 }
 
+}  // namespace
+
+std::optional<HistoryOverview> ReadHistoryPage(const std::string& layoutPath, Messages& messages,
+                                               const CycleSettings& settings) {
+  return ReadHistory(layoutPath, messages, settings, std::nullopt);
+}
+
 HistoryMenus HistoryMenusOf(const AppState& state) {
   HistoryMenus menus;
   if (state.currentLayoutPath.empty()) return menus;
   SilentMessages quiet;
-  const auto overview = ReadHistoryPage(state.currentLayoutPath, quiet, state.cycle);
+  // A menu opens at once: while another cycle holds the layout (a save of another window or
+  // command), it shows no steps rather than keep the window waiting.
+  const auto overview = ReadHistory(state.currentLayoutPath, quiet, state.cycle, std::chrono::milliseconds(300));
   if (!overview) return menus;
   for (const HistoryLine& line : overview->undo) menus.undo.push_back(HistoryMenuText(line));
   for (const HistoryLine& line : overview->redo) menus.redo.push_back(HistoryMenuText(line));

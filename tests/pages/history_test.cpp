@@ -2,6 +2,7 @@
 // a version saved by another program taken in as a step, and the bound on what is kept.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "pages/page_cycle.h"
 #include "pages/undo_page.h"
 #include "support/history.h"
+#include "support/layout_transaction.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/temp_dir.h"
@@ -186,6 +188,23 @@ TEST_F(History, ADamagedIndexRefusesAndChangesNothing) {
   ASSERT_TRUE(Undo());
   EXPECT_TRUE(Holds(0));
 }
+
+#ifndef _WIN32
+// The menus are read as they open: while another cycle holds the layout, they show no steps
+// at once instead of waiting for it. (On Windows the lock is a mutex, which the thread that
+// holds it may take again.)
+TEST_F(History, TheMenusDoNotWaitForAnotherCycle) {
+  Change();
+  AppState state;
+  state.currentLayoutPath = layout.string();
+  EXPECT_EQ(HistoryMenusOf(state).undo.size(), 1u);
+  LayoutTransaction other;
+  ASSERT_EQ(other.Begin(layout), FileError::kNone);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(HistoryMenusOf(state).undo.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+#endif
 
 }  // namespace
 }  // namespace nahtstein
