@@ -7,6 +7,8 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+
+#include "support/utf8.h"
 #endif
 
 namespace nahtstein::cli {
@@ -14,15 +16,6 @@ namespace nahtstein::cli {
 #ifdef _WIN32
 
 namespace {
-
-std::string Utf8FromWide(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.pop_back();  // the terminator
-  return out;
-}
 
 UINT savedOutputCp = 0;
 

@@ -13,6 +13,7 @@
 #include "geometry/track_shape.h"
 #include "support/backup.h"
 #include "support/file_io.h"
+#include "support/hash.h"
 #include "support/host_dir.h"
 #include "support/messages.h"
 #include "support/numbers.h"
@@ -65,9 +66,9 @@ class PlaceDirIndex {
   };
   struct KeyHash {
     size_t operator()(const Key& k) const {
-      uint64_t h = (uint64_t(uint32_t(k.x)) << 32) | uint32_t(k.y);
-      for (uint32_t v : k.d) h = (h ^ v) * 0x9E3779B97F4A7C15ull, h ^= h >> 29;
-      return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
+      uint64_t h = HashWord(kHashSeed, (uint64_t(uint32_t(k.x)) << 32) | uint32_t(k.y));
+      for (uint32_t v : k.d) h = HashWord(h, v);
+      return static_cast<size_t>(h);
     }
   };
   using Map = std::unordered_map<Key, size_t, KeyHash>;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "document/anlage_doc.h"
+#include "support/hash.h"
 #include "support/text.h"
 
 namespace nahtstein {
@@ -23,15 +24,11 @@ struct PlaceKey {
   bool operator==(const PlaceKey& o) const { return pos == o.pos && EqualsIgnoreAsciiCase(name, o.name); }
 };
 
-size_t Mix(size_t h, uint64_t v) {
-  return (h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2))) * 0xFF51AFD7ED558CCDull;
-}
-
 struct PlaceKeyHash {
   size_t operator()(const PlaceKey& k) const {
-    size_t h = AsciiCaseInsensitiveHash()(k.name);
-    h = Mix(h, (uint64_t(uint32_t(k.pos.x)) << 32) | uint32_t(k.pos.y));
-    return Mix(h, uint32_t(k.pos.z));
+    const uint64_t h =
+        HashWord(AsciiCaseInsensitiveHash()(k.name), (uint64_t(uint32_t(k.pos.x)) << 32) | uint32_t(k.pos.y));
+    return static_cast<size_t>(HashWord(h, uint32_t(k.pos.z)));
   }
 };
 
@@ -48,8 +45,8 @@ struct BucketKey {
 
 struct BucketKeyHash {
   size_t operator()(const BucketKey& k) const {
-    size_t h = Mix(PlaceKeyHash()(k.place), (uint64_t(k.dir[0]) << 32) | k.dir[1]);
-    return Mix(h, (uint64_t(k.dir[2]) << 8) | (k.pattern << 4) | k.compared);
+    const uint64_t h = HashWord(PlaceKeyHash()(k.place), (uint64_t(k.dir[0]) << 32) | k.dir[1]);
+    return static_cast<size_t>(HashWord(h, (uint64_t(k.dir[2]) << 8) | (k.pattern << 4) | k.compared));
   }
 };
 

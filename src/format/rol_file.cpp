@@ -6,6 +6,7 @@
 
 #include "support/file_io.h"
 #include "support/messages.h"
+#include "support/paths.h"
 
 namespace nahtstein {
 
@@ -16,8 +17,6 @@ constexpr uint16_t kArrayTag = 0x8001;  // CObArray, class 1
 constexpr uint16_t kPointTag = 0x8003;  // CObPunkt, class 3
 constexpr uint16_t kWideTag = 0x7FFF;
 constexpr uint16_t kWideLowHalf = 0xDD7D;
-
-std::string Utf8(const std::u8string& s) { return std::string(s.begin(), s.end()); }
 
 // The warning of a failed check; when the file has ended, the check failed for want of
 // bytes, and the warning says so instead.
@@ -276,7 +275,7 @@ RolFile ReadRolBytes(std::span<const uint8_t> bytes, std::string_view name, std:
 }
 
 RolFile ReadRolFile(const std::filesystem::path& path, Messages& messages) {
-  const std::string pathText = Utf8(path.u8string());
+  const std::string pathText = Utf8FromPath(path);
   std::vector<uint8_t> bytes;
   switch (ReadWholeFile(path, bytes)) {
     case FileError::kNone:
@@ -289,7 +288,7 @@ RolFile ReadRolFile(const std::filesystem::path& path, Messages& messages) {
       messages.Warn(fmt::format("Can't open {}!\n", pathText));
       return RolFile{};
   }
-  return ReadRolBytes(bytes, Utf8(path.stem().u8string()), pathText, messages);
+  return ReadRolBytes(bytes, Utf8FromPath(path.stem()), pathText, messages);
 }
 
 }  // namespace nahtstein

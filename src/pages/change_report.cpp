@@ -13,6 +13,7 @@
 #include "document/anlage_doc.h"
 #include "format/byte_stream.h"
 #include "support/backup.h"
+#include "support/hash.h"
 #include "support/large_blocks.h"
 #include "support/numbers.h"
 
@@ -52,12 +53,6 @@ class RecordHasher {
   ByteWriter w_{4096};
 };
 
-// Folds one reference to a neighbour into a record's checksum.
-uint64_t WithReference(uint64_t h, uint64_t ref) {
-  h = (h ^ ref) * 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 32);
-}
-
 RecordStamp TrackStamp(const GleisRec& t, RecordHasher& hashOf) {
   RecordStamp r{t.id, true, t.startPos, 0, 0};
   GleisRec& copy = hashOf.track;
@@ -68,7 +63,7 @@ RecordStamp TrackStamp(const GleisRec& t, RecordHasher& hashOf) {
   // The ends the file form holds.
   for (int k = 0; k < LinkedEndCount(t); ++k) {
     const GleisLink& l = t.links[static_cast<size_t>(k)];
-    r.full = WithReference(r.full, uint64_t{l.otherId} | uint64_t{l.otherEnd} << 16);
+    r.full = HashWord(r.full, uint64_t{l.otherId} | uint64_t{l.otherEnd} << 16);
   }
   return r;
 }
@@ -90,15 +85,15 @@ RecordStamp RollStampWithoutPlacement(const RollRec& v, RecordHasher& hashOf) {
   own.frontSide = own.rearSide = 0;
   own.fileBits.frontId = own.fileBits.rearId = 0;
   r.own = hashOf(own, WriteRoll);
-  r.full = WithReference(WithReference(0, uint64_t{v.frontId} | uint64_t{v.frontSide} << 16),
-                         uint64_t{v.rearId} | uint64_t{v.rearSide} << 16);
+  r.full = HashWord(HashWord(0, uint64_t{v.frontId} | uint64_t{v.frontSide} << 16),
+                    uint64_t{v.rearId} | uint64_t{v.rearSide} << 16);
   return r;
 }
 
 void WithPlacement(RecordStamp& r, const RollRec& placement) {
-  r.own = WithReference(r.own, uint64_t{std::bit_cast<uint32_t>(placement.trackPos)} |
-                                   uint64_t{placement.placeFlag} << 32 | uint64_t{placement.trackId} << 40);
-  r.full = WithReference(r.own, r.full);
+  r.own = HashWord(r.own, uint64_t{std::bit_cast<uint32_t>(placement.trackPos)} | uint64_t{placement.placeFlag} << 32 |
+                              uint64_t{placement.trackId} << 40);
+  r.full = HashWord(r.own, r.full);
 }
 
 RecordStamp RollStamp(const RollRec& v, RecordHasher& hashOf) {

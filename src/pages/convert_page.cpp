@@ -21,9 +21,7 @@ std::optional<std::vector<std::string>> HostBufferStopTitles() {
   if (!host) return std::nullopt;
   std::vector<std::string> titles;
   for (const std::filesystem::path& file : ListHostFiles(*host, "Prellbock", "*.mod")) {
-    const std::u8string name = file.filename().u8string();
-    std::optional<std::string> cp1252 =
-        Utf8ToCp1252(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+    std::optional<std::string> cp1252 = Utf8ToCp1252(Utf8FromPath(file.filename()));
     if (cp1252) titles.push_back(BaseName(*cp1252));
   }
   return titles;

@@ -17,6 +17,7 @@ nahtstein_layer(NAME support PUBLIC_LIBS fmt::fmt SOURCES
   system_calls_win.cpp
   text.cpp
   trig.cpp
+  utf8.cpp
 )
 if(WIN32)
   target_link_libraries(nahtstein_support PUBLIC advapi32)

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "support/hash.h"
+#include "support/utf8.h"
+
 namespace nahtstein {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -32,12 +35,8 @@ bool StartsWithIgnoreAsciiCase(std::string_view text, std::string_view prefix) {
 }
 
 size_t AsciiCaseInsensitiveHash::operator()(std::string_view s) const {
-  // FNV-1a over the lowered bytes.
-  uint64_t h = 1469598103934665603ull;
-  for (char c : s) {
-    h ^= static_cast<uint8_t>(AsciiLower(c));
-    h *= 1099511628211ull;
-  }
+  uint64_t h = kHashSeed;
+  for (char c : s) h = HashByte(h, static_cast<uint8_t>(AsciiLower(c)));
   return static_cast<size_t>(h);
 }
 
@@ -48,19 +47,6 @@ constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x20
                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 std::optional<uint8_t> Cp1252ByteOf(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<uint8_t>(cp);
@@ -90,36 +76,12 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<uint8_t>(utf8[i]);
-    char32_t cp;
-    size_t len;
-    if (b < 0x80) {
-      cp = b;
-      len = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      len = 4;
-    } else
-      return std::nullopt;
-    if (i + len > utf8.size()) return std::nullopt;
-    for (size_t k = 1; k < len; ++k) {
-      const auto c = static_cast<uint8_t>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    // Overlong forms and surrogates are not valid UTF-8.
-    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
-    const auto byte = Cp1252ByteOf(cp);
+    const std::optional<Utf8Char> c = DecodeUtf8(utf8, i);
+    if (!c) return std::nullopt;
+    const auto byte = Cp1252ByteOf(c->code);
     if (!byte) return std::nullopt;
     out.push_back(static_cast<char>(*byte));
-    i += len;
+    i += c->length;
   }
   return out;
 }
@@ -167,27 +129,17 @@ std::string FoldFileNameCase(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<uint8_t>(utf8[i]);
-    // Only one- to three-byte forms can hold a letter that folds.
-    const size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0;
-    bool valid = len > 0 && i + len <= utf8.size();
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : (b & 0x0F);
-    for (size_t k = 1; valid && k < len; ++k) {
-      const auto c = static_cast<uint8_t>(utf8[i + k]);
-      valid = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (valid && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800))) valid = false;
-    if (!valid) {
+    const std::optional<Utf8Char> c = DecodeUtf8(utf8, i);
+    if (!c) {
       out.push_back(utf8[i++]);
       continue;
     }
-    const char32_t folded = FoldCodePoint(cp);
-    if (folded == cp)
-      out.append(utf8.substr(i, len));
+    const char32_t folded = FoldCodePoint(c->code);
+    if (folded == c->code)
+      out.append(utf8.substr(i, c->length));
     else
       AppendUtf8(out, folded);
-    i += len;
+    i += c->length;
   }
   return out;
 }
