@@ -1,20 +1,10 @@
 #include "support/host_dir.h"
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
-#include <unordered_map>
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
-
+#include "support/host_dir_platform.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -26,138 +16,28 @@ namespace {
 // The host's registry value is read into a buffer of this size, terminator included.
 constexpr size_t kRegistryValueLimit = 300;
 
-std::optional<std::string>& DirOption() {
-  static std::optional<std::string> option;
-  return option;
-}
-
-std::string& DirCache() {
-  static std::string cache;
-  return cache;
-}
-
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-#else
-constexpr char kSeparator = '/';
-bool IsSeparator(char c) { return c == '/'; }
-#endif
-
 std::optional<std::string> WithSeparator(std::string_view dir) {
   if (dir.empty()) return std::nullopt;
   std::string result(dir);
-  if (!IsSeparator(result.back())) result.push_back(kSeparator);
+  if (!host_platform::IsSeparator(result.back())) result.push_back(host_platform::kSeparator);
   return result;
 }
 
-#ifdef _WIN32
-std::string Utf8FromWide(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::optional<std::string> EnvironmentDir() {
-  const wchar_t* env = _wgetenv(L"UBEK_DIR");
-  if (!env) return std::nullopt;
-  return Utf8FromWide(env);
-}
-
-// The default value of the key, as stored (an expandable value not yet expanded); none
-// when the key or the value is missing or the value is not text.
-std::optional<std::wstring> ReadCommandValue(REGSAM view, DWORD& type) {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\UbekSimDoc\\shell\\open\\command", 0, KEY_READ | view,
-                    &key) != ERROR_SUCCESS)
-    return std::nullopt;
-  std::optional<std::wstring> value;
-  DWORD size = 0;
-  if (RegGetValueW(key, nullptr, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, nullptr, &size) ==
-      ERROR_SUCCESS) {
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(key, nullptr, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, text.data(),
-                     &size) == ERROR_SUCCESS) {
-      text.resize(wcsnlen(text.data(), text.size()));
-      value = std::move(text);
-    }
-  }
-  RegCloseKey(key);
-  return value;
-}
-
-std::optional<std::string> DirFromRegistry() {
-  // The program's own view of the registry first, then the other one: a 64-bit program
-  // also finds what a 32-bit installer wrote, and the other way round.
-  DWORD type = REG_NONE;
-  std::optional<std::wstring> value = ReadCommandValue(0, type);
-#ifdef _WIN64
-  if (!value) value = ReadCommandValue(KEY_WOW64_32KEY, type);
-#else
-  if (!value) value = ReadCommandValue(KEY_WOW64_64KEY, type);
-#endif
-  // UBEK reads the value into a buffer of 300 bytes; what does not fit counts as missing.
-  if (!value || value->size() + 1 >= kRegistryValueLimit) return std::nullopt;
-  if (type == REG_EXPAND_SZ) {
-    const DWORD n = ExpandEnvironmentStringsW(value->c_str(), nullptr, 0);
-    std::wstring expanded(n, L'\0');
-    if (n == 0 || ExpandEnvironmentStringsW(value->c_str(), expanded.data(), n) == 0) return std::nullopt;
-    expanded.resize(wcsnlen(expanded.data(), expanded.size()));
-    return HostDirFromCommandLine(Utf8FromWide(expanded));
-  }
-  return HostDirFromCommandLine(Utf8FromWide(*value));
-}
-#endif
-
-std::string Utf8Name(const fs::path& path) { return Utf8FromPath(path.filename()); }
-
-#ifndef _WIN32
-// The names of one folder by their case-folded form; among several case variants the
-// smallest name, so that the choice does not depend on the order of the directory.
-struct FolderNames {
-  fs::file_time_type stamp;
-  bool reusable = false;
-  std::unordered_map<std::string, std::string> byLowerName;
+// The host folder is a setting of the whole process: the front ends give it once from the
+// command line (or the window's choice), and the readers of every layer below ask for it
+// when they meet a host file, without each caller handing it down. The registry lookup
+// behind it may read a whole Wine registry, so what it found is kept. Both live here
+// together, under one lock, and only the two functions below touch them.
+struct HostDirSetting {
+  std::mutex mutex;
+  std::optional<std::string> option;
+  std::optional<std::string> found;
 };
 
-// A layout may name the same data sheet folder for tens of thousands of vehicles, so the
-// case-insensitive scans keep the listing of a folder while its modification time stays
-// the same. A listing taken within a moment of the folder's last change is not reused:
-// an entry added in the same clock tick would not change the time.
-std::optional<std::string> FindCaseVariant(const fs::path& dir, std::string_view name) {
-  static std::mutex mutex;
-  static std::unordered_map<fs::path::string_type, FolderNames> folders;
-  constexpr auto kSettleTime = std::chrono::seconds(2);
-
-  std::error_code ec;
-  const fs::file_time_type stamp = fs::last_write_time(dir, ec);
-  if (ec) return std::nullopt;
-  const std::lock_guard<std::mutex> lock(mutex);
-  FolderNames& names = folders[dir.native()];
-  if (!names.reusable || names.stamp != stamp) {
-    names.stamp = stamp;
-    names.reusable = stamp + kSettleTime < fs::file_time_type::clock::now();
-    names.byLowerName.clear();
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      std::string entryName = Utf8Name(it->path());
-      auto [slot, added] = names.byLowerName.try_emplace(FoldFileNameCase(entryName), entryName);
-      if (!added && entryName < slot->second) slot->second = std::move(entryName);
-    }
-    if (ec) {
-      folders.erase(dir.native());
-      return std::nullopt;
-    }
-  }
-  const auto found = names.byLowerName.find(FoldFileNameCase(name));
-  if (found == names.byLowerName.end()) return std::nullopt;
-  return found->second;
+HostDirSetting& Setting() {
+  static HostDirSetting setting;
+  return setting;
 }
-
-#endif
 
 // Names that Windows takes for a device in any folder and with any extension ("NUL.txt",
 // "com1.dll"): opening one would read a device instead of a file, or wait for it forever.
@@ -171,198 +51,27 @@ bool IsWindowsDeviceName(std::string_view component) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
-#ifdef _WIN32
-// The entry of dir named name: the file system matches the name ignoring case and gives
-// the name as it is stored.
-std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
-  const fs::path part = PathFromUtf8(name);
-  // A drive or root inside the name would replace dir instead of going below it; "*" and
-  // "?" would be taken as a pattern.
-  if (part.has_root_path() || name.find_first_of("*?") != std::string_view::npos) return std::nullopt;
-  std::error_code ec;
-  fs::path exact = dir / part;
-  if (name == "." || name == "..") return fs::exists(exact, ec) ? std::optional(exact) : std::nullopt;
-  WIN32_FIND_DATAW found;
-  const HANDLE h = FindFirstFileW(exact.c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  FindClose(h);
-  return dir / found.cFileName;
-}
-#else
-// The entry of dir named name, ignoring letter case as Windows does; the exact name wins.
-std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
-  const fs::path part = PathFromUtf8(name);
-  // A drive or root inside the name would replace dir instead of going below it.
-  if (part.has_root_path()) return std::nullopt;
-  std::error_code ec;
-  fs::path exact = dir / part;
-  if (fs::exists(exact, ec)) return exact;
-  const std::optional<std::string> variant = FindCaseVariant(dir, name);
-  if (!variant) return std::nullopt;
-  return dir / PathFromUtf8(*variant);
-}
-#endif
-
-#ifndef _WIN32
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A quoted text of a Wine registry file, from after its opening quote, as UTF-8: "\\"
-// and "\"" stand for themselves, "\xHHHH" for a UTF-16 unit (up to four hex digits),
-// "\ooo" for an octal unit, "\n" and the like for control characters. None when the
-// closing quote is missing.
-std::optional<std::string> UnescapeRegText(std::string_view text) {
-  static constexpr std::string_view kLetters = "abtnvfre";
-  static constexpr char kControls[] = {'\a', '\b', '\t', '\n', '\v', '\f', '\r', '\x1b'};
-  std::vector<uint32_t> units;
-  size_t i = 0;
-  for (;; ++i) {
-    if (i >= text.size()) return std::nullopt;
-    const char c = text[i];
-    if (c == '"') break;
-    if (c != '\\' || i + 1 >= text.size()) {
-      units.push_back(static_cast<unsigned char>(c));
-      continue;
-    }
-    const char e = text[++i];
-    if (e == 'x' && i + 1 < text.size() && HexDigit(text[i + 1]) >= 0) {
-      uint32_t unit = 0;
-      for (int n = 0; n < 4 && i + 1 < text.size() && HexDigit(text[i + 1]) >= 0; ++n)
-        unit = unit * 16 + static_cast<uint32_t>(HexDigit(text[++i]));
-      units.push_back(unit | 0x80000000u);  // marked as a UTF-16 unit
-    } else if (e >= '0' && e <= '7') {
-      uint32_t unit = static_cast<uint32_t>(e - '0');
-      for (int n = 1; n < 3 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7'; ++n)
-        unit = unit * 8 + static_cast<uint32_t>(text[++i] - '0');
-      units.push_back(unit | 0x80000000u);
-    } else if (const size_t k = kLetters.find(e); k != std::string_view::npos) {
-      units.push_back(static_cast<unsigned char>(kControls[k]));
-    } else {
-      units.push_back(static_cast<unsigned char>(e));
-    }
-  }
-  // Plain bytes are UTF-8 already; escaped units are UTF-16 and may form surrogate pairs.
-  std::string out;
-  for (size_t k = 0; k < units.size(); ++k) {
-    if (!(units[k] & 0x80000000u)) {
-      out.push_back(static_cast<char>(units[k]));
-      continue;
-    }
-    uint32_t c = units[k] & 0xFFFFu;
-    if (c >= 0xD800 && c < 0xDC00 && k + 1 < units.size() && (units[k + 1] & 0x80000000u)) {
-      const uint32_t low = units[k + 1] & 0xFFFFu;
-      if (low >= 0xDC00 && low < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++k;
-      }
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
-// The default value of the command key in the text of a system.reg; none without it.
-// Key names are stored relative to HKEY_LOCAL_MACHINE with doubled backslashes and
-// match ignoring case. A value stored as str(2) (expandable) counts only when it holds
-// no environment reference, which only Wine could expand.
-std::optional<std::string> CommandFromSystemReg(std::string_view reg) {
-  static constexpr std::string_view kKeys[] = {
-      "[Software\\\\Classes\\\\UbekSimDoc\\\\shell\\\\open\\\\command]",
-      "[Software\\\\Wow6432Node\\\\Classes\\\\UbekSimDoc\\\\shell\\\\open\\\\command]",
-  };
-  for (std::string_view wanted : kKeys) {
-    bool inKey = false;
-    size_t pos = 0;
-    while (pos < reg.size()) {
-      size_t end = reg.find('\n', pos);
-      if (end == std::string_view::npos) end = reg.size();
-      std::string_view line = reg.substr(pos, end - pos);
-      pos = end + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.starts_with('[')) {
-        // "[name] stamp"
-        inKey = line.size() >= wanted.size() && EqualsIgnoreAsciiCase(line.substr(0, wanted.size()), wanted);
-        continue;
-      }
-      if (!inKey) continue;
-      bool expandable = false;
-      if (line.starts_with("@=\"")) {
-        line.remove_prefix(3);
-      } else if (line.starts_with("@=str(2):\"")) {
-        line.remove_prefix(10);
-        expandable = true;
-      } else {
-        continue;
-      }
-      std::optional<std::string> value = UnescapeRegText(line);
-      if (!value) return std::nullopt;
-      if (expandable && HostDirFromCommandLine(*value).value_or(std::string()).find('%') != std::string::npos)
-        return std::nullopt;
-      return value;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> DirFromDefaultWinePrefix() {
-  fs::path prefix;
-  if (const char* env = std::getenv("WINEPREFIX"); env && *env)
-    prefix = env;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    prefix = fs::path(home) / ".wine";
-  else
-    return std::nullopt;
-  return HostDirFromWinePrefix(prefix);
-}
-#endif
-
 }  // namespace
 
 void SetHostInstallDirOption(std::optional<std::string> dir) {
-  DirOption() = std::move(dir);
-  ResetHostInstallDirCache();
+  HostDirSetting& s = Setting();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  s.option = std::move(dir);
+  s.found.reset();
 }
 
 std::optional<std::string> HostInstallDir() {
-  std::string& cache = DirCache();
-  if (!cache.empty()) return cache;
+  HostDirSetting& s = Setting();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.found) return s.found;
   std::optional<std::string> found;
-  if (const std::optional<std::string>& option = DirOption()) found = WithSeparator(*option);
-#ifdef _WIN32
+  if (s.option) found = WithSeparator(*s.option);
   if (!found)
-    if (const std::optional<std::string> env = EnvironmentDir()) found = WithSeparator(*env);
-  if (!found) found = DirFromRegistry();
-#else
-  if (const char* env = std::getenv("UBEK_DIR"); !found && env) found = WithSeparator(env);
-  if (!found) found = DirFromDefaultWinePrefix();
-#endif
-  if (found) cache = *found;
+    if (const std::optional<std::string> env = host_platform::EnvironmentDir()) found = WithSeparator(*env);
+  if (!found) found = host_platform::RegisteredDir();
+  s.found = found;
   return found;
 }
-
-void ResetHostInstallDirCache() { DirCache().clear(); }
 
 std::string WithHostDirHint(std::string_view text) {
   std::string out(text);
@@ -377,27 +86,13 @@ std::string WithHostDirHint(std::string_view text) {
   return out;
 }
 
-#ifndef _WIN32
-std::optional<std::string> HostDirFromWinePrefix(const fs::path& prefix) {
-  std::ifstream in(prefix / "system.reg", std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string reg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::optional<std::string> command = CommandFromSystemReg(reg);
-  if (!command) return std::nullopt;
-  const std::optional<std::string> dir = HostDirFromRegistryValue(*command);
-  // "C:\\Programme\\UBEK\\": the drive is a link in dosdevices ("c:"), the rest is
-  // found ignoring letter case as Windows would.
-  if (!dir || dir->size() < 3 || (*dir)[1] != ':' || (*dir)[2] != '\\') return std::nullopt;
-  const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>((*dir)[0])));
-  if (drive < 'a' || drive > 'z') return std::nullopt;
-  const fs::path root = prefix / "dosdevices" / (std::string(1, drive) + ":");
-  const std::optional<fs::path> folder = ResolveHostFile(Utf8FromPath(root), std::string_view(*dir).substr(3));
+std::string HostDirEnvironmentError() {
+  const std::optional<std::string> env = host_platform::EnvironmentDir();
+  if (!env || env->empty()) return {};
   std::error_code ec;
-  if (!folder || !fs::is_directory(*folder, ec)) return std::nullopt;
-  const fs::path real = fs::canonical(*folder, ec);
-  return WithSeparator(Utf8FromPath(ec ? *folder : real));
+  if (fs::is_directory(PathFromUtf8(*env), ec)) return {};
+  return "UBEK_DIR: \"" + *env + "\" ist kein Verzeichnis.";
 }
-#endif
 
 std::optional<std::string> HostDirFromRegistryValue(std::string_view value) {
   if (value.size() + 1 >= kRegistryValueLimit) return std::nullopt;
@@ -420,11 +115,11 @@ std::optional<fs::path> ResolveHostFile(const std::string& hostDir, std::string_
   std::error_code ec;
   if (!fs::is_directory(host, ec)) return std::nullopt;
   // The name comes from a layout, a list or a rolling-stock file: it must stay inside the
-  // host folder. A terminator inside it (which would cut the path), a root or drive, a
-  // stream (":"), a ".." above the host folder, a component of three or more dots (which
-  // Windows trims to a folder of its own choosing) and a device name such as "NUL.txt"
-  // make it a missing file. A ".." inside the host folder stays allowed: placed-model
-  // names reach "..\\Bruecken" from "Modelle" that way.
+  // host folder. A terminator inside it (which would cut the path), a root, a UNC name or a
+  // drive, a stream (":"), a ".." above the host folder, a component of three or more dots
+  // (which Windows trims to a folder of its own choosing) and a device name such as
+  // "NUL.txt" make it a missing file. A ".." inside the host folder stays allowed:
+  // placed-model names reach "..\\Bruecken" from "Modelle" that way.
   if (relative.find('\0') != std::string_view::npos) return std::nullopt;
   if (!relative.empty() && (relative.front() == '\\' || relative.front() == '/')) return std::nullopt;
   fs::path current = host;
@@ -443,17 +138,12 @@ std::optional<fs::path> ResolveHostFile(const std::string& hostDir, std::string_
     if (component.find_first_not_of('.') == std::string_view::npos) return std::nullopt;
     if (component.find(':') != std::string_view::npos || IsWindowsDeviceName(component)) return std::nullopt;
     above.push_back(current);
-    std::optional<fs::path> next = FindEntry(current, component);
+    std::optional<fs::path> next = host_platform::FindEntry(current, component);
     if (!next) return std::nullopt;
     current = std::move(*next);
   }
   // No link on the way may lead out of the host folder.
-  const fs::path realHost = fs::canonical(host, ec);
-  if (ec) return std::nullopt;
-  const fs::path realFile = fs::canonical(current, ec);
-  if (ec) return std::nullopt;
-  const fs::path inside = realFile.lexically_relative(realHost);
-  if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+  if (!host_platform::StaysInside(host, current)) return std::nullopt;
   return current;
 }
 
@@ -469,13 +159,17 @@ std::vector<fs::path> ListHostFiles(const std::string& hostDir, std::string_view
   for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeEc;
     if (!it->is_regular_file(typeEc)) continue;
-    std::string name = Utf8Name(it->path());
+    std::string name = Utf8FromPath(it->path().filename());
     const bool matches =
         star == std::string_view::npos
             ? EqualsIgnoreAsciiCase(name, pattern)
             : name.size() >= prefix.size() + suffix.size() && StartsWithIgnoreAsciiCase(name, prefix) &&
                   EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
-    if (matches) named.emplace_back(std::move(name), it->path());
+    if (!matches) continue;
+    // The one way to a host file: a link that leads out of the folder, or a name no
+    // layout could give, is not listed.
+    std::optional<fs::path> file = ResolveHostFile(hostDir, std::string(folder) + '/' + name);
+    if (file) named.emplace_back(std::move(name), std::move(*file));
   }
   std::sort(named.begin(), named.end());
   files.reserve(named.size());

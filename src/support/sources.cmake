@@ -19,6 +19,10 @@ nahtstein_layer(NAME support PUBLIC_LIBS fmt::fmt SOURCES
   trig.cpp
   utf8.cpp
 )
+# What the host folder needs of the system, one file per system.
 if(WIN32)
+  target_sources(nahtstein_support PRIVATE support/host_dir_win.cpp)
   target_link_libraries(nahtstein_support PUBLIC advapi32)
+else()
+  target_sources(nahtstein_support PRIVATE support/host_dir_posix.cpp)
 endif()

@@ -58,7 +58,7 @@ class WindowsRegistry : public ::testing::Test {
     std::vector<std::string> args = {"add", kKey, "/ve", "/t", type, "/d", value};
     if (!view.empty()) args.push_back(view);
     ASSERT_EQ(Reg(args), 0) << value;
-    ResetHostInstallDirCache();
+    SetHostInstallDirOption(std::nullopt);
   }
 
  private:

@@ -81,7 +81,6 @@ TEST_F(JoinPageGuiTest, FirstChooserStartsInTheHostLayoutFolderWhenTheFieldIsEmp
   TempDir host;
   fs::create_directories(host / "ANLAGEN");
   SetHostInstallDirOption(host.path().string() + "/");
-  ResetHostInstallDirCache();
 
   Edit("anlage1")->clear();
   Click(Box("direkt"));
@@ -103,7 +102,6 @@ TEST_F(JoinPageGuiTest, FirstChooserStartsInTheHostLayoutFolderWhenTheFieldIsEmp
   EXPECT_EQ(h_.state.currentLayoutPath, chosen);
 
   SetHostInstallDirOption(NAHTSTEIN_SOURCE_DIR "/examples/ubek");
-  ResetHostInstallDirCache();
 }
 
 TEST_F(JoinPageGuiTest, SecondChooserStartsFromItsFieldAndFillsIt) {

@@ -220,7 +220,6 @@ TEST_F(RollPageFile, BrowsingStartsInTheHostsFolderAndKeepsOnlyTheFileName) {
   EXPECT_TRUE(msgs_.all.empty());
 
   SetHostInstallDirOption(std::nullopt);
-  ResetHostInstallDirCache();
   test::SetEnv("UBEK_DIR", nullptr);
   EXPECT_FALSE(RolFileBrowseStart(f, msgs_));
   EXPECT_EQ(msgs_.Warnings(), W{std::string("UBEK nicht richtig installiert!\n") + std::string(kHostDirHint)});
@@ -228,7 +227,6 @@ TEST_F(RollPageFile, BrowsingStartsInTheHostsFolderAndKeepsOnlyTheFileName) {
 
 TEST(RollPage, ValuesFromTheRolFileOfTheNewFileTextElseTheOldOne) {
   SetHostInstallDirOption(test::DemoHost().string());
-  ResetHostInstallDirCache();
   RollFields f;
   f.oldRolFile = "Dampf\\BR50.rol";
   f.newRolFile = "";
@@ -248,7 +246,6 @@ TEST(RollPage, ValuesFromTheRolFileOfTheNewFileTextElseTheOldOne) {
   EXPECT_EQ(msgs.Warnings()[0].rfind("Can't open ", 0), 0u) << msgs.Warnings()[0];
   EXPECT_EQ(f, before);
   SetHostInstallDirOption(std::nullopt);
-  ResetHostInstallDirCache();
 }
 
 }  // namespace

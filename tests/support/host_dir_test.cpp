@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "support/paths.h"
 #include "support/text.h"
 #include "testkit/env.h"
+#include "testkit/links.h"
 #include "testkit/temp_dir.h"
 
 namespace nahtstein {
@@ -83,8 +85,22 @@ TEST_F(HostInstallDirTest, FoundDirectoryIsCachedAndAFailedLookupRetried) {
   EXPECT_EQ(HostInstallDir(), std::string("/erst") + kSep);
   SetEnv("UBEK_DIR", "/dann");
   EXPECT_EQ(HostInstallDir(), std::string("/erst") + kSep);
-  ResetHostInstallDirCache();
+  SetHostInstallDirOption(std::nullopt);
   EXPECT_EQ(HostInstallDir(), std::string("/dann") + kSep);
+}
+
+TEST_F(HostInstallDirTest, UbekDirNamingNoFolderIsAnError) {
+  EXPECT_EQ(HostDirEnvironmentError(), "");
+  SetEnv("UBEK_DIR", Utf8FromPath(prefix_.path()).c_str());
+  EXPECT_EQ(HostDirEnvironmentError(), "");
+  const std::string missing = Utf8FromPath(prefix_ / "gibt-es-nicht");
+  SetEnv("UBEK_DIR", missing.c_str());
+  EXPECT_EQ(HostDirEnvironmentError(), "UBEK_DIR: \"" + missing + "\" ist kein Verzeichnis.");
+  std::ofstream(prefix_ / "datei") << "x";
+  SetEnv("UBEK_DIR", Utf8FromPath(prefix_ / "datei").c_str());
+  EXPECT_NE(HostDirEnvironmentError(), "");
+  SetEnv("UBEK_DIR", "");  // set but empty: not given
+  EXPECT_EQ(HostDirEnvironmentError(), "");
 }
 
 TEST_F(HostInstallDirTest, HintFollowsAMessageOnlyWithoutTheFolder) {
@@ -156,10 +172,10 @@ TEST_F(WinePrefixTest, FindsTheRegisteredFolderThroughTheDriveLinks) {
   }
   // Found without any option or variable; the option and UBEK_DIR still come first.
   WriteSystemReg(key + quoted);
-  ResetHostInstallDirCache();
+  SetHostInstallDirOption(std::nullopt);
   EXPECT_EQ(HostInstallDir(), host_);
   SetEnv("UBEK_DIR", "/env/ubek");
-  ResetHostInstallDirCache();
+  SetHostInstallDirOption(std::nullopt);
   EXPECT_EQ(HostInstallDir(), "/env/ubek/");
   // The drive z: of a prefix is the root of the file system.
   WriteSystemReg(key + "@=\"Z:" + [&] {
@@ -237,6 +253,9 @@ TEST_F(HostFilesTest, NamesThatLeaveTheHostFolderAreMissing) {
       sheets + "../../../../../../../../etc/passwd" + std::string(1, '\0') + ".txt",
       "/etc/passwd",
       "\\Rollmaterial",
+      "\\\\server\\share\\Rollmaterial",  // UNC
+      "//server/share/Rollmaterial",
+      "\\\\?\\C:\\Windows",
       "C:\\Windows",
       "Rollmaterial/...",
       "Rollmaterial/Lok.txt:stream",
@@ -258,27 +277,37 @@ TEST_F(HostFilesTest, NamesThatLeaveTheHostFolderAreMissing) {
   EXPECT_TRUE(ResolveHostFile(host_, sheets + "../Datenblätter/./Lok.txt"));
 }
 
-#ifndef _WIN32
+// On Windows the links are reparse points, which the C runtime does not follow; under
+// Wine they are links of the file system below it.
 TEST_F(HostFilesTest, LinksLeadingOutOfTheHostFolderAreMissing) {
-  test::TempDir outsideDir;
+  test::TempDir outsideDir, linkDir;
+  test::Symlinks links;
   std::ofstream(outsideDir.path() / "evil.txt") << "x";
   const fs::path sheets = Make(u8"Rollmaterial/Datenblätter", true);
-  fs::create_symlink(outsideDir.path() / "evil.txt", sheets / "Evil.txt");
-  fs::create_directory_symlink(outsideDir.path(), dir_.path() / "Aussen");
+  if (!links.Make(outsideDir.path() / "evil.txt", sheets / "Evil.txt")) GTEST_SKIP() << "no links here";
+  ASSERT_TRUE(links.Make(outsideDir.path(), dir_.path() / "Aussen"));
   const fs::path inner = Make(u8"Rollmaterial/Datenblätter/Lok.txt");
-  fs::create_symlink(inner, sheets / "Zweit.txt");
+  ASSERT_TRUE(links.Make(inner, sheets / "Zweit.txt"));
   EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/evil.txt")),
             std::nullopt);
   EXPECT_EQ(ResolveHostFile(host_, "aussen/evil.txt"), std::nullopt);
   // A link that stays inside is followed.
   EXPECT_EQ(ResolveHostFile(host_, reinterpret_cast<const char*>(u8"Rollmaterial/Datenblätter/zweit.txt")),
             sheets / "Zweit.txt");
+  EXPECT_EQ(ResolveHostFile(host_, "aussen"), std::nullopt);
   // The host folder itself may be reached through a link.
-  test::TempDir linkDir;
-  fs::create_directory_symlink(dir_.path(), linkDir.path() / "ubek");
-  EXPECT_TRUE(ResolveHostFile((linkDir.path() / "ubek").string() + "/", "Rollmaterial"));
+  ASSERT_TRUE(links.Make(dir_.path(), linkDir.path() / "ubek"));
+  EXPECT_TRUE(ResolveHostFile(Utf8FromPath(linkDir.path() / "ubek") + kSep, "Rollmaterial"));
+
+  // A listing shows what the resolver gives: the style file that leads out is left out.
+  Make(u8"Gleise/Gleis1.ini");
+  ASSERT_TRUE(links.Make(outsideDir.path() / "evil.txt", dir_.path() / "Gleise" / "Gleis2.ini"));
+  ASSERT_TRUE(links.Make(dir_.path() / "Gleise" / "Gleis1.ini", dir_.path() / "Gleise" / "Gleis3.ini"));
+  EXPECT_EQ(ListHostFiles(host_, "gleise", "gleis*.ini"),
+            (std::vector<fs::path>{dir_.path() / "Gleise" / "Gleis1.ini", dir_.path() / "Gleise" / "Gleis3.ini"}));
 }
 
+#ifndef _WIN32
 TEST_F(HostFilesTest, ExactNameWinsOverOtherCaseVariants) {
   const fs::path lower = Make(u8"Gleise/gleis1.ini");
   const fs::path upper = Make(u8"Gleise/GLEIS1.INI");

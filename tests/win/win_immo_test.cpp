@@ -31,7 +31,6 @@ class ImmoSheetTest : public WinSheetTest {
   void TearDown() override {
     WinSheetTest::TearDown();
     SetHostInstallDirOption(std::nullopt);
-    ResetHostInstallDirCache();
   }
   std::vector<uint8_t> ByLibrary(const ImmoFields& fields) {
     const auto copy = dir_ / "copy.anl";
@@ -125,7 +124,6 @@ TEST_F(ImmoSheetTest, NamesExactValuesModelChooserAndTheList) {
   TempDir host;
   std::filesystem::create_directories(host / "Modelle");
   SetHostInstallDirOption(Utf8FromPath(host.path()) + "\\");
-  ResetHostInstallDirCache();
   files_.answers = {Utf8FromPath(host / "Modelle" / PathFromUtf8("Br\u00fccke.mod"))};
   Click(IDC_IMMO_AUSWAEHLEN);
   ASSERT_EQ(files_.requests.size(), 1u);

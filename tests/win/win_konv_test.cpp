@@ -35,7 +35,6 @@ class KonvSheetTest : public WinSheetTest {
     std::filesystem::create_directories(host_ / "Prellbock");
     for (const char* f : {"Holz.mod", "beton.mod"}) WriteBytes(host_ / "Prellbock" / f, {});
     SetHostInstallDirOption(Utf8FromPath(host_.path()) + "\\");
-    ResetHostInstallDirCache();
     ASSERT_NO_FATAL_FAILURE(WinSheetTest::SetUp());
     UseLayout(Layout());
     ASSERT_NO_FATAL_FAILURE(ShowPage(L"Konvertieren"));
@@ -43,7 +42,6 @@ class KonvSheetTest : public WinSheetTest {
   void TearDown() override {
     WinSheetTest::TearDown();
     SetHostInstallDirOption(std::nullopt);
-    ResetHostInstallDirCache();
   }
   void Choose(int id, int index) {
     SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);

@@ -23,7 +23,6 @@ class RollSheetTest : public WinSheetTest {
   void SetUp() override {
     // The demo layout's vehicles need the demo host folder to load.
     SetHostInstallDirOption(Utf8FromPath(DemoHost()) + "\\");
-    ResetHostInstallDirCache();
     ASSERT_NO_FATAL_FAILURE(WinSheetTest::SetUp());
     UseLayout(ReadBytes(SourceDir() / "examples" / "demo.anl"));
     ASSERT_FALSE(original_.empty());
@@ -37,7 +36,6 @@ class RollSheetTest : public WinSheetTest {
   void TearDown() override {
     WinSheetTest::TearDown();
     SetHostInstallDirOption(std::nullopt);
-    ResetHostInstallDirCache();
   }
   std::vector<std::string> names_;
 };

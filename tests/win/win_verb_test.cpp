@@ -30,7 +30,6 @@ class JoinSheetTest : public WinSheetTest {
   }
   void TearDown() override {
     SetHostInstallDirOption(std::nullopt);
-    ResetHostInstallDirCache();
     WinSheetTest::TearDown();
   }
 };
@@ -80,7 +79,6 @@ TEST_F(JoinSheetTest, ChoosersStartWhereTheFieldsPointAndCancelKeepsThePath) {
   TempDir host;
   std::filesystem::create_directories(host / "Anlagen");
   SetHostInstallDirOption(Utf8FromPath(host.path()) + "\\");
-  ResetHostInstallDirCache();
 
   SetText(IDC_VERB_ANLAGE1, L"");
   const auto chosen = dir_ / "gewählt.anl";
