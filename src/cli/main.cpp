@@ -82,6 +82,10 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       return kExitUsage;
     }
     SetHostInstallDirOption(*ubekDir);
+  } else if (const std::string envError = HostDirEnvironmentError(); !envError.empty()) {
+    // Without the option UBEK_DIR gives the folder; it must name one as the option must.
+    std::fprintf(stderr, "%s\n", envError.c_str());
+    return kExitUsage;
   }
   try {
     return ctx.run ? ctx.run() : kExitUsage;

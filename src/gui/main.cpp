@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
   std::optional<std::string> ubekDir = args.ubekDir ? args.ubekDir : StoredUbekDir();
   std::error_code ec;
   if (ubekDir && !args.ubekDir && !std::filesystem::is_directory(PathFromUtf8(*ubekDir), ec)) ubekDir.reset();
+  // Then UBEK_DIR, which must name a folder as the option must.
+  if (const std::string envError = ubekDir ? std::string() : UbekEnvironmentError(); !envError.empty()) {
+    std::fputs(envError.c_str(), stderr);
+    return 2;
+  }
   SetHostInstallDirOption(ubekDir);
 
   AppState state;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "support/host_dir.h"
 #include "support/paths.h"
 
 namespace nahtstein {
@@ -80,6 +81,11 @@ std::string UbekDirError(const std::optional<std::string>& ubekDir) {
   std::error_code ec;
   if (std::filesystem::is_directory(PathFromUtf8(*ubekDir), ec)) return {};
   return UsageError("--ubek-dir: \"" + *ubekDir + "\" ist kein Verzeichnis.");
+}
+
+std::string UbekEnvironmentError() {
+  const std::string error = HostDirEnvironmentError();
+  return error.empty() ? error : UsageError(error);
 }
 
 }  // namespace nahtstein

@@ -28,5 +28,8 @@ std::string HelpOrVersionRequest(const std::vector<std::string>& args);
 // The usage error for a --ubek-dir that names no existing folder; empty when it does or
 // when the option was not given.
 std::string UbekDirError(const std::optional<std::string>& ubekDir);
+// The same for a UBEK_DIR that names no existing folder (HostDirEnvironmentError); the
+// windows check it when neither the option nor a stored choice gives the folder.
+std::string UbekEnvironmentError();
 
 }  // namespace nahtstein

@@ -28,6 +28,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 0;
   }
   std::string error = parsed.error.empty() ? UbekDirError(parsed.ubekDir) : parsed.error;
+  // Without the option UBEK_DIR gives the folder; it must name one as the option must.
+  if (error.empty() && !parsed.ubekDir) error = UbekEnvironmentError();
   if (!error.empty()) {
     win::WinMessages().Warn(error);
     return 2;

@@ -106,6 +106,13 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndSpeakGerman) {
     else
       EXPECT_EQ(r.err, c.err);
   }
+  // UBEK_DIR naming no folder is the same mistake, unless the option names one.
+  const std::string missing = (dir / "fehlt").string();
+  const auto env = RunCli({"info", l}, "UBEK_DIR=" + missing);
+  EXPECT_EQ(env.exitCode, 2);
+  EXPECT_EQ(env.err, "UBEK_DIR: \"" + missing + "\" ist kein Verzeichnis.\n");
+  const auto option = RunCli({"--ubek-dir", test::DemoHost().string(), "info", l}, "UBEK_DIR=" + missing);
+  EXPECT_EQ(option.exitCode, 0) << option.err;
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
   const auto help = RunCli({"verschieben", "--help"});
   EXPECT_EQ(help.exitCode, 0);

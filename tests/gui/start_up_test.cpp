@@ -71,6 +71,9 @@ TEST(GuiStartTest, HelpNeedsNoDisplayAndUsageErrorsExitWithTwo) {
       {"QT_QPA_PLATFORM=offscreen ", "--bogus meine.anl", 2, "nahtstein-gui: unbekannte Option \"--bogus\"."},
       {"QT_QPA_PLATFORM=offscreen ", "--ubek-dir /gibt/es/nicht meine.anl", 2,
        "nahtstein-gui: --ubek-dir: \"/gibt/es/nicht\" ist kein Verzeichnis."},
+      // Without a stored folder (no settings) UBEK_DIR counts, and must name a folder too.
+      {"QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=/gibt/es/nicht/config UBEK_DIR=/gibt/es/nicht ", "meine.anl", 2,
+       "nahtstein-gui: UBEK_DIR: \"/gibt/es/nicht\" ist kein Verzeichnis."},
   };
   for (const Case& c : cases) {
     const std::string command = c.env + "'" + NAHTSTEIN_GUI + "' " + c.args + " 2>&1";

@@ -1,11 +1,13 @@
 #include "pages/gui_arguments.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "testkit/env.h"
 #include "testkit/temp_dir.h"
 
 namespace nahtstein {
@@ -76,6 +78,14 @@ TEST(GuiArgumentsTest, HelpAndVersionPrintAndOtherOptionsAreUsageErrors) {
   const std::string missing = (dir / "fehlt").string();
   EXPECT_EQ(UbekDirError(missing),
             "nahtstein-gui: --ubek-dir: \"" + missing + "\" ist kein Verzeichnis.\nMehr dazu: nahtstein-gui --help\n");
+  const char* saved = std::getenv("UBEK_DIR");
+  const std::optional<std::string> savedEnv = saved ? std::optional<std::string>(saved) : std::nullopt;
+  test::SetEnv("UBEK_DIR", missing.c_str());
+  EXPECT_EQ(UbekEnvironmentError(),
+            "nahtstein-gui: UBEK_DIR: \"" + missing + "\" ist kein Verzeichnis.\nMehr dazu: nahtstein-gui --help\n");
+  test::SetEnv("UBEK_DIR", dir.path().string().c_str());
+  EXPECT_EQ(UbekEnvironmentError(), "");
+  test::SetEnv("UBEK_DIR", savedEnv ? savedEnv->c_str() : nullptr);
 }
 
 }  // namespace
