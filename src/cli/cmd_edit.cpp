@@ -82,7 +82,7 @@ void RegisterBearbeiten(CLI::App& app, CliContext& ctx) {
   sub->callback([&ctx, o] {
     ctx.run = [&ctx, o] {
       if (o->listTargetStyles || o->listLayoutStyles) {
-        if (o->listTargetStyles) PrintLines(TargetStyleItems(BuildTrackStyleList(HostInstallDir())));
+        if (o->listTargetStyles) PrintLines(TargetStyleItems(BuildTrackStyleList(HostInstallDir(), &ctx.messages)));
         if (o->listLayoutStyles) {
           const auto styles = StylesInLayout(ctx.state.currentLayoutPath, ctx.messages);
           if (!styles) return kExitFailed;

@@ -363,7 +363,7 @@ void AnlageDoc::FinishLoad() {
 }
 
 void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, RollDataSheets* sheets) {
-  HostRollDataSheets hostSheets;
+  HostRollDataSheets hostSheets(&messages);
   ByteReader in(bytes, messages);
   TextPool texts;
   in.ShareTextsIn(&texts);
@@ -381,7 +381,7 @@ void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, Roll
   }
   // The file is read in windows of a fixed size, so that loading never holds the whole file
   // besides the document made of it.
-  HostRollDataSheets hostSheets;
+  HostRollDataSheets hostSheets(&messages);
   FileWindow window(file, stampContents);
   ByteReader in({}, messages);
   // The names of a layout repeat: equal ones share their text.

@@ -5,6 +5,7 @@
 #include "format/archive.h"
 #include "support/host_dir.h"
 #include "support/ini_file.h"
+#include "support/numbers.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -21,9 +22,11 @@ int16_t HostRollDataSheets::ExtraLengthFor(const std::string& rolFile) {
     // The model name is Windows-1252 from the layout; the host's file names are UTF-8 here.
     const auto sheet = ResolveHostFile(*host, "Rollmaterial/Datenblätter/" + Cp1252ToUtf8(base) + ".txt");
     if (sheet) {
-      IniFile ini;
-      ini.Load(*sheet, nullptr, "[Ubek]");
-      length = static_cast<int16_t>(static_cast<uint16_t>(ini.GetInt("Ubek", "ZusLen", 0)));
+      IniReadOptions options;
+      options.startLine = "[Ubek]";
+      options.messages = messages_;
+      const std::optional<std::string> zusLen = ReadIniValue(*sheet, "Ubek", "ZusLen", options);
+      length = static_cast<int16_t>(static_cast<uint16_t>(zusLen ? ParseCInt(*zusLen) : 0));
     }
   }
   cache_.emplace(base, length);

@@ -14,6 +14,7 @@
 namespace nahtstein {
 
 class ByteReader;
+class Messages;
 class ByteWriter;
 
 // The file stores some of a vehicle's values converted (per unit of mass, a total length,
@@ -71,12 +72,15 @@ class RollDataSheets {
 };
 
 // Reads "%sRollmaterial/Datenblätter/%s.txt" below HostInstallDir(); caches per model
-// name for the life of this object (one load).
+// name for the life of this object (one load). A sheet too large to be one
+// (kMaxHostTextFileSize) counts as missing and is reported through messages when given.
 class HostRollDataSheets final : public RollDataSheets {
  public:
+  explicit HostRollDataSheets(Messages* messages = nullptr) : messages_(messages) {}
   int16_t ExtraLengthFor(const std::string& rolFile) override;
 
  private:
+  Messages* messages_;
   std::unordered_map<std::string, int16_t> cache_;
 };
 

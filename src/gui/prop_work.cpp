@@ -209,7 +209,7 @@ void CPropWork::FillCustomStyles() {
 void CPropWork::FillTargetStyles() {
   const QString typed = targetStyle_->currentText();
   targetStyle_->clear();
-  for (const std::string& item : TargetStyleItems(BuildTrackStyleList(HostInstallDir())))
+  for (const std::string& item : TargetStyleItems(BuildTrackStyleList(HostInstallDir(), &context().messages)))
     targetStyle_->addItem(FromCp1252(item));
   targetStyle_->setCurrentIndex(-1);
   targetStyle_->setEditText(typed);

@@ -12,6 +12,7 @@
 #include "support/ini_file.h"
 #include "support/messages.h"
 #include "support/numbers.h"
+#include "support/paths.h"
 
 namespace nahtstein {
 
@@ -75,15 +76,15 @@ std::optional<int16_t> StyleNumberOf(std::string_view fileName) {
 
 }  // namespace
 
-std::vector<TrackStyleEntry> BuildTrackStyleList(const std::optional<std::string>& hostDir) {
+std::vector<TrackStyleEntry> BuildTrackStyleList(const std::optional<std::string>& hostDir, Messages* messages) {
   std::vector<TrackStyleEntry> list;
   if (!hostDir) return list;
   for (const std::filesystem::path& file : ListHostFiles(*hostDir, "Gleise", "gleis*.ini")) {
-    const std::optional<int16_t> number = StyleNumberOf(file.filename().string());
+    const std::optional<int16_t> number = StyleNumberOf(Utf8FromPath(file.filename()));
     if (!number) continue;
-    IniFile ini;
-    ini.Load(file);
-    TrackStyleEntry entry{*number, ini.Get("Gleis", "Name")};
+    IniReadOptions options;
+    options.messages = messages;
+    TrackStyleEntry entry{*number, ReadIniValue(file, "Gleis", "Name", options)};
     const auto at = std::upper_bound(list.begin(), list.end(), entry.number,
                                      [](int16_t n, const TrackStyleEntry& e) { return n < e.number; });
     list.insert(at, std::move(entry));

@@ -88,8 +88,11 @@ struct TrackStyleEntry {
 
 // The host's style files "Gleise/gleis*.ini" whose names read "Gleis<number>.ini" (that
 // case, the number directly after "Gleis"), sorted by number, equal numbers in the order
-// found. Empty without a host folder or style files.
-std::vector<TrackStyleEntry> BuildTrackStyleList(const std::optional<std::string>& hostDir);
+// found. Empty without a host folder or style files. A style file too large to be one
+// (kMaxHostTextFileSize) gives its number without a name, reported through messages
+// when given.
+std::vector<TrackStyleEntry> BuildTrackStyleList(const std::optional<std::string>& hostDir,
+                                                 Messages* messages = nullptr);
 // The items of "nach:": "%4d" and, with a name, a blank and the name; the built-in items
 // for an empty list. Windows-1252.
 std::vector<std::string> TargetStyleItems(const std::vector<TrackStyleEntry>& styles);

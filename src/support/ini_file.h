@@ -7,8 +7,13 @@
 // other lines are ignored. Lines longer than 1023 characters arrive in pieces, each
 // handled as a line. Lookups compare ignoring ASCII case; only the first section of a
 // name is searched.
+//
+// Files are read piece by piece and never held whole; a file larger than
+// kMaxHostTextFileSize is not read at all. ReadIniValue keeps only the one value it is
+// asked for, so it costs the same memory for any file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +24,12 @@ namespace nahtstein {
 
 class Messages;
 
+// The largest host text file that is read: data sheets and track-style files hold a few
+// kilobytes, so anything beyond this is not one of them.
+inline constexpr uint64_t kMaxHostTextFileSize = 1 << 20;
+// The message for a file beyond it, with the path.
+std::string HostTextFileTooLargeMessage(const std::filesystem::path& path);
+
 class IniFile {
  public:
   struct Entry {
@@ -27,8 +38,9 @@ class IniFile {
   };
 
   // Adds the entries of the file. A missing file is reported ("Can't open %s!\n") only
-  // when messages is given. With startLine, nothing before the first line equal to it
-  // (ignoring case) is read.
+  // when messages is given, and so is a file larger than kMaxHostTextFileSize: one that is
+  // larger when it is opened adds nothing, one that grows beyond it adds what came before.
+  // With startLine, nothing before the first line equal to it (ignoring case) is read.
   void Load(const std::filesystem::path& path, Messages* reportMissing = nullptr,
             std::optional<std::string_view> startLine = std::nullopt);
   // Adds the entries of a text held in memory, by the same line rules.
@@ -43,5 +55,24 @@ class IniFile {
  private:
   std::vector<Entry> entries_;
 };
+
+// How ReadIniValue reads a file.
+struct IniReadOptions {
+  // Nothing before the first line equal to it (ignoring case) is read.
+  std::optional<std::string_view> startLine;
+  // Where a file larger than kMaxHostTextFileSize is reported; with reportMissing also a
+  // file that cannot be opened ("Can't open %s!\n"). Nothing is reported without it.
+  Messages* messages = nullptr;
+  bool reportMissing = false;
+};
+
+// What IniFile::Load and then Get(section, key) give, without keeping the other entries:
+// the file is read only as far as the answer can still change. None for a missing or
+// too large file.
+std::optional<std::string> ReadIniValue(const std::filesystem::path& path, std::string_view section,
+                                        std::string_view key, const IniReadOptions& options = {});
+// The same for a text held in memory.
+std::optional<std::string> FindIniValue(std::string_view text, std::string_view section, std::string_view key,
+                                        std::optional<std::string_view> startLine = std::nullopt);
 
 }  // namespace nahtstein

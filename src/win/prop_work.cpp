@@ -46,7 +46,7 @@ constexpr int kModeIds[] = {IDC_WORK_MODE_NOTHING, IDC_WORK_MODE_WHOLE, IDC_WORK
 CPropWork::CPropWork(const PageContext& context) : CPropPage(context, IDD_PROP_WORK) {}
 
 void CPropWork::OnInit() {
-  SetComboItems(IDC_WORK_TARGET, TargetStyleItems(BuildTrackStyleList(HostInstallDir())));
+  SetComboItems(IDC_WORK_TARGET, TargetStyleItems(BuildTrackStyleList(HostInstallDir(), &context().messages)));
   SetComboUtf8Items(IDC_WORK_MARKER_ACTION, {kMarkerActionItems.begin(), kMarkerActionItems.end()});
   for (const TextControl& t : kTexts) SetText(t.id, fields_.*t.field);
   for (const BoxControl& b : kBoxes) SetChecked(b.id, fields_.*b.field);

@@ -6,6 +6,7 @@
 #include "format/kamera_rec.h"
 #include "format/roll_rec.h"
 #include "support/host_dir.h"
+#include "support/ini_file.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/temp_dir.h"
@@ -244,6 +245,21 @@ TEST(RollRec, DataSheetNameStaysInsideTheHostFolder) {
   static constexpr char kPasswd[] = "../../../../../../../../etc/passwd\0.dll";
   EXPECT_EQ(host.ExtraLengthFor(std::string(kCut, sizeof kCut - 1)), 0);
   EXPECT_EQ(host.ExtraLengthFor(std::string(kPasswd, sizeof kPasswd - 1)), 0);
+  SetHostInstallDirOption(std::nullopt);
+}
+
+// A sheet too large to be one is not read: it counts as missing and is reported once.
+TEST(RollRec, DataSheetBeyondTheSizeLimitCountsAsMissing) {
+  test::TempDir dir;
+  const auto sheets = dir.path() / "Rollmaterial" / std::filesystem::path(u8"Datenblätter");
+  std::filesystem::create_directories(sheets);
+  std::ofstream(sheets / "Gross.txt") << "[Ubek]\nZusLen=12\n" << std::string(kMaxHostTextFileSize, '\n');
+  SetHostInstallDirOption(dir.path().string());
+  RecordingMessages msgs;
+  HostRollDataSheets host(&msgs);
+  EXPECT_EQ(host.ExtraLengthFor("Elektro\\Gross.dll"), 0);
+  EXPECT_EQ(host.ExtraLengthFor("Diesel\\Gross.DLL"), 0);
+  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{HostTextFileTooLargeMessage(sheets / "Gross.txt")});
   SetHostInstallDirOption(std::nullopt);
 }
 

@@ -6,6 +6,7 @@
 
 #include "document/anlage_doc.h"
 #include "operations/strand.h"
+#include "support/ini_file.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/temp_dir.h"
@@ -205,6 +206,17 @@ TEST(TrackStyleList, StyleFilesSortedByNumberWithTheirNames) {
   EXPECT_EQ(TargetStyleItems(BuildTrackStyleList(std::nullopt)), builtIn);
   test::TempDir empty;
   EXPECT_EQ(TargetStyleItems(BuildTrackStyleList(empty.path().string() + "/")), builtIn);
+}
+
+TEST(TrackStyleList, StyleFileBeyondTheSizeLimitGivesItsNumberAlone) {
+  test::TempDir host;
+  WriteText(host.path() / "Gleise" / "Gleis1.ini", "[Gleis]\nName=Eins\n");
+  WriteText(host.path() / "Gleise" / "Gleis4.ini", "[Gleis]\nName=Riesig\n" + std::string(kMaxHostTextFileSize, ' '));
+  test::RecordingMessages msgs;
+  const std::vector<TrackStyleEntry> expected = {{1, "Eins"}, {4, std::nullopt}};
+  EXPECT_EQ(BuildTrackStyleList(host.path().string() + "/", &msgs), expected);
+  EXPECT_EQ(msgs.Warnings(),
+            std::vector<std::string>{HostTextFileTooLargeMessage(host.path() / "Gleise" / "Gleis4.ini")});
 }
 
 TEST(TrackStyleList, EqualNumbersKeepTheOrderFound) {

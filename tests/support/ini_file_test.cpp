@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,7 +93,8 @@ TEST(IniFileTest, LongLinesArriveInPiecesOf1023) {
 // from the whole text, and a sheet of one huge line still finds what follows it.
 TEST(IniFileTest, FileReadInChunksGivesTheEntriesOfTheWholeText) {
   test::TempDir dir;
-  const std::string longLine(3 << 20, 'x');
+  // As long as a file may be: many chunks.
+  const std::string longLine(kMaxHostTextFileSize - 100, 'x');
   const std::string texts[] = {
       longLine + "\n[Ubek]\nZusLen=12\n",
       std::string(65535, 'y') + "\r\nA=1\\\r\n\r\nB=2\r",
@@ -160,6 +163,70 @@ TEST(IniFileTest, MissingFileIsReportedOnlyWhenAsked) {
   ASSERT_EQ(messages.Warnings().size(), 2u);
   EXPECT_EQ(messages.Warnings()[0], "Can't open " + std::string(name.begin(), name.end()) + "!\n");
   EXPECT_TRUE(ini.entries().empty());
+}
+
+// The reader that keeps one value gives what the whole entry list gives, for every
+// section and key, in texts of every line form mixed at random.
+TEST(IniFileTest, OneValueReadGivesWhatTheEntriesGive) {
+  const std::string forms[] = {"[S]",    "[s]x",   "[T]",       "[U",       "[]",  "a=1",  "A=2\\",   "b=x\\\\",
+                               "",       "  mehr", "\\",        "\\\\",     "=",   "k=v",  "K=\\",    "junk",
+                               "a=3 \t", "[Ubek]", "ZusLen=12", "b=\\\\\\", "   ", "[t] ", "k=w\\\r", "a"};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<size_t> pick(0, std::size(forms) - 1);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int lines = 1 + round % 14;
+    for (int k = 0; k < lines; ++k) text += forms[pick(random)] + (k % 3 == 0 ? "\r\n" : "\n");
+    const std::optional<std::string_view> start =
+        round % 5 == 0 ? std::optional<std::string_view>("[Ubek]") : std::nullopt;
+    IniFile all;
+    all.LoadText(text, start);
+    for (const char* section : {"S", "T", "U", "Ubek", "x"})
+      for (const char* key : {"a", "b", "k", "ZusLen", ""})
+        ASSERT_EQ(FindIniValue(text, section, key, start), all.Get(section, key))
+            << testing::PrintToString(text) << " " << section << " " << key;
+  }
+}
+
+// A host text file is a few kilobytes; one beyond the limit is refused at once, with a
+// message naming the limit, and never read into memory.
+TEST(IniFileTest, FilesBeyondTheLimitAreRefused) {
+  test::TempDir dir;
+  const std::filesystem::path sheet = dir / "blatt.txt";
+  const std::string head = "[Ubek]\nZusLen=12\n";
+  std::string fits = head + std::string(kMaxHostTextFileSize - head.size(), 'x');
+  test::WriteBytes(sheet, std::vector<uint8_t>(fits.begin(), fits.end()));
+  test::RecordingMessages msgs;
+  IniReadOptions options{"[Ubek]", &msgs, false};
+  EXPECT_EQ(ReadIniValue(sheet, "Ubek", "ZusLen", options), "12");
+  EXPECT_TRUE(msgs.all.empty());
+
+  const std::string tooLarge = "Die Datei " + sheet.string() + " ist größer als 1 MB und wird nicht gelesen.\n";
+  fits.push_back('x');
+  test::WriteBytes(sheet, std::vector<uint8_t>(fits.begin(), fits.end()));
+  EXPECT_EQ(ReadIniValue(sheet, "Ubek", "ZusLen", options), std::nullopt);
+  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{tooLarge});
+  IniFile ini;
+  ini.Load(sheet, &msgs);
+  EXPECT_TRUE(ini.entries().empty());
+  EXPECT_EQ(msgs.Warnings().size(), 2u);
+
+  // 300 MB (a sparse file): refused as fast as a small one.
+  std::filesystem::resize_file(sheet, 300u << 20);
+  msgs.clear();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadIniValue(sheet, "Ubek", "ZusLen", options), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{tooLarge});
+
+  // Without messages nothing is said; a missing file only when asked.
+  EXPECT_EQ(ReadIniValue(sheet, "Ubek", "ZusLen"), std::nullopt);
+  msgs.clear();
+  EXPECT_EQ(ReadIniValue(dir / "fehlt.txt", "Ubek", "ZusLen", options), std::nullopt);
+  EXPECT_TRUE(msgs.all.empty());
+  options.reportMissing = true;
+  EXPECT_EQ(ReadIniValue(dir / "fehlt.txt", "Ubek", "ZusLen", options), std::nullopt);
+  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Can't open " + (dir / "fehlt.txt").string() + "!\n"});
 }
 
 }  // namespace
