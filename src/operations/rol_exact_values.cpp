@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "format/rol_file.h"
 #include "support/host_dir.h"
 #include "support/messages.h"
@@ -40,8 +42,14 @@ std::optional<RolExactValues> ExactValuesFromRolFile(std::string_view newRolFile
   const std::string_view fileName = newRolFile.empty() ? oldRolFile : newRolFile;
   const std::string relative = "Rollmaterial\\" + Cp1252ToUtf8(fileName);
   const std::optional<fs::path> found = ResolveHostFile(*host, relative);
-  // With both names empty this is the folder itself, which the reader cannot open.
-  const RolFile rol = ReadRolFile(found ? *found : UnresolvedPath(*host, relative), messages);
+  // A name that is not found, or that would lead out of the host folder, is a file that
+  // cannot be opened: it is never opened another way. With both names empty the name is
+  // the folder itself, which the reader refuses.
+  if (!found) {
+    messages.Warn(fmt::format("Can't open {}!\n", Utf8FromPath(UnresolvedPath(*host, relative))));
+    return std::nullopt;
+  }
+  const RolFile rol = ReadRolFile(*found, messages);
   if (!rol.complete) return std::nullopt;
 
   const RolData& d = rol.data;

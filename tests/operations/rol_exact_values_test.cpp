@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "support/host_dir.h"
+#include "support/paths.h"
 #include "testkit/env.h"
+#include "testkit/links.h"
 #include "testkit/recording_messages.h"
 #include "testkit/rol_builder.h"
 #include "testkit/temp_dir.h"
@@ -112,6 +114,34 @@ TEST_F(ExactValuesTest, FailuresGiveNoValues) {
   EXPECT_EQ(ExactValuesFromRolFile("Dampf\\Lok.rol", "", msgs), std::nullopt);
   EXPECT_EQ(msgs.Warnings(),
             std::vector<std::string>{std::string("UBEK nicht richtig installiert!\n") + std::string(kHostDirHint)});
+}
+
+// A name that would leave the host folder is a file that cannot be opened, however it
+// leads out, and the file outside is never read.
+TEST_F(ExactValuesTest, NamesLeadingOutOfTheHostFolderAreMissing) {
+  std::filesystem::create_directories(host_ / "ubek" / "Rollmaterial");
+  std::filesystem::create_directories(host_ / "draussen");
+  WriteLok(Data());
+  std::filesystem::copy_file(LokPath(), host_ / "draussen" / "G.rol");
+  SetHostInstallDirOption(Utf8FromPath(host_ / "ubek"));
+  const auto inner = host_ / "ubek" / "Rollmaterial";
+  struct Case {
+    std::string name;
+    std::filesystem::path shown;
+  };
+  std::vector<Case> cases = {
+      {"..\\..\\draussen\\G.rol", inner / ".." / ".." / "draussen" / "G.rol"},
+      {"../../draussen/G.rol", inner / ".." / ".." / "draussen" / "G.rol"},
+      {"Dampf\\Lok.rol:strom", inner / "Dampf" / "Lok.rol:strom"},
+  };
+  test::Symlinks links;
+  if (links.Make(host_ / "draussen" / "G.rol", inner / "G.rol")) cases.push_back({"g.ROL", inner / "g.ROL"});
+  if (links.Make(host_ / "draussen", inner / "Aussen")) cases.push_back({"Aussen\\G.rol", inner / "Aussen" / "G.rol"});
+  for (const Case& c : cases) {
+    RecordingMessages msgs;
+    EXPECT_EQ(ExactValuesFromRolFile(c.name, "", msgs), std::nullopt) << c.name;
+    EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Can't open " + Utf8FromPath(c.shown) + "!\n"});
+  }
 }
 
 }  // namespace
