@@ -1,5 +1,7 @@
 // Messages for the command line: warning and choice boxes on standard error, information
-// boxes, diagnostic lines and shown values on standard output.
+// boxes, diagnostic lines and shown values on standard output. A question is not asked: it
+// is printed on standard error and answered "Nein"; a command whose question an option can
+// answer says so itself.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +16,10 @@ class PrintMessages final : public Messages {
   void Warn(std::string_view text) override { Box(stderr, text); }
   void Info(std::string_view text) override { Box(stdout, text); }
   void Choice(std::string_view text) override { Box(stderr, text); }
+  bool Ask(std::string_view question) override {
+    Box(stderr, question);
+    return false;
+  }
   void Diagnostic(std::string_view line) override {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);

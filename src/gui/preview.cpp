@@ -43,6 +43,7 @@ class QuietMessages final : public Messages {
   void Warn(std::string_view t) override { last = std::string(t); }
   void Info(std::string_view) override {}
   void Choice(std::string_view t) override { last = std::string(t); }
+  bool Ask(std::string_view) override { return false; }
   void Diagnostic(std::string_view) override {}
   std::string last;
 };

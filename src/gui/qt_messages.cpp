@@ -9,28 +9,49 @@
 
 namespace nahtstein {
 
-std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, std::string_view text, QWidget* parent) {
+namespace {
+
+std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, std::string_view text, QWidget* parent) {
   if (text.ends_with('\n')) text.remove_suffix(1);
   auto box = std::make_unique<QMessageBox>(parent);
   box->setWindowTitle(QString::fromUtf8(kAppCaption.data(), static_cast<qsizetype>(kAppCaption.size())));
-  box->setIcon(kind == BoxKind::kWarning ? QMessageBox::Warning : QMessageBox::NoIcon);
+  box->setIcon(icon);
   // Layout names may hold '<' or '&'; they must not be taken for markup.
   box->setTextFormat(Qt::PlainText);
   box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return box;
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, std::string_view text, QWidget* parent) {
+  auto box = MakeBox(kind == BoxKind::kWarning ? QMessageBox::Warning : QMessageBox::NoIcon, text, parent);
   QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box->setDefaultButton(ok);
   box->setEscapeButton(ok);
   return box;
 }
 
-void QtMessages::Show(BoxKind kind, std::string_view text) {
+std::unique_ptr<QMessageBox> MakeQuestionBox(std::string_view question, QWidget* parent) {
+  auto box = MakeBox(QMessageBox::Question, question, parent);
+  box->addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+  QPushButton* no = box->addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+  box->setDefaultButton(no);
+  box->setEscapeButton(no);
+  return box;
+}
+
+QWidget* QtMessages::Parent() const {
   QWidget* parent = QApplication::activeModalWidget();
   if (parent == nullptr) parent = QApplication::activeWindow();
   if (parent == nullptr) parent = window_;
-  auto box = MakeMessageBox(kind, text, parent);
+  return parent;
+}
+
+QAbstractButton* QtMessages::Show(QMessageBox& box) {
   // The window manager may leave a box without the focus when the program was not in
   // front; once the box is open it asks for it.
-  QMessageBox* shown = box.get();
+  QMessageBox* shown = &box;
   QTimer focus;
   focus.setSingleShot(true);
   QObject::connect(&focus, &QTimer::timeout, shown, [shown] {
@@ -41,13 +62,20 @@ void QtMessages::Show(BoxKind kind, std::string_view text) {
   focus.start(0);
   // The page runs its operation under the wait cursor; the box itself wants the arrow.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
-  box->exec();
+  box.exec();
   QApplication::restoreOverrideCursor();
+  return box.clickedButton();
 }
 
-void QtMessages::Warn(std::string_view text) { Show(BoxKind::kWarning, text); }
-void QtMessages::Info(std::string_view text) { Show(BoxKind::kInformation, text); }
-void QtMessages::Choice(std::string_view text) { Show(BoxKind::kChoice, text); }
+void QtMessages::Warn(std::string_view text) { Show(*MakeMessageBox(BoxKind::kWarning, text, Parent())); }
+void QtMessages::Info(std::string_view text) { Show(*MakeMessageBox(BoxKind::kInformation, text, Parent())); }
+void QtMessages::Choice(std::string_view text) { Show(*MakeMessageBox(BoxKind::kChoice, text, Parent())); }
+
+bool QtMessages::Ask(std::string_view question) {
+  const auto box = MakeQuestionBox(question, Parent());
+  QAbstractButton* clicked = Show(*box);
+  return clicked != nullptr && box->buttonRole(clicked) == QMessageBox::YesRole;
+}
 
 void QtMessages::Diagnostic(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);

@@ -1,5 +1,6 @@
 // Messages as the main sheet shows them: modal boxes captioned "UBEK-Anlagennahtstein"
-// that wait for their one "OK"; diagnostic lines go to standard output.
+// that wait for their one "OK", or for "Ja" or "Nein" of a question; diagnostic lines go to
+// standard output.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "support/messages.h"
 
+class QAbstractButton;
 class QMessageBox;
 class QWidget;
 
@@ -21,6 +23,9 @@ enum class BoxKind {
 // The box ready to be shown: caption, icon, a single "OK", the UTF-8 text as plain text
 // without its one trailing newline.
 std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, std::string_view text, QWidget* parent);
+// The box of a question: caption, question icon, "Ja" and "Nein", "Nein" preselected and
+// taken by Escape, so that a hurried Enter keeps everything.
+std::unique_ptr<QMessageBox> MakeQuestionBox(std::string_view question, QWidget* parent);
 
 class QtMessages final : public Messages {
  public:
@@ -31,11 +36,15 @@ class QtMessages final : public Messages {
   void Warn(std::string_view text) override;
   void Info(std::string_view text) override;
   void Choice(std::string_view text) override;
+  bool Ask(std::string_view question) override;
   void Diagnostic(std::string_view line) override;
 
  private:
-  // Shows the box over the active window (the sheet whose page reports) and waits.
-  void Show(BoxKind kind, std::string_view text);
+  // Shows the box over the active window (the sheet whose page reports) and waits; the
+  // button it was closed with.
+  QAbstractButton* Show(QMessageBox& box);
+  // The window a box belongs to.
+  QWidget* Parent() const;
 
   QWidget* window_ = nullptr;
 };

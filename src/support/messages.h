@@ -1,4 +1,4 @@
-// The four ways the program talks to its user. Each front end hands in its own
+// The ways the program talks to its user. Each front end hands in its own
 // implementation: the command line prints, the GUI shows message boxes captioned
 // "UBEK-Anlagennahtstein", tests record the sequence.
 //
@@ -23,6 +23,10 @@ class Messages {
   virtual void Info(std::string_view text) = 0;
   // The choice box ("Bitte Operation auswählen!").
   virtual void Choice(std::string_view text) = 0;
+  // A question before something that cannot be undone by the next operation ("Alle 5
+  // Immobilien löschen?"): buttons "Ja" and "Nein", "Nein" preselected; true for "Ja".
+  // The command line never asks: it answers as its options say.
+  virtual bool Ask(std::string_view question) = 0;
   // A diagnostic line of the expect-readers ("I: %d S: %d\n"), standard output.
   virtual void Diagnostic(std::string_view line) = 0;
 };
@@ -33,6 +37,7 @@ class SilentMessages final : public Messages {
   void Warn(std::string_view) override {}
   void Info(std::string_view) override {}
   void Choice(std::string_view) override {}
+  bool Ask(std::string_view) override { return false; }
   void Diagnostic(std::string_view) override {}
 };
 

@@ -12,19 +12,23 @@ namespace nahtstein::win {
 namespace {
 
 // A trailing newline of a message is a line end in the text, not an empty last line.
-void Show(HWND owner, std::string_view text, UINT style) {
+int Show(HWND owner, std::string_view text, UINT style) {
   if (text.ends_with('\n')) text.remove_suffix(1);
   const std::wstring caption = Wide(kAppCaption);
-  MessageBoxW(owner, Wide(text).c_str(), caption.c_str(), MB_OK | style);
+  return MessageBoxW(owner, Wide(text).c_str(), caption.c_str(), style);
 }
 
 }  // namespace
 
-void WinMessages::Warn(std::string_view text) { Show(nullptr, text, MB_ICONWARNING | MB_TASKMODAL); }
+void WinMessages::Warn(std::string_view text) { Show(nullptr, text, MB_OK | MB_ICONWARNING | MB_TASKMODAL); }
 
-void WinMessages::Info(std::string_view text) { Show(GetActiveWindow(), text, 0); }
+void WinMessages::Info(std::string_view text) { Show(GetActiveWindow(), text, MB_OK); }
 
-void WinMessages::Choice(std::string_view text) { Show(GetActiveWindow(), text, 0); }
+void WinMessages::Choice(std::string_view text) { Show(GetActiveWindow(), text, MB_OK); }
+
+bool WinMessages::Ask(std::string_view question) {
+  return Show(GetActiveWindow(), question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
 
 void WinMessages::Diagnostic(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);

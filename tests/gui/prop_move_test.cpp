@@ -170,6 +170,10 @@ class CursorProbe final : public Messages {
   void Warn(std::string_view) override { Note(); }
   void Info(std::string_view) override { Note(); }
   void Choice(std::string_view) override { Note(); }
+  bool Ask(std::string_view) override {
+    Note();
+    return false;
+  }
   void Diagnostic(std::string_view) override {}
   std::vector<int> shapes;  // -1: no override cursor
 

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -43,6 +45,47 @@ TEST(QtMessagesTest, TextLosesOneTrailingNewlineAndStaysPlain) {
   auto box = MakeMessageBox(BoxKind::kInformation, "<b>Br&uuml;cke</b>", nullptr);
   EXPECT_EQ(box->textFormat(), Qt::PlainText);
   EXPECT_EQ(box->text(), QStringLiteral("<b>Br&uuml;cke</b>"));
+}
+
+TEST(QtMessagesTest, QuestionOffersJaAndNeinWithNeinPreselected) {
+  auto box = MakeQuestionBox("Alle 5 Immobilien löschen?\n", nullptr);
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("UBEK-Anlagennahtstein"));
+  EXPECT_EQ(box->icon(), QMessageBox::Question);
+  EXPECT_EQ(box->text(), QStringLiteral("Alle 5 Immobilien löschen?"));
+  ASSERT_EQ(box->buttons().size(), 2);
+  QStringList texts;
+  for (QAbstractButton* b : box->buttons()) texts << b->text();
+  texts.sort();
+  EXPECT_EQ(texts, (QStringList{"Ja", "Nein"}));
+  EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Nein"));
+  EXPECT_EQ(box->escapeButton()->text(), QStringLiteral("Nein"));
+
+  // "Ja" gives yes; Enter on the preselected button and Escape give no.
+  QtMessages messages;
+  struct Case {
+    std::function<void(QMessageBox*)> answer;
+    bool yes;
+  };
+  const Case cases[] = {
+      {[](QMessageBox* b) {
+         for (QAbstractButton* button : b->buttons())
+           if (button->text() == QStringLiteral("Ja")) QTest::mouseClick(button, Qt::LeftButton);
+       },
+       true},
+      {[](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, false},
+      {[](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
+  };
+  for (const Case& c : cases) {
+    QString shown;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* asked = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(asked, nullptr);
+      shown = asked->text();
+      c.answer(asked);
+    });
+    EXPECT_EQ(messages.Ask("Alle 5 Immobilien löschen?"), c.yes);
+    EXPECT_EQ(shown, QStringLiteral("Alle 5 Immobilien löschen?"));
+  }
 }
 
 TEST(QtMessagesTest, WarnWaitsForOkUnderTheArrowCursor) {
