@@ -51,10 +51,10 @@ class QuietMessages final : public Messages {
 constexpr int kRefreshMs = 200;
 constexpr double kHitPixels = 6;
 
-QString FromMessage(const std::string& cp1252) {
-  std::string s = cp1252;
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return QString::fromStdString(ShownName(s));
+// Messages are UTF-8 with the names in them already shown as ShownName gives them.
+QString FromMessage(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace

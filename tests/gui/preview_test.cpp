@@ -19,6 +19,7 @@
 #include "gui/preview.h"
 #include "gui/prop_del.h"
 #include "operations/delete.h"
+#include "support/paths.h"
 #include "testkit/temp_dir.h"
 
 namespace nahtstein::test {
@@ -124,6 +125,15 @@ TEST_F(PreviewTest, FollowsTheMarkerDialogOnBearbeiten) {
   preview_->Refresh();
   EXPECT_TRUE(preview_->overlay().strand.empty());
   EXPECT_EQ(preview_->status(), QStringLiteral("Marker nicht gefunden!"));
+  EXPECT_TRUE(h_.messages.all.empty());
+}
+
+// The messages are UTF-8: a path with umlauts is shown as it is written.
+TEST_F(PreviewTest, StatusShowsAMessageAsItIsWritten) {
+  const std::string missing = Utf8FromPath(dir_.path() / PathFromUtf8("M\u00fcll.anl"));
+  h_.state.currentLayoutPath = missing;
+  preview_->Refresh();
+  EXPECT_EQ(preview_->status(), QString::fromUtf8("Can't open " + missing + "!"));
   EXPECT_TRUE(h_.messages.all.empty());
 }
 
