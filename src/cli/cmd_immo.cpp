@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "pages/immo_page.h"
+#include "support/messages.h"
 #include "support/text.h"
 
 namespace nahtstein::cli {
@@ -18,6 +19,27 @@ struct ImmoOptions {
   bool exakteWerte = false;
   bool namen = false;
   std::string listeSpeichern, listeLaden;
+  bool alleLoeschen = false;
+};
+
+// The command line never asks: the question before a list without rows deletes every
+// placed model is answered by --alle-loeschen, and without it the command says how.
+class AnsweredByOption final : public Messages {
+ public:
+  AnsweredByOption(Messages& inner, bool yes) : inner_(inner), yes_(yes) {}
+  void Warn(std::string_view text) override { inner_.Warn(text); }
+  void Info(std::string_view text) override { inner_.Info(text); }
+  void Choice(std::string_view text) override { inner_.Choice(text); }
+  void Diagnostic(std::string_view line) override { inner_.Diagnostic(line); }
+  bool Ask(std::string_view question) override {
+    if (yes_) return true;
+    inner_.Warn(std::string(question) + "\nDie Anlage wurde nicht verändert; mit --alle-loeschen werden sie gelöscht.");
+    return false;
+  }
+
+ private:
+  Messages& inner_;
+  bool yes_;
 };
 
 void PrintLine(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
@@ -76,6 +98,9 @@ void RegisterImmobilien(CLI::App& app, CliContext& ctx) {
   auto* laden = sub->add_option("--liste-laden", o->listeLaden,
                                 "\"Immobilienliste\" \"Laden\": alle Immobilien durch die aus DATEI ersetzen")
                     ->option_text("DATEI");
+  sub->add_flag("--alle-loeschen", o->alleLoeschen,
+                "mit --liste-laden: eine Liste ohne Immobilien löscht alle Immobilien der Anlage")
+      ->needs(laden);
   // Showing and the list buttons are actions of their own, beside "Übernehmen".
   CLI::Option* actions[] = {exakt, namen, speichern, laden};
   for (CLI::Option* a : actions) {
@@ -103,7 +128,8 @@ void RegisterImmobilien(CLI::App& app, CliContext& ctx) {
       if (!o->listeSpeichern.empty() || !o->listeLaden.empty()) {
         const std::string file = o->listeSpeichern.empty() ? o->listeLaden : o->listeSpeichern;
         const ListFileChoice choose = [file](const std::string&) { return std::optional<std::string>(file); };
-        const bool ok = o->listeSpeichern.empty() ? ImportImmoListPage(layout, choose, ctx.messages, ctx.state.cycle)
+        AnsweredByOption answered(ctx.messages, o->alleLoeschen);
+        const bool ok = o->listeSpeichern.empty() ? ImportImmoListPage(layout, choose, answered, ctx.state.cycle)
                                                   : ExportImmoListPage(layout, choose, ctx.messages, ctx.state.cycle);
         return ok ? kExitOk : kExitFailed;
       }

@@ -9,10 +9,18 @@
 // that holds a tab, semicolon, line break or double quote, or is empty, is put in double
 // quotes with its quotes doubled, as spreadsheets do.
 //
-// Reading splits a line at tabs and semicolons alike; runs of them count as one, so an
-// empty unquoted field vanishes. Numbers take a decimal point or comma. The list is read
-// as UTF-8 when it starts with a byte-order mark or is valid UTF-8 with non-ASCII bytes
-// (what spreadsheets save), otherwise as Windows-1252.
+// Reading takes the separator from the header line: when the header uses one of tab and
+// semicolon, only that one splits, and an empty cell is an empty field (an empty "Nr" gets
+// a new id); a header that mixes them lets both split, with runs counting as one, so that
+// empty fields vanish. Columns after the eighth are ignored. A CR that does not end a
+// line, a cell of X to Breite that is no number, and a row of fewer than eight fields are
+// refused naming their line. Numbers take a decimal point or comma.
+//
+// The list is read as UTF-8 when it starts with a byte-order mark, or when it is valid
+// UTF-8 with non-ASCII bytes and none of its names with such bytes is a name of the layout
+// it replaces (what a spreadsheet saves); otherwise as Windows-1252, the bytes of the
+// names as stored, which is what the export writes. So an exported list always reads back
+// to the same names.
 #pragma once
 
 #include <cstddef>
@@ -46,21 +54,19 @@ std::string FormatImmoLine(const ImmoRec& m, char separator);
 // The whole list of doc's live models in array order.
 std::string FormatImmoList(const AnlageDoc& doc, char separator);
 
-// Splits the record that starts at text[pos] into its fields and moves pos past its line
-// end. Quoted fields may span lines; lines counts the line ends consumed. False for a
-// quote that is never closed.
-bool SplitImmoRecord(std::string_view text, size_t& pos, std::vector<std::string>& fields, int& lines);
-
 struct ImmoList {
   RecordList<ImmoRec> immos;    // in list order, each with its own id
   size_t renumbered = 0;        // rows whose Nr was missing, 0, out of range or repeated
   std::vector<float> headings;  // each row's Winkel as read, degrees
   std::vector<bool> newId;      // the row's Nr was not used
+  bool headerEnded = true;      // the header line ends with a line end (not the file)
 };
 
-// Reads a whole list file. On any fault shows its message ("Fehler in Zeile %d!", a
-// missing header, ...) and returns none. path only names the file in messages.
-std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::string_view path, Messages& messages);
+// Reads a whole list file that is to replace the placed models of current. On any fault
+// shows its message ("Fehler in Zeile 7: 7 statt 8 Werte.", a missing header, ...) and
+// returns none. path only names the file in messages.
+std::optional<ImmoList> ParseImmoList(std::span<const uint8_t> bytes, std::string_view path, const AnlageDoc& current,
+                                      Messages& messages);
 
 // The list keeps headings to hundredths of a degree only. A row whose Winkel gives the
 // same two-decimal text as the heading of the model that has its Nr as id in doc takes that

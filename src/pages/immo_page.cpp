@@ -25,6 +25,11 @@ namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
+size_t LiveImmoCount(const AnlageDoc& doc) {
+  return static_cast<size_t>(
+      std::count_if(doc.immos.begin(), doc.immos.end(), [](const ImmoRec& m) { return m.id != 0; }));
+}
+
 std::string OutOfRangeMessage(std::string_view label, const std::string& text) {
   return fmt::format(
       "Der Wert \"{}\" bei \"{}\" kann nicht in einer Anlage gespeichert werden (zu groß oder keine Zahl)!\n",
@@ -152,6 +157,11 @@ bool TakeChosenModelFile(ImmoFields& fields, const std::string& chosenPath, Mess
   return true;
 }
 
+std::string DeleteAllImmosQuestion(size_t count) {
+  return count == 1 ? std::string("Die Liste enthält keine Immobilien. Die eine Immobilie löschen?")
+                    : fmt::format("Die Liste enthält keine Immobilien. Alle {} Immobilien löschen?", count);
+}
+
 std::string ProposedListPath(const std::string& layoutPath) {
   return Utf8FromPath(PathFromUtf8(layoutPath).replace_extension(".txt"));
 }
@@ -222,8 +232,15 @@ bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
             messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
             return false;
         }
-        auto list = ParseImmoList(bytes, *path, messages);
+        auto list = ParseImmoList(bytes, *path, doc, messages);
         if (!list) return false;
+        if (list->immos.empty()) {
+          // A list that ends inside its header line changes nothing. One that only has its
+          // header deletes every placed model: asked first, unless there is none.
+          if (!list->headerEnded) return false;
+          const size_t live = LiveImmoCount(doc);
+          if (live > 0 && !messages.Ask(DeleteAllImmosQuestion(live))) return false;
+        }
         KeepUnchangedDirections(doc, *list);
         // Bridge and buffer-stop models go with the rest; the list brings them back, and they
         // are attached to their elements afresh.

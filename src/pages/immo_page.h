@@ -62,6 +62,9 @@ bool TakeChosenModelFile(ImmoFields& fields, const std::string& chosenPath, Mess
 // none when cancelled.
 using ListFileChoice = std::function<std::optional<std::string>(const std::string& proposed)>;
 
+// The question before a list without rows deletes the layout's count placed models.
+std::string DeleteAllImmosQuestion(size_t count);
+
 // The file name both list dialogs propose: the layout's path with ".txt" for its
 // extension.
 std::string ProposedListPath(const std::string& layoutPath);
@@ -75,7 +78,9 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
 
 // "Laden": loads the layout, asks for the file, replaces every placed model by the list's
 // rows and saves the layout; "Immobilienliste wurde eingelesen." (with the number of rows
-// that got a new Nr.) on success. The layout is unchanged on any fault.
+// that got a new Nr.) on success. The layout is unchanged on any fault. A list that ends
+// inside its header line changes nothing, without a message; a list of only its header
+// deletes every placed model after messages.Ask(DeleteAllImmosQuestion(count)) said yes.
 bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& choose, Messages& messages,
                         const CycleSettings& settings = {});
 

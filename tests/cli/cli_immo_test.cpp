@@ -101,6 +101,34 @@ TEST_F(CliImmobilien, ListSavedAndLoadedAsThePageDoesIt) {
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), before));
 }
 
+// The command line never asks: a list without rows deletes every placed model only with
+// --alle-loeschen.
+TEST_F(CliImmobilien, ListWithoutRowsDeletesOnlyWhenTold) {
+  const auto list = dir / "leer.txt";
+  const std::string header = "Nr\tName\tX\tY\tZ\tWinkel\tLaenge\tBreite\n";
+  test::WriteBytes(list, std::vector<uint8_t>(header.begin(), header.end()));
+  const auto before = test::ReadBytes(layout);
+  const auto refused = Run({"--liste-laden", list.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err,
+            "Die Liste enthält keine Immobilien. Alle 3 Immobilien löschen?\nDie Anlage wurde nicht verändert; mit "
+            "--alle-loeschen werden sie gelöscht.\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), before));
+
+  const auto deleted = Run({"--liste-laden", list.string(), "--alle-loeschen"});
+  EXPECT_EQ(deleted.exitCode, 0) << deleted.err;
+  EXPECT_EQ(deleted.out, "Immobilienliste wurde eingelesen.\n");
+  EXPECT_EQ(Run({"--namen"}).out, "");
+  // Not even the header ends: nothing happens.
+  test::WriteBytes(layout, before);
+  test::WriteBytes(list, std::vector<uint8_t>(header.begin(), header.end() - 1));
+  const auto open = Run({"--liste-laden", list.string(), "--alle-loeschen"});
+  EXPECT_EQ(open.exitCode, 1);
+  EXPECT_EQ(open.err, "");
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), before));
+}
+
 TEST_F(CliImmobilien, WrongUsageLoadsNothing) {
   const std::vector<std::string> cases[] = {
       {"--aendern", "--loeschen"},
@@ -109,6 +137,8 @@ TEST_F(CliImmobilien, WrongUsageLoadsNothing) {
       {"--exakte-werte", "--aendern"},
       {"--einfuegen", "--neu", "\xE2\x86\x92"},
       {"--liste-speichern"},
+      {"--alle-loeschen"},
+      {"--liste-speichern", "a.txt", "--alle-loeschen"},
   };
   const auto before = test::ReadBytes(layout);
   for (const auto& c : cases) {

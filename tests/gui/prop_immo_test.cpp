@@ -190,5 +190,31 @@ TEST_F(ImmoPageGuiTest, ListButtonsWriteWhatTheCommandWrites) {
   EXPECT_TRUE(SameBytes(ReadBytes(layout_), before));
 }
 
+// A list of only its header asks before it deletes every placed model; "Nein" keeps them,
+// "Ja" writes what the command writes with --alle-loeschen.
+TEST_F(ImmoPageGuiTest, ListWithoutRowsAsksFirst) {
+  const fs::path list = dir_ / "leer.csv";
+  const std::string header = "Nr;Name;X;Y;Z;Winkel;Laenge;Breite\n";
+  WriteBytes(list, std::vector<uint8_t>(header.begin(), header.end()));
+  const std::string question = DeleteAllImmosQuestion(5);
+  h_.files.answers = {list.string()};
+  h_.messages.answers = {false};
+  Click(Button("listeLaden"));
+  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kAsk, question}}));
+  EXPECT_TRUE(SameBytes(ReadBytes(layout_), original_));
+
+  h_.messages.clear();
+  h_.files.answers = {list.string()};
+  h_.messages.answers = {true};
+  Click(Button("listeLaden"));
+  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kAsk, question},
+                                                    {Recorded::kInfo, "Immobilienliste wurde eingelesen."}}));
+  const fs::path viaCli = CopyOfSample("befehl.anl");
+  const CliResult r = Cli({"immobilien", viaCli.string(), "--liste-laden", list.string(), "--alle-loeschen"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(SameBytes(ReadBytes(layout_), original_));
+  EXPECT_TRUE(SameBytes(ReadBytes(layout_), ReadBytes(viaCli)));
+}
+
 }  // namespace
 }  // namespace nahtstein::test

@@ -2,10 +2,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "document/anlage_doc.h"
+#include "support/text.h"
 #include "support/trig.h"
 #include "testkit/env.h"
 #include "testkit/layout_builder.h"
@@ -35,8 +37,10 @@ ImmoRec Haus() {
   return m;
 }
 
-std::optional<ImmoList> Parse(const std::string& text, test::RecordingMessages& msgs) {
-  return ParseImmoList(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "liste.csv", msgs);
+// A list read to replace the models of current (none unless given).
+std::optional<ImmoList> Parse(const std::string& text, test::RecordingMessages& msgs, const AnlageDoc& current = {}) {
+  return ParseImmoList(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "liste.csv", current,
+                       msgs);
 }
 
 // The one warning a list that fails shows.
@@ -46,9 +50,9 @@ std::string FailureOf(const std::string& text) {
   return msgs.Warnings().size() == 1 ? msgs.Warnings()[0] : "(" + std::to_string(msgs.all.size()) + " messages)";
 }
 
-ImmoList ParseOk(const std::string& text) {
+ImmoList ParseOk(const std::string& text, const AnlageDoc& current = {}) {
   test::RecordingMessages msgs;
-  auto list = Parse(text, msgs);
+  auto list = Parse(text, msgs, current);
   EXPECT_TRUE(list) << (msgs.all.empty() ? "" : msgs.all[0].text);
   EXPECT_TRUE(msgs.all.empty());
   return list ? *list : ImmoList{};
@@ -76,10 +80,12 @@ TEST(ImmoList, SeparatorFollowsTheExtension) {
 }
 
 TEST(ImmoList, ImportsTheExampleLineAndBothDecimalMarks) {
-  const ImmoList list = ParseOk(kCsvHeader +
-                                "007;Haus;5,67;-0,05;0,00;-90;10;2,5\n"
-                                "8\tBaum\t1.5\t1,5\t2.5\t90,0\t0,005\t-0.005\r\n"  // tab and CR LF in a ".csv" too
-                                ";;9;;Weg;;1;2;3;4;5;6;extra;fields\n");  // leading and repeated separators vanish
+  // A header that mixes the separators lets both split, with runs counting as one.
+  const ImmoList list = ParseOk(
+      "Nr;Name\tX;Y;Z;Winkel;Laenge;Breite\n"
+      "007;Haus;5,67;-0,05;0,00;-90;10;2,5\n"
+      "8\tBaum\t1.5\t1,5\t2.5\t90,0\t0,005\t-0.005\r\n"  // tab and CR LF
+      ";;9;;Weg;;1;2;3;4;5;6;extra;fields\n");           // leading and repeated separators vanish
   ASSERT_EQ(list.immos.size(), 3u);
   const ImmoRec& a = list.immos[0];
   EXPECT_EQ(a.id, 7);
@@ -114,20 +120,107 @@ TEST(ImmoList, FarCoordinatesComeBackExactly) {
 }
 
 TEST(ImmoList, HeaderOnlyGivesNoModels) {
-  EXPECT_TRUE(ParseOk(kCsvHeader).immos.empty());
-  EXPECT_TRUE(ParseOk("Nr\tName\tX\tY\tZ\tWinkel\tLaenge\tBreite").immos.empty());  // saved without a last line end
+  const ImmoList ended = ParseOk(kCsvHeader);
+  EXPECT_TRUE(ended.immos.empty());
+  EXPECT_TRUE(ended.headerEnded);
+  const ImmoList open = ParseOk("Nr\tName\tX\tY\tZ\tWinkel\tLaenge\tBreite");  // saved without a last line end
+  EXPECT_TRUE(open.immos.empty());
+  EXPECT_FALSE(open.headerEnded);
+  EXPECT_TRUE(ParseOk(kCsvHeader + "1;A;0;0;0;0;0;0").headerEnded);
 }
 
-TEST(ImmoList, LineErrorsNameTheirLine) {
+TEST(ImmoList, LineErrorsNameTheirLineAndWhatIsWrong) {
+  const std::string mixed = "Nr;Name\tX;Y;Z;Winkel;Laenge;Breite\n";
   const std::pair<std::string, std::string> cases[] = {
-      {kCsvHeader + "1;A;0;0;0;0;0;0\n\n", "Fehler in Zeile 3!"},  // blank line at the end
-      {kCsvHeader + "\n1;A;0;0;0;0;0;0\n", "Fehler in Zeile 2!"},
-      {kCsvHeader + "1;A;0;0;0;0;0;0\n2;B;0;;0;0;0;0\n", "Fehler in Zeile 3!"},  // an empty field
-      {kCsvHeader + "1;A;0;0;0;0;0\n", "Fehler in Zeile 2!"},
-      {kCsvHeader + ";;;\n", "Fehler in Zeile 2!"},
-      {kCsvHeader + "1;\"A;0;0;0;0;0;0\n", "Fehler in Zeile 2!"},  // a quote never closed
+      {kCsvHeader + "1;A;0;0;0;0;0;0\n\n", "Fehler in Zeile 3: die Zeile ist leer.\n"},  // blank line at the end
+      {kCsvHeader + "\n1;A;0;0;0;0;0;0\n", "Fehler in Zeile 2: die Zeile ist leer.\n"},
+      {kCsvHeader + "1;A;0;0;0;0;0;0\n2;B;0;;0;0;0;0\n", "Fehler in Zeile 3: die Spalte Y ist leer.\n"},
+      {kCsvHeader + "1;A;0;0;0;0;0\n", "Fehler in Zeile 2: 7 statt 8 Werte.\n"},
+      {kCsvHeader + ";;;\n", "Fehler in Zeile 2: 4 statt 8 Werte.\n"},
+      {kCsvHeader + "1;\"A;0;0;0;0;0;0\n", "Fehler in Zeile 2: ein Anführungszeichen wird nicht geschlossen.\n"},
+      // With both separators an empty field vanishes and the row comes up short.
+      {mixed + "1;A;0;0;0;0;0;0\n2;B;0;;0;0;0;0\n", "Fehler in Zeile 3: 7 statt 8 Werte.\n"},
+      {mixed + ";;;\n", "Fehler in Zeile 2: die Zeile ist leer.\n"},
+      // A CR that does not end the line would merge the next row into a field.
+      {kCsvHeader + "1;A;0;0;0;0;0;0\r2;B;0;0;0;0;0;0\n",
+       "Fehler in Zeile 2: ein Wagenrücklauf (CR) steht mitten in der Zeile; sie würde mit der nächsten "
+       "verschmelzen.\n"},
+      {mixed + "1;A\r;0;0;0;0;0;0\n",
+       "Fehler in Zeile 2: ein Wagenrücklauf (CR) steht mitten in der Zeile; sie "
+       "würde mit der nächsten verschmelzen.\n"},
+      {"Nr;Name;X;Y;Z;Winkel;Laenge;Breite\r1;A;0;0;0;0;0;0\r",  // old Mac line ends
+       "Fehler in Zeile 1: ein Wagenrücklauf (CR) steht mitten in der Zeile; sie würde mit der nächsten "
+       "verschmelzen.\n"},
+      // The first fault in the file is the one shown.
+      {kCsvHeader + "1;A;0;0;0;0;0;0\n2;B;x;0;0;0;0;0\n3;C;0\n",
+       "Fehler in Zeile 3: der Wert \"x\" in der Spalte X ist keine Zahl.\n"},
   };
-  for (const auto& [text, message] : cases) EXPECT_EQ(FailureOf(text), message) << text;
+  for (const auto& [text, message] : cases) EXPECT_EQ(FailureOf(text), message) << testing::PrintToString(text);
+  // A CR inside quotes belongs to the name; one at the very end of the file ends its line.
+  EXPECT_EQ(ParseOk(kCsvHeader + "1;\"A\rB\";0;0;0;0;0;0\r").immos[0].name, "A\rB");
+}
+
+// A text in a number column that is no number is refused, never read as 0.
+TEST(ImmoList, NumbersAreNumbersOrRefused) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"abc", "ist keine Zahl"},  {"nan", "ist keine Zahl"},   {"inf", "ist keine Zahl"},
+      {"-inf", "ist keine Zahl"}, {"1,5 m", "ist keine Zahl"}, {"1.234,5", "ist keine Zahl"},
+      {"0x10", "ist keine Zahl"}, {"1e", "ist keine Zahl"},    {"", "ist leer"},
+      {"  ", "ist leer"},
+  };
+  static constexpr const char* kColumns[] = {"X", "Y", "Z", "Winkel", "Laenge", "Breite"};
+  for (const auto& [cell, what] : refused) {
+    for (int column = 0; column < 6; ++column) {
+      std::string row = "1;A";
+      for (int k = 0; k < 6; ++k) row += std::string(";") + (k == column ? cell : "0");
+      const std::string failure = FailureOf(kCsvHeader + row + "\n");
+      EXPECT_EQ(failure.rfind("Fehler in Zeile 2: ", 0), 0u) << failure;
+      EXPECT_NE(failure.find(std::string("Spalte ") + kColumns[column]), std::string::npos) << failure;
+      EXPECT_NE(failure.find(what), std::string::npos) << failure;
+    }
+  }
+  const std::pair<const char*, int32_t> read[] = {{" 1,5 ", 150}, {"+2", 200},    {"-0,5", -50}, {".5", 50},
+                                                  {"5.", 500},    {"1e2", 10000}, {"1,5E-1", 15}};
+  for (const auto& [cell, units] : read)
+    EXPECT_EQ(ParseOk(kCsvHeader + "1;A;" + cell + ";0;0;0;0;0\n").immos[0].pos.x, units) << cell;
+}
+
+// The header says how the rows are split: with one separator only that one splits, so a
+// name may hold the other unquoted (as a spreadsheet writes it back), and an empty cell
+// is a field of its own.
+TEST(ImmoList, TheHeaderChoosesTheSeparator) {
+  const std::string tabHeader = "Nr\tName\tX\tY\tZ\tWinkel\tLaenge\tBreite\n";
+  ImmoList list = ParseOk(tabHeader + "7\tHaus;Nord\t5,67\t-0,05\t0\t-90\t10\t2,5\n");
+  ASSERT_EQ(list.immos.size(), 1u);
+  EXPECT_EQ(list.immos[0].name, "Haus;Nord");
+  EXPECT_EQ(list.immos[0].pos, (Pos3{567, -5, -100}));
+  EXPECT_EQ(list.immos[0].width, 250);
+  list = ParseOk(kCsvHeader + "7;Tab\there;1;2;3;4;5;6\n");
+  EXPECT_EQ(list.immos[0].name, "Tab\there");
+
+  // An empty Nr gets a new id; an empty name is an empty name.
+  list = ParseOk(tabHeader + "\tBaum\t1\t2\t1\t0\t3\t4\n5\t\t0\t0\t0\t0\t0\t0\n");
+  ASSERT_EQ(list.immos.size(), 2u);
+  EXPECT_EQ(list.immos[0].id, 1);
+  EXPECT_EQ(list.immos[0].name, "Baum");
+  EXPECT_EQ(list.immos[0].pos, (Pos3{100, 200, 0}));
+  EXPECT_EQ(list.immos[1].name, "");
+  EXPECT_EQ(list.renumbered, 1u);
+
+  // Columns after the eighth, in the header and in the rows, are ignored; a row may also
+  // have them empty or end after the eighth.
+  list = ParseOk("Nr;Name;X;Y;Z;Winkel;Laenge;Breite;Bemerkung;\n1;A;1;0;0;0;0;0;alt;\n2;B;2;0;0;0;0;0\n");
+  ASSERT_EQ(list.immos.size(), 2u);
+  EXPECT_EQ(list.immos[1].pos.x, 200);
+
+  // Quoted header cells, as a spreadsheet may write them.
+  EXPECT_EQ(
+      ParseOk("\"Nr\";\"Name\";\"X\";\"Y\";\"Z\";\"Winkel\";\"Laenge\";\"Breite\"\n1;A;0;0;0;0;0;0\n").immos.size(),
+      1u);
+  // A header that is not ours: one column too few, or a run of one separator.
+  EXPECT_EQ(FailureOf("Nr;Name;X;Y;Z;Winkel;Laenge\n1;A;0;0;0;0;0;0\n").substr(0, 35),
+            "liste.csv ist keine Immobilienliste");
+  EXPECT_EQ(FailureOf("Nr;;Name;X;Y;Z;Winkel;Laenge;Breite\n").substr(0, 35), "liste.csv ist keine Immobilienliste");
 }
 
 // Faults the plain reader let through: each is refused with a message that names it.
@@ -137,7 +230,7 @@ TEST(ImmoList, RefusesWhatALayoutCannotHold) {
       {"", "liste.csv ist keine Immobilienliste"},
       {"1;Haus;0;0;0;0;0;0\n2;Baum;0;0;0;0;0;0\n", "liste.csv ist keine Immobilienliste"},  // header missing
       {kCsvHeader + "1;" + longName + ";0;0;0;0;0;0\n", "Fehler in Zeile 2: der Name \"nnnnn"},
-      {kCsvHeader + "1;A;1e30;0;0;0;0;0\n", "Fehler in Zeile 2: der Wert \"1e30\" in der Spalte X "},
+      {kCsvHeader + "1;A;1e30;0;0;0;0;0\n", "Fehler in Zeile 2: der Wert \"1e30\" in der Spalte X kann nicht"},
       {kCsvHeader + "1;A;0;1e999;0;0;0;0\n", "Fehler in Zeile 2: der Wert \"1e999\" in der Spalte Y "},
       {kCsvHeader + "1;A;0;0;-21474835,49;0;0;0\n",
        "Fehler in Zeile 2: der Wert \"-21474835,49\" in der Spalte Z "},  // below the range by 1 m
@@ -190,7 +283,7 @@ TEST(ImmoList, NamesWithSeparatorsQuotesAndLineBreaksRoundTrip) {
   }
   EXPECT_EQ(FormatImmoLine(d.immos[3], ';').substr(0, 19), "004;\"Ein \"\"Haus\"\"\";");
   // A line break inside a quoted name still counts for the line numbers.
-  EXPECT_EQ(FailureOf(kCsvHeader + "1;\"a\nb\";0;0;0;0;0;0\n2;B\n"), "Fehler in Zeile 4!");
+  EXPECT_EQ(FailureOf(kCsvHeader + "1;\"a\nb\";0;0;0;0;0;0\n2;B\n"), "Fehler in Zeile 4: 2 statt 8 Werte.\n");
 }
 
 TEST(ImmoList, SpreadsheetUtf8IsConvertedAndWindows1252ReadAsItIs) {
@@ -201,6 +294,45 @@ TEST(ImmoList, SpreadsheetUtf8IsConvertedAndWindows1252ReadAsItIs) {
   EXPECT_EQ(ParseOk("\xEF\xBB\xBF" + kCsvHeader + "1;Haus" + row).immos[0].name, "Haus");
   EXPECT_EQ(FailureOf(kCsvHeader + "1;A" + row + "2;\xE2\x86\x92 Pfeil" + row).substr(0, 39),
             "Fehler in Zeile 3: der Name \"\xE2\x86\x92 Pfeil\"");
+}
+
+// Whatever bytes the names of a layout hold, its list reads back to the same names: the
+// names of the layout the list replaces tell the export's Windows-1252 from a
+// spreadsheet's UTF-8, also where the export's bytes happen to be valid UTF-8.
+TEST(ImmoList, ExportedListsReadBackToTheSameNames) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 400; ++round) {
+    AnlageDoc d;
+    for (uint16_t id = 1; id <= 6; ++id) {
+      std::string name;
+      const uint32_t length = random() % 10;
+      for (uint32_t k = 0; k < length; ++k) {
+        if (random() % 3 == 0)  // the UTF-8 form of a Windows-1252 letter: valid UTF-8 taken as a whole
+          name += Cp1252ToUtf8(std::string(1, static_cast<char>(0x80 + random() % 0x80)));
+        else
+          name.push_back(static_cast<char>(1 + random() % 255));
+      }
+      d.immos.push_back(test::MakeImmo(id, name, {id * 100, -id, 0}));
+    }
+    for (const char separator : {';', '\t'}) {
+      const std::string text = FormatImmoList(d, separator);
+      const ImmoList list = ParseOk(text, d);
+      ASSERT_EQ(list.immos.size(), d.immos.size()) << testing::PrintToString(text);
+      for (size_t i = 0; i < d.immos.size(); ++i)
+        ASSERT_EQ(list.immos[i].name, d.immos[i].name) << testing::PrintToString(text);
+    }
+  }
+  // The two faults of taking any valid UTF-8 for UTF-8: "Ã—" came back as "×", and "â†’"
+  // (the UTF-8 form of "→", which Windows-1252 lacks) was refused after its own export.
+  for (const char* name : {"\xC3\x97", "Geb\xC3\xA4ude \xE2\x86\x92"}) {
+    AnlageDoc d;
+    d.immos = {test::MakeImmo(1, name, {0, 0, 0})};
+    EXPECT_EQ(ParseOk(FormatImmoList(d, ';'), d).immos[0].name, name);
+  }
+  // Replacing a layout that does not hold the name, the same bytes are a spreadsheet's UTF-8.
+  AnlageDoc other;
+  other.immos = {test::MakeImmo(1, "\xC3\x97", {0, 0, 0})};
+  EXPECT_EQ(ParseOk(FormatImmoList(other, ';')).immos[0].name, "\xD7");
 }
 
 TEST(ImmoList, UnchangedHeadingsKeepTheirExactDirection) {

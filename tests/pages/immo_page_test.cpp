@@ -263,7 +263,7 @@ TEST_F(ImmoPage, ImportReplacesEveryModelOrNothing) {
   test::WriteBytes(list, std::vector<uint8_t>(bad.begin(), bad.end()));
   msgs.clear();
   EXPECT_FALSE(ImportImmoListPage(layout.string(), Choose(list), msgs));
-  EXPECT_EQ(msgs.all, (std::vector<Recorded>{{Recorded::kWarn, "Fehler in Zeile 4!"}}));
+  EXPECT_EQ(msgs.all, (std::vector<Recorded>{{Recorded::kWarn, "Fehler in Zeile 4: die Zeile ist leer.\n"}}));
   msgs.clear();
   EXPECT_FALSE(ImportImmoListPage(layout.string(), Choose(dir / "fehlt.txt"), msgs));
   EXPECT_EQ(msgs.Warnings(),
@@ -271,11 +271,37 @@ TEST_F(ImmoPage, ImportReplacesEveryModelOrNothing) {
   EXPECT_FALSE(ImportImmoListPage(
       layout.string(), [](const std::string&) { return std::string(); }, msgs));
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), before));
+}
 
-  const std::string headerOnly = "Nr;Name;X;Y;Z;Winkel;Laenge;Breite\n";
-  test::WriteBytes(list, std::vector<uint8_t>(headerOnly.begin(), headerOnly.end()));
+// A list of only its header deletes every placed model, asked first; one that ends inside
+// its header line changes nothing.
+TEST_F(ImmoPage, ListWithoutRowsAsksBeforeItDeletesEveryModel) {
+  const auto list = dir / "liste.csv";
+  const auto before = test::ReadBytes(layout);
+  const std::string header = "Nr;Name;X;Y;Z;Winkel;Laenge;Breite";
+  test::WriteBytes(list, std::vector<uint8_t>(header.begin(), header.end()));
+  EXPECT_FALSE(ImportImmoListPage(layout.string(), Choose(list), msgs));
+  EXPECT_TRUE(msgs.all.empty());
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), before));
+
+  const std::string ended = header + "\r\n";
+  test::WriteBytes(list, std::vector<uint8_t>(ended.begin(), ended.end()));
+  const Recorded question{Recorded::kAsk, "Die Liste enthält keine Immobilien. Alle 4 Immobilien löschen?"};
+  msgs.answers = {false};
+  EXPECT_FALSE(ImportImmoListPage(layout.string(), Choose(list), msgs));
+  EXPECT_EQ(msgs.all, std::vector<Recorded>{question});
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), before));
+
+  msgs.clear();
+  msgs.answers = {true};
   ASSERT_TRUE(ImportImmoListPage(layout.string(), Choose(list), msgs));
+  EXPECT_EQ(msgs.all, (std::vector<Recorded>{question, {Recorded::kInfo, "Immobilienliste wurde eingelesen."}}));
   EXPECT_EQ(Reload().immos.size(), 0u);
+  // Nothing left to delete: nothing to ask.
+  msgs.clear();
+  ASSERT_TRUE(ImportImmoListPage(layout.string(), Choose(list), msgs));
+  EXPECT_EQ(msgs.all, (std::vector<Recorded>{{Recorded::kInfo, "Immobilienliste wurde eingelesen."}}));
+  EXPECT_EQ(DeleteAllImmosQuestion(1), "Die Liste enthält keine Immobilien. Die eine Immobilie löschen?");
 }
 
 TEST(ImmoPageFiles, DemoRoundTripGivesTheSameLayout) {

@@ -164,5 +164,33 @@ TEST_F(ImmoSheetTest, NamesExactValuesModelChooserAndTheList) {
   EXPECT_EQ(ReadBytes(layout_), original_);
 }
 
+// A list of only its header asks before it deletes every placed model; "Nein" keeps them,
+// "Ja" gives the bytes of the page function told yes.
+TEST_F(ImmoSheetTest, ListWithoutRowsAsksFirst) {
+  const auto list = dir_ / "leer.txt";
+  const std::string header = "Nr\tName\tX\tY\tZ\tWinkel\tLaenge\tBreite\r\n";
+  WriteBytes(list, std::vector<uint8_t>(header.begin(), header.end()));
+  const Recorded question{Recorded::kAsk, DeleteAllImmosQuestion(3)};
+  files_.answers = {Utf8FromPath(list)};
+  messages_.answers = {false};
+  Click(IDC_IMMO_LADEN);
+  EXPECT_EQ(messages_.all, std::vector<Recorded>{question});
+  EXPECT_EQ(ReadBytes(layout_), original_);
+
+  messages_.clear();
+  files_.answers = {Utf8FromPath(list)};
+  messages_.answers = {true};
+  Click(IDC_IMMO_LADEN);
+  EXPECT_EQ(messages_.all, (std::vector<Recorded>{question, {Recorded::kInfo, "Immobilienliste wurde eingelesen."}}));
+  const auto copy = dir_ / "copy.anl";
+  WriteBytes(copy, original_);
+  RecordingMessages yes;
+  yes.answers = {true};
+  ASSERT_TRUE(ImportImmoListPage(
+      Utf8FromPath(copy), [&](const std::string&) { return std::optional<std::string>(Utf8FromPath(list)); }, yes));
+  EXPECT_NE(ReadBytes(layout_), original_);
+  EXPECT_EQ(ReadBytes(layout_), ReadBytes(copy));
+}
+
 }  // namespace
 }  // namespace nahtstein::test
