@@ -4,11 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# libreoffice-calc-nogui: a spreadsheet saves the Immobilien list back in a test (about
+# 85 MB to fetch, under half a minute to install).
 packages=(build-essential cmake ninja-build pkg-config libfmt-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev
           libgl-dev fonts-dejavu-core locales xvfb xauth
           clang libclang-rt-14-dev clang-format clang-tidy
-          qt6-translations-l10n librsvg2-bin icoutils netpbm python3-markdown)
+          qt6-translations-l10n librsvg2-bin icoutils netpbm python3-markdown
+          libreoffice-calc-nogui)
 # The packages and their tests (scripts/package.sh): Debian's packaging tools and checkers,
 # NSIS for the Windows installer. SKIP_PACKAGING=1 leaves them out.
 if [ "${SKIP_PACKAGING:-0}" != 1 ]; then

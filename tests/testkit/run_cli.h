@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "testkit/demo_files.h"
+#include "testkit/shell_quote.h"
 #include "testkit/temp_dir.h"
 
 namespace nahtstein::test {
@@ -28,12 +29,6 @@ struct CliResult {
   std::string out;
   std::string err;
 };
-
-inline std::string ShellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 #ifdef _WIN32
 
