@@ -22,6 +22,10 @@
 #include "testkit/shell_quote.h"
 #include "testkit/temp_dir.h"
 
+#ifdef _WIN32
+#include "support/utf8.h"
+#endif
+
 namespace nahtstein::test {
 
 struct CliResult {
@@ -32,13 +36,7 @@ struct CliResult {
 
 #ifdef _WIN32
 
-inline std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
+inline std::wstring Widen(const std::string& utf8) { return WideFromUtf8(utf8); }
 
 // One argument quoted so that CommandLineToArgvW (and the C runtime) give it back unchanged.
 inline std::wstring WindowsQuote(const std::wstring& arg) {
