@@ -249,7 +249,8 @@ char HeaderSeparator(std::string_view text) {
     tab = tab || c == '\t';
     semicolon = semicolon || c == ';';
   }
-  return tab == semicolon ? 0 : tab ? '\t' : ';';
+  if (tab == semicolon) return 0;
+  return tab ? '\t' : ';';
 }
 
 // Every row up to the first that cannot be split or has too few fields (which fault says
