@@ -1,4 +1,6 @@
 // nahtstein bearbeiten end to end on copies of the demo layout.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "pages/edit_page.h"
@@ -113,6 +115,16 @@ TEST_F(CliBearbeiten, ListingsPrintTheComboItemsAndWriteNothing) {
   // Without style files the built-in items.
   r = RunCli({"bearbeiten", layout.string(), "--gleisstile", "--ubek-dir", dir.path().string()});
   EXPECT_EQ(r.out, "0 Gleis\n1 el. Gleis\n2 Strasse\n3 el. Strasse\n8 Wasserweg\n");
+  // A style file far too large to be one (300 MB, sparse) is not read: its number alone,
+  // and a word why.
+  std::filesystem::create_directories(dir / "Gleise");
+  { std::ofstream(dir / "Gleise" / "Gleis3.ini") << "[Gleis]\nName=Riesig\n"; }
+  std::filesystem::resize_file(dir / "Gleise" / "Gleis3.ini", 300u << 20);
+  r = RunCli({"bearbeiten", layout.string(), "--gleisstile", "--ubek-dir", dir.path().string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "   3\n");
+  EXPECT_EQ(r.err,
+            "Die Datei " + (dir / "Gleise" / "Gleis3.ini").string() + " ist größer als 1 MB und wird nicht gelesen.\n");
   const std::string missing = (dir / "fehlt.anl").string();
   r = RunCli({"bearbeiten", missing, "--stile-in-anlage"});
   EXPECT_EQ(r.exitCode, 1);
