@@ -302,15 +302,18 @@ TEST(ImmoList, SpreadsheetUtf8IsConvertedAndWindows1252ReadAsItIs) {
 TEST(ImmoList, ExportedListsReadBackToTheSameNames) {
   std::mt19937 random(5);
   for (int round = 0; round < 400; ++round) {
+    // Every other round the names are made of ASCII and of the UTF-8 forms of Windows-1252
+    // letters only, so that the whole list is valid UTF-8; the others mix in any byte.
+    const bool validUtf8 = round % 2 == 0;
     AnlageDoc d;
     for (uint16_t id = 1; id <= 6; ++id) {
       std::string name;
       const uint32_t length = random() % 10;
       for (uint32_t k = 0; k < length; ++k) {
-        if (random() % 3 == 0)  // the UTF-8 form of a Windows-1252 letter: valid UTF-8 taken as a whole
+        if (random() % 3 == 0)
           name += Cp1252ToUtf8(std::string(1, static_cast<char>(0x80 + random() % 0x80)));
         else
-          name.push_back(static_cast<char>(1 + random() % 255));
+          name.push_back(static_cast<char>(1 + random() % (validUtf8 ? 127 : 255)));
       }
       d.immos.push_back(test::MakeImmo(id, name, {id * 100, -id, 0}));
     }
@@ -327,7 +330,9 @@ TEST(ImmoList, ExportedListsReadBackToTheSameNames) {
   for (const char* name : {"\xC3\x97", "Geb\xC3\xA4ude \xE2\x86\x92"}) {
     AnlageDoc d;
     d.immos = {test::MakeImmo(1, name, {0, 0, 0})};
-    EXPECT_EQ(ParseOk(FormatImmoList(d, ';'), d).immos[0].name, name);
+    const ImmoList list = ParseOk(FormatImmoList(d, ';'), d);
+    ASSERT_EQ(list.immos.size(), 1u);
+    EXPECT_EQ(list.immos[0].name, name);
   }
   // Replacing a layout that does not hold the name, the same bytes are a spreadsheet's UTF-8.
   AnlageDoc other;
