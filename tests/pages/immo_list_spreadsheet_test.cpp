@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 std::vector<uint8_t> Layout() {
   test::LayoutSpec s;
   const double w = 33.33 * 0.017453292519943295;
@@ -51,6 +52,8 @@ std::string Soffice() {
 std::string FilterOptions(char separator, const char* charset) {
   return std::to_string(static_cast<int>(separator)) + ",34," + charset + ",1,,1031";
 }
+
+#endif
 
 TEST(ImmoListSpreadsheet, ListSavedByLibreOfficeReadsBackToTheSameLayout) {
 #ifdef _WIN32
