@@ -339,7 +339,6 @@ std::optional<double> ReadNumber(std::string_view cell) {
 // The model of one row; a message naming the column when a value is not one a layout can
 // hold.
 std::optional<ImmoRec> RowToModel(const Row& row, bool utf8, TextPool& names, std::string& fault, float& winkel) {
-  static constexpr const char* kColumns[8] = {"Nr", "Name", "X", "Y", "Z", "Winkel", "Laenge", "Breite"};
   const std::vector<std::string>& f = row.fields;
   ImmoRec m;
   if (utf8) {
@@ -365,16 +364,16 @@ std::optional<ImmoRec> RowToModel(const Row& row, bool utf8, TextPool& names, st
     if (!v) {
       const std::string& cell = f[static_cast<size_t>(column)];
       fault = cell.find_first_not_of(" \t") == std::string::npos
-                  ? fmt::format("die Spalte {} ist leer.\n", kColumns[column])
+                  ? fmt::format("die Spalte {} ist leer.\n", kHeaderFields[column])
                   : fmt::format("der Wert \"{}\" in der Spalte {} ist keine Zahl.\n", ShortShownName(cell, utf8),
-                                kColumns[column]);
+                                kHeaderFields[column]);
       return std::nullopt;
     }
     values[column] = *v;
   }
   auto outOfRange = [&](int column) {
     fault = fmt::format("der Wert \"{}\" in der Spalte {} kann nicht in einer Anlage gespeichert werden (zu groß).\n",
-                        ShortShownName(f[static_cast<size_t>(column)], utf8), kColumns[column]);
+                        ShortShownName(f[static_cast<size_t>(column)], utf8), kHeaderFields[column]);
     return std::nullopt;
   };
   const auto x = ToUnits(values[2]);
