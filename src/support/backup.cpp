@@ -10,15 +10,14 @@
 
 #include <fmt/format.h>
 
+#include "support/hash.h"
+
 namespace nahtstein {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kHashStart = 14695981039346656037ull;
-constexpr uint64_t kBytePrime = 1099511628211ull;
-constexpr uint64_t kWordPrime = 0x9E3779B97F4A7C15ull;
 constexpr size_t kChunk = 1 << 16;
 constexpr std::string_view kRecordHead = "Nahtstein-Sicherung 1";
 
@@ -31,8 +30,7 @@ uint64_t AddWords(uint64_t hash, const uint8_t* data, size_t words) {
     } else {
       for (int k = 7; k >= 0; --k) w = (w << 8) | data[8 * i + static_cast<size_t>(k)];
     }
-    hash = (hash ^ w) * kWordPrime;
-    hash ^= hash >> 32;
+    hash = HashWord(hash, w);
   }
   return hash;
 }
@@ -70,7 +68,7 @@ bool ParseAside(const std::string& line, BackupRecord::Aside& aside) {
 
 }  // namespace
 
-ContentStamper::ContentStamper() : hash_(kHashStart) {}
+ContentStamper::ContentStamper() : hash_(kHashSeed) {}
 
 // Eight bytes at a time (little-endian words), the bytes after the last whole word one by
 // one; a piece that ends inside a word keeps its start until the word is complete, so the
@@ -95,7 +93,7 @@ void ContentStamper::Add(const uint8_t* data, size_t size) {
 
 ContentStamp ContentStamper::Stamp() const {
   uint64_t hash = hash_;
-  for (size_t i = 0; i < pendingSize_; ++i) hash = (hash ^ pending_[i]) * kBytePrime;
+  for (size_t i = 0; i < pendingSize_; ++i) hash = HashByte(hash, pending_[i]);
   return {size_, hash};
 }
 

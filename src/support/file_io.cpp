@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/hash.h"
+
 namespace nahtstein {
 
 namespace fs = std::filesystem;
@@ -24,6 +26,17 @@ constexpr std::string_view kLockEnd = ".nahtstein-sperre";
 // Room that the longest of our endings needs after the name: "." PID(10) "-" N(2) ".nahtstein-neu".
 constexpr size_t kEndRoom = 1 + 10 + 1 + 2 + kTempEnd.size();
 
+// A code unit of a file name as our long names have always hashed it: a UTF-16 unit as it
+// is, a byte from 0x80 on sign-extended (as the signed char of the compilers that first
+// wrote them gave it). Locks and new files left by earlier runs keep their names.
+constexpr uint64_t NameUnit(NativeChar c) {
+  if constexpr (sizeof(NativeChar) == 1) {
+    return static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(c)));
+  } else {
+    return static_cast<uint64_t>(c);
+  }
+}
+
 // ".NAME", or for a long NAME its start, "~" and a hash of the whole name, so that the
 // longest of our names beside it still fits.
 NativeString SiblingBase(const NativeString& name) { return Native(".") + ShortenedName(name, 1 + kEndRoom); }
@@ -32,11 +45,8 @@ NativeString SiblingBase(const NativeString& name) { return Native(".") + Shorte
 
 NativeString ShortenedName(const NativeString& name, size_t extra) {
   if (name.size() + extra <= kMaxNameUnits) return name;
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the name's code units
-  for (NativeChar c : name) {
-    hash ^= static_cast<uint64_t>(c);
-    hash *= 1099511628211ull;
-  }
+  uint64_t hash = kHashSeed;
+  for (NativeChar c : name) hash = HashUnit(hash, NameUnit(c));
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
   size_t keep = kMaxNameUnits - extra - 1 - 16;

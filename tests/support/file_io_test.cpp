@@ -17,6 +17,7 @@
 #endif
 
 #include "support/ini_file.h"
+#include "support/paths.h"
 #include "testkit/fault_calls.h"
 #include "testkit/recording_messages.h"
 #include "testkit/temp_dir.h"
@@ -67,6 +68,34 @@ TEST(FileIo, EveryNameThatFitsCanBeSaved) {
             LockPathFor(dir / (head + std::string(51, 'z') + ".anl")));
   EXPECT_EQ(TemporaryPathFor(dir / "kurz.anl", 12, 3), dir / ".kurz.anl.12-3.nahtstein-neu");
   EXPECT_TRUE(OurFilesIn(dir.path()).empty());
+}
+
+// A long name is cut and completed with the FNV-1a hash of its code units as earlier
+// versions wrote it: a lock or a new file that one of them left beside a layout is still
+// found under its name, and a backup keeps the name an undo looks for.
+TEST(FileIo, LongNamesKeepTheHashEarlierVersionsGaveThem) {
+  struct Case {
+    std::string name;  // UTF-8
+    std::string hash;  // what follows "~", per system: the name's bytes or its UTF-16 units
+  };
+  std::string umlauts;
+  for (int i = 0; i < 40; ++i) umlauts += "M\xC3\xBChle";
+  const Case cases[] = {
+      {std::string(240, 'a') + ".anl", "2d847b8f0f8c2f12"},
+#ifdef _WIN32
+      {umlauts + ".anl", "dc9e5686b610f8c2"},
+#else
+      // Bytes from 0x80 on enter the hash sign-extended, as they always did.
+      {umlauts + ".anl", "4a114a1bfc674832"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hash);
+    const fs::path::string_type name = PathFromUtf8(c.name).native();
+    const fs::path::string_type shortened = ShortenedName(name, 60);
+    EXPECT_EQ(Utf8FromPath(shortened), Utf8FromPath(name.substr(0, 255 - 60 - 17)) + "~" + c.hash);
+  }
+  EXPECT_EQ(ShortenedName(PathFromUtf8(umlauts).native(), 0), PathFromUtf8(umlauts).native());
 }
 
 // A second lock of the same layout waits for the first (or gives up after its time), the
