@@ -56,8 +56,10 @@ class VehicleTurner {
 bool MoveAlongTrack(AnlageDoc& doc, RollPlacement& placement, double d);
 bool TurnVehicle(AnlageDoc& doc, size_t index);
 
-// The side byte of a coupling that now touches the coupled vehicle's other side: 1 (side
-// 1) becomes 2, any other value (side 2) becomes 1.
-inline uint8_t OtherSide(uint8_t side) { return side == 1 ? 2 : 1; }
+// The side byte of a coupling that now touches the coupled vehicle's other side. A 1 means
+// side 1 and any other value side 2 (as deleting a vehicle reads it); the side is written
+// as layouts hold it, 0 or 1: 1 (side 1) becomes 0 (side 2), any other value (side 2)
+// becomes 1.
+inline uint8_t OtherSide(uint8_t side) { return side == 1 ? 0 : 1; }
 
 }  // namespace nahtstein

@@ -54,7 +54,7 @@ TEST_F(CliRollmaterial, TurnsTheDemoLocomotiveThroughTheSwitch) {
   EXPECT_EQ(lok.placeFlag, 1);
   EXPECT_EQ(lok.frontId, 0);
   EXPECT_EQ(lok.rearId, 12);
-  EXPECT_EQ(Vehicle(doc, "Personenwagen").rearSide, 2);
+  EXPECT_EQ(Vehicle(doc, "Personenwagen").rearSide, 0);  // side 2 of the locomotive
 }
 
 TEST_F(CliRollmaterial, ShowsListsAndExactValues) {

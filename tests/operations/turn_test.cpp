@@ -192,32 +192,34 @@ TEST(TurnVehicle, KeepsATrainConnectedTheSameWay) {
   // 1 - 2 - 3 on one element; 2 is turned.
   AnlageDoc doc = ChainDoc(1);
   doc.rolls = {Vehicle(1, 1, 200, 1, 0), Vehicle(2, 1, 400, 1, 100), Vehicle(3, 1, 700, 1, 0)};
+  // Side 2 as layouts hold it: 0.
   doc.rolls[0].rearId = 2, doc.rolls[0].rearSide = 1;
-  doc.rolls[1].frontId = 1, doc.rolls[1].frontSide = 2;
+  doc.rolls[1].frontId = 1, doc.rolls[1].frontSide = 0;
   doc.rolls[1].rearId = 3, doc.rolls[1].rearSide = 1;
-  doc.rolls[2].frontId = 2, doc.rolls[2].frontSide = 2;
+  doc.rolls[2].frontId = 2, doc.rolls[2].frontSide = 0;
   ExpectTrainConsistent(doc);
   ASSERT_TRUE(TurnVehicle(doc, 1));
   ExpectTrainConsistent(doc);
-  EXPECT_EQ(doc.rolls[0].rearSide, 2);   // now at 2's side 2
+  EXPECT_EQ(doc.rolls[0].rearSide, 0);   // now at 2's side 2
   EXPECT_EQ(doc.rolls[2].frontSide, 1);  // now at 2's side 1
   EXPECT_EQ(doc.rolls[1].frontId, 3);
   EXPECT_EQ(doc.rolls[1].frontSide, 1);
   EXPECT_EQ(doc.rolls[1].rearId, 1);
-  EXPECT_EQ(doc.rolls[1].rearSide, 2);
+  EXPECT_EQ(doc.rolls[1].rearSide, 0);
   EXPECT_EQ(doc.rolls[1].placeFlag, 0);
   EXPECT_FLOAT_EQ(doc.rolls[1].trackPos, 300);
-  // Turning back restores every coupling.
+  // Turning back restores every coupling, byte for byte.
   ASSERT_TRUE(TurnVehicle(doc, 1));
   EXPECT_EQ(doc.rolls[0].rearSide, 1);
-  EXPECT_EQ(doc.rolls[2].frontSide, 2);
+  EXPECT_EQ(doc.rolls[2].frontSide, 0);
   EXPECT_EQ(doc.rolls[1].frontId, 1);
   EXPECT_EQ(doc.rolls[1].rearId, 3);
 }
 
-TEST(TurnVehicle, FlipsSideBytesByMeaning) {
-  // 1 reads as side 1; 0, 2 and any other value as side 2.
-  for (const auto& [before, after] : {std::pair<uint8_t, uint8_t>{1, 2}, {2, 1}, {0, 1}, {7, 1}}) {
+TEST(TurnVehicle, FlipsSideBytesByMeaningAndWritesZeroOrOne) {
+  // 1 reads as side 1 and becomes 0 (side 2); 0, 2 and any other value read as side 2 and
+  // become 1.
+  for (const auto& [before, after] : {std::pair<uint8_t, uint8_t>{1, 0}, {0, 1}, {2, 1}, {7, 1}}) {
     AnlageDoc doc = ChainDoc(1);
     doc.rolls = {Vehicle(1, 1, 200, 1, 0), Vehicle(2, 1, 400, 1, 0)};
     doc.rolls[0].frontId = 2, doc.rolls[0].frontSide = before;
