@@ -5,8 +5,8 @@
 
 namespace nahtstein {
 
-bool IsBridgeModel(const ImmoRec& m) { return m.name.starts_with(kBridgePrefix); }
-bool IsBufferStopModel(const ImmoRec& m) { return m.name.starts_with(kBufferStopPrefix); }
+bool IsBridgeModel(const ImmoRec& m) { return StartsWithIgnoreAsciiCase(m.name, kBridgePrefix); }
+bool IsBufferStopModel(const ImmoRec& m) { return StartsWithIgnoreAsciiCase(m.name, kBufferStopPrefix); }
 
 namespace {
 

@@ -31,8 +31,11 @@ constexpr int32_t StoredImmoZ(int32_t shownZ) {
   return static_cast<int32_t>(static_cast<uint32_t>(shownZ) - static_cast<uint32_t>(kImmoShownHeightOffset));
 }
 
-inline constexpr std::string_view kBridgePrefix = "..\\Bruecken";       // case-sensitive
-inline constexpr std::string_view kBufferStopPrefix = "..\\Prellbock";  // case-sensitive
+// The placed models that belong to a track element: a bridge deck or a buffer stop, by the
+// start of their name, compared ignoring case as every model name is ("..\\bruecken\\stahl"
+// rides on its element as "..\\Bruecken\\Stahl" does).
+inline constexpr std::string_view kBridgePrefix = "..\\Bruecken";
+inline constexpr std::string_view kBufferStopPrefix = "..\\Prellbock";
 bool IsBridgeModel(const ImmoRec& m);
 bool IsBufferStopModel(const ImmoRec& m);
 

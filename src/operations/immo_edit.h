@@ -28,7 +28,7 @@ struct ImmoParams {
 };
 
 // Models that belong to a track element (bridges, buffer stops); the page never changes,
-// renames or deletes them. The prefixes compare case-sensitively.
+// renames or deletes them. The prefixes compare ignoring case.
 bool IsProtectedImmo(const ImmoRec& m);
 
 // Index of the placed model (non-zero id) nearest to (x, y) among those whose name equals

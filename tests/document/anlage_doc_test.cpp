@@ -317,16 +317,19 @@ TEST(AnlageDoc, AttachedModelsFollowTheirElements) {
   s.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 0}, {1001, 0, 20}));
   s.tracks.push_back(test::MakeTrack(2, 2, {0, 500, 0}, {1000, 500, 50}, {1, 0, 0}, "Abstellgleis"));
   s.tracks.push_back(test::MakeTrack(3, 1, {0, 900, 0}, {1000, 900, 0}));  // two ends: no buffer stop
+  s.tracks.push_back(test::MakeTrack(4, 1, {0, 2000, 0}, {1000, 2000, 0}));
   s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\B", {501, 0, 5}));    // midpoint, 5 higher
   s.immos.push_back(test::MakeImmo(2, "..\\Prellbock\\P", {700, 500, 0}));
   s.immos.push_back(test::MakeImmo(3, "..\\Prellbock\\P", {700, 900, 0}));
-  s.immos.push_back(test::MakeImmo(4, "..\\bruecken\\B", {501, 0, 0}));  // prefix is case-sensitive
+  s.immos.push_back(test::MakeImmo(4, "..\\bruecken\\stahl", {500, 2000, 0}));  // the prefix in any case
+  s.immos.push_back(test::MakeImmo(5, "Bruecken\\B", {501, 0, 5}));               // not a bridge model
   auto l = LoadBytes(test::BuildLayout(s));
   ASSERT_TRUE(l->doc.loadedOk);
   auto& d = l->doc;
   EXPECT_EQ(d.tracks[0].attachedImmo, 0);
   EXPECT_EQ(d.tracks[1].attachedImmo, 1);
   EXPECT_EQ(d.tracks[2].attachedImmo, kNoIndex);
+  EXPECT_EQ(d.tracks[3].attachedImmo, 3);
 
   for (auto& t : d.tracks) {
     t.startPos.x += 100;
@@ -336,7 +339,8 @@ TEST(AnlageDoc, AttachedModelsFollowTheirElements) {
   EXPECT_EQ(d.immos[0].pos, (Pos3{601, 0, 10}));
   EXPECT_EQ(d.immos[1].pos, (Pos3{800, 500, 50}));
   EXPECT_EQ(d.immos[2].pos, (Pos3{700, 900, 0}));
-  EXPECT_EQ(d.immos[3].pos, (Pos3{501, 0, 0}));
+  EXPECT_EQ(d.immos[3].pos, (Pos3{600, 2000, 0}));
+  EXPECT_EQ(d.immos[4].pos, (Pos3{501, 0, 5}));
 }
 
 // A model riding on an element keeps the place it was read with while neither moves: its

@@ -103,11 +103,13 @@ TEST(EditImmos, DeleteSparesProtectedNamesAndTheNearestRuleTakesOne) {
   p.x = -600;
   ASSERT_TRUE(EditImmos(e, p, msgs));
   EXPECT_EQ(LiveIds(e), (std::vector<uint16_t>{1, 2, 3, 4, 5}));
-  // Case of the protected prefix matters: "..\bruecken" is an ordinary model.
+  // The protected prefixes in any case, as they ride on their elements.
   AnlageDoc f;
-  f.immos = {MakeImmo(1, "..\\bruecken\\X", {0, 0, 0}), MakeImmo(2, "..\\Bruecken\\X", {0, 0, 0})};
+  f.immos = {MakeImmo(1, "..\\bruecken\\X", {0, 0, 0}), MakeImmo(2, "..\\Bruecken\\X", {0, 0, 0}),
+             MakeImmo(3, "..\\PRELLBOCK\\X", {0, 0, 0})};
   ASSERT_TRUE(EditImmos(f, Params(ImmoMode::kDelete, "..\\BRUECKEN\\x"), msgs));
-  EXPECT_EQ(LiveIds(f), (std::vector<uint16_t>{2}));
+  ASSERT_TRUE(EditImmos(f, Params(ImmoMode::kDelete, "..\\Prellbock\\X"), msgs));
+  EXPECT_EQ(LiveIds(f), (std::vector<uint16_t>{1, 2, 3}));
 }
 
 TEST(EditImmos, DeleteUnlinksTheElementThatCarriedTheModel) {
