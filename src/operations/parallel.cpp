@@ -73,6 +73,7 @@ bool ParallelStrand(AnlageDoc& doc, int32_t distance, bool reverseCopy, bool dro
 
   ReserveTracks(doc, strand.size());
   IdAllocator ids(doc.tracks);
+  const size_t firstCopy = doc.tracks.size();
   StrandCursor prev;
   for (const StrandCursor c : strand) {
     const int32_t d = c.end == 1 ? distance : -distance;
@@ -84,22 +85,18 @@ bool ParallelStrand(AnlageDoc& doc, int32_t distance, bool reverseCopy, bool dro
     if (!prev.IsNull()) JoinEnds(doc.tracks, prev, n);
     prev = {n.track, ExitEnd(doc, c)};
   }
-  if ((!reverseCopy && !dropSwitches) || prev.IsNull()) return true;
 
-  // Back along the new strand from the last copy; it is a chain, so it ends at the
-  // first copy's open end, and it is never longer than the strand it was copied from.
-  StrandWalkOptions back;
-  back.start = prev;
-  back.maxSteps = static_cast<int>(strand.size()) + 1;
-  return WalkStrand(
-      doc, MarkerSpec{}, messages,
-      [&](StrandCursor c) {
-        if (dropSwitches) CompactEnds(doc.tracks, static_cast<size_t>(c.track));
-        // A reversed element's far end now carries the number of the end it was entered by.
-        if (reverseCopy && ReverseTrack(doc.tracks, static_cast<size_t>(c.track))) return StrandVerdict::LeaveBy(c.end);
-        return StrandVerdict::Continue();
-      },
-      back);
+  // Then each copy, from the last back to the first. They are taken as they were made
+  // rather than by walking the new strand: a walk could leave a copied switch by an end
+  // the copy does not use (the setting, or an end that the clean-up has just moved), and
+  // the copies before it would stay as they are.
+  if (reverseCopy || dropSwitches) {
+    for (size_t i = doc.tracks.size(); i-- > firstCopy;) {
+      if (dropSwitches) CompactEnds(doc.tracks, i);
+      if (reverseCopy) ReverseTrack(doc.tracks, i);
+    }
+  }
+  return true;
 }
 
 bool ReverseStrand(AnlageDoc& doc, const MarkerSpec& markers, Messages& messages) {

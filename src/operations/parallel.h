@@ -13,8 +13,9 @@ class Messages;
 
 // Copies every element of the strand sideways by distance (layout units; positive: to
 // the left of the direction in which the strand is walked) and links the copies into a
-// strand of their own, each copy with the lowest free id. Then, on request, reverses the
-// new strand and reduces its switches (CompactEnds), from the last copy back to the first.
+// strand of their own, each copy with the lowest free id. Then, on request, reduces the
+// copies' switches (CompactEnds) and reverses every two-ended copy, from the last copy back
+// to the first, so that the whole new strand runs the other way.
 // The strand is walked before anything is appended: a failing walk, or copies that would
 // take the layout past 65535 elements, leave the document unchanged.
 bool ParallelStrand(AnlageDoc& doc, int32_t distance, bool reverseCopy, bool dropSwitches, const MarkerSpec& markers,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document/anlage_doc.h"
 #include "document/ids.h"
 #include "operations/strand_fixtures.h"
@@ -141,21 +143,52 @@ TEST(ParallelStrand, WeichenLoeschenMakesCopiedSwitchesPlainTrack) {
   EXPECT_EQ(doc.tracks[1].endCount, 3);  // the source keeps its switch
 }
 
-TEST(ParallelStrand, UmkehrenStopsAtACopiedSwitchWhoseSettingLeadsNowhere) {
-  // 1 -> switch 2 -> 3 walked backwards from 3: the second pass enters the switch copy at
-  // its end 1 and leaves by its setting; towards the open end 3 it stops there.
-  for (uint16_t setting : {0, 1}) {
-    AnlageDoc doc = ChainDoc(3);
-    doc.tracks[1] = MakeTrack(2, kGleisWeiche, {1000, 0, 0}, {2000, 0, 0}, {1, 0, 0}, "Weiche");
-    doc.tracks[1].switchPos = setting;
+// "umkehren" turns the whole copy round, also where the strand passes a switch: left by
+// its branch (whose copy "Weichen löschen" makes a plain track whose end 2 is the former
+// branch), or walked backwards into the switch (a walk along the copy would leave the
+// copied switch by its setting, towards an end the copy does not use).
+TEST(ParallelStrand, UmkehrenTurnsTheWholeCopyRoundPastSwitches) {
+  struct Case {
+    const char* what;
+    uint16_t setting;
+    bool viaBranch;  // the strand 1 -> switch 2 -> 3 leaves the switch by end 3, else by end 2
+    MarkerSpec strand;
+    bool dropSwitches;
+  } const cases[] = {
+      {"left by the branch, Weichen löschen", 0, true, {1, 1, -1}, true},
+      {"left by the branch", 0, true, {1, 1, -1}, false},
+      {"walked backwards, setting to the branch", 0, false, {3, 2, -1}, false},
+      {"walked backwards, setting to end 2", 1, false, {3, 2, -1}, false},
+      {"walked backwards, Weichen löschen", 0, false, {3, 2, -1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnlageDoc doc = ChainDoc(1);
+    doc.tracks.push_back(MakeTrack(2, kGleisWeiche, {1000, 0, 0}, {2000, 0, 0}, {1, 0, 0}, "Weiche"));
+    doc.tracks[1].switchPos = c.setting;
+    doc.tracks.push_back(MakeTrack(3, 1, {2000, 0, 0}, {3000, c.viaBranch ? 400 : 0, 0}));
     Connect(doc.tracks[0], 2, doc.tracks[1], 1);
-    Connect(doc.tracks[1], 2, doc.tracks[2], 1);
+    Connect(doc.tracks[1], c.viaBranch ? 3 : 2, doc.tracks[2], 1);
+    AnlageDoc plain = doc;
     RecordingMessages messages;
-    ASSERT_TRUE(ParallelStrand(doc, 450, true, false, {3, 2, -1}, messages));
-    const GleisRec& copyOf3 = doc.tracks[3];
-    const GleisRec& copyOf1 = doc.tracks[5];
-    EXPECT_EQ(copyOf1.startPos.x, 1000) << setting;  // reversed
-    EXPECT_EQ(copyOf3.startPos.x, setting ? 3000 : 2000) << setting;
+    ASSERT_TRUE(ParallelStrand(plain, 450, false, c.dropSwitches, c.strand, messages));
+    ASSERT_TRUE(ParallelStrand(doc, 450, true, c.dropSwitches, c.strand, messages));
+    EXPECT_TRUE(messages.all.empty());
+    ASSERT_EQ(doc.tracks.size(), 6u);
+    for (size_t i = 3; i < 6; ++i) {
+      const GleisRec& copy = doc.tracks[i];
+      if (copy.endCount != 2) continue;  // a copied switch stays as it is
+      EXPECT_EQ(SegOf(copy), (Seg{plain.tracks[i].endPos, plain.tracks[i].startPos})) << i;
+    }
+    // The reversed copies stay linked end to end.
+    for (size_t i = 3; i < 6; ++i)
+      for (int e = 0; e < doc.tracks[i].endCount; ++e) {
+        const GleisLink& l = doc.tracks[i].links[static_cast<size_t>(e)];
+        if (l.otherId == 0) continue;
+        const GleisRec& other = *std::find_if(doc.tracks.begin(), doc.tracks.end(),
+                                               [&](const GleisRec& t) { return t.id == l.otherId; });
+        EXPECT_EQ(other.links[l.otherEnd - 1].otherId, doc.tracks[i].id) << i << " end " << e + 1;
+      }
   }
 }
 
