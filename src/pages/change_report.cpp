@@ -32,6 +32,9 @@ struct RecordStamp {
   Pos3 pos;
   uint64_t own = 0;
   uint64_t full = 0;
+  // A placed model's checksum without its place: a model that was also turned or renamed
+  // was not only moved. 0 for the other kinds.
+  uint64_t unplaced = 0;
 };
 using StampList = RecordList<RecordStamp>;
 
@@ -47,6 +50,7 @@ class RecordHasher {
   }
   // Scratch records to write changed copies from, reused so that their parts keep their room.
   GleisRec track;
+  ImmoRec immo;
   RollRec roll;
 
  private:
@@ -70,7 +74,13 @@ RecordStamp TrackStamp(const GleisRec& t, RecordHasher& hashOf) {
 
 RecordStamp ImmoStamp(const ImmoRec& m, RecordHasher& hashOf) {
   RecordStamp r{m.id, true, m.pos, 0, 0};
-  r.full = r.own = hashOf(m, [](const ImmoRec& x, ByteWriter& w) { WriteImmo(x, w); });
+  ImmoRec& unplaced = hashOf.immo;
+  unplaced = m;
+  unplaced.pos = {};
+  r.unplaced = hashOf(unplaced, [](const ImmoRec& x, ByteWriter& w) { WriteImmo(x, w); });
+  r.full = r.own = HashWord(
+      HashWord(HashWord(r.unplaced, std::bit_cast<uint32_t>(m.pos.x)), std::bit_cast<uint32_t>(m.pos.y)),
+      std::bit_cast<uint32_t>(m.pos.z));
   return r;
 }
 
@@ -228,7 +238,8 @@ struct CommonShift {
   bool uniform = true;
   void Add(const RecordStamp& a, const RecordStamp& b) {
     const std::array<int64_t, 3> d{int64_t{b.pos.x} - a.pos.x, int64_t{b.pos.y} - a.pos.y, int64_t{b.pos.z} - a.pos.z};
-    if (!a.placed || d == std::array<int64_t, 3>{0, 0, 0} || (shift && *shift != d)) uniform = false;
+    if (!a.placed || a.unplaced != b.unplaced || d == std::array<int64_t, 3>{0, 0, 0} || (shift && *shift != d))
+      uniform = false;
     shift = d;
   }
 };

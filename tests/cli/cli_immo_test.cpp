@@ -44,7 +44,7 @@ TEST_F(CliImmobilien, OptionsFillThePageFields) {
   const auto r = Run({"--aendern", "--immobilie", "BAUM", "--neu", "Tanne", "--x", "30", "--y", "0,5", "--z", "2",
                       "--winkel", "45", "--doppelte-loeschen"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Operation ausgeführt.\n1 Immobilie um (-10,00 | 0,00 | 1,00) m verschoben\n");
+  EXPECT_EQ(r.out, "Operation ausgeführt.\n1 Immobilie geändert\n");  // moved, turned and renamed
   ImmoFields f;
   f.mode = ImmoMode::kChange;
   f.immobilie = "BAUM";

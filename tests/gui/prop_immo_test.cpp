@@ -102,7 +102,7 @@ TEST_F(ImmoPageGuiTest, ExactValuesThenChangeWritesWhatTheCommandWrites) {
   Click(page_->applyButton());
   EXPECT_EQ(h_.messages.all,
             (std::vector<Recorded>{
-                {Recorded::kInfo, "Operation ausgeführt.\n1 Immobilie um (1,50 | 0,00 | 0,00) m verschoben"}}));
+                {Recorded::kInfo, "Operation ausgeführt.\n1 Immobilie geändert"}}));  // also turned, renamed
   EXPECT_EQ(page_->fields().mode, ImmoMode::kChange);
 
   const fs::path viaCli = CopyOfSample("befehl.anl");

@@ -60,6 +60,17 @@ TEST(ChangeReport, NamesEachKindOfChange) {
       {"2 Gleise geändert", [](AnlageDoc& d) { d.tracks[0].links[1] = d.tracks[1].links[0] = {}; }},
       {"1 Gleis gelöscht", [](AnlageDoc& d) { d.tracks[1].id = d.tracks[0].links[1].otherId = 0; }},
       {"1 Immobilie um (-0,05 | 0,00 | 0,00) m verschoben", [](AnlageDoc& d) { d.immos[0].pos.x -= 5; }},
+      // A model also turned or renamed was not only moved.
+      {"1 Immobilie geändert",
+       [](AnlageDoc& d) {
+         d.immos[0].pos.x -= 5;
+         d.immos[0].dir = {0, 1, 0};
+       }},
+      {"1 Immobilie geändert",
+       [](AnlageDoc& d) {
+         d.immos[0].pos.x -= 5;
+         d.immos[0].name = "Kirche";
+       }},
       // Shifts that differ are no move.
       {"2 Immobilien geändert",
        [](AnlageDoc& d) {
