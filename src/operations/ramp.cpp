@@ -1,7 +1,10 @@
 #include "operations/ramp.h"
 
+#include <limits>
+
 #include "document/anlage_doc.h"
 #include "geometry/track_shape.h"
+#include "support/messages.h"
 #include "support/numbers.h"
 
 namespace nahtstein {
@@ -46,6 +49,9 @@ bool SolveSectionRamp(RampSpec& s, double length) {
 }
 
 void SetSectionHeights(AnlageDoc& doc, std::span<const StrandStep> section, const RampSpec& s) {
+  // Each joint's height comes from the length travelled so far, rounded once; rounding
+  // each element's rise instead would let the errors pile up into a step at the end.
+  double travelled = 0.0;
   int32_t h = s.z1;
   for (size_t i = 0; i < section.size(); ++i) {
     GleisRec& t = doc.tracks[static_cast<size_t>(section[i].track)];
@@ -54,19 +60,52 @@ void SetSectionHeights(AnlageDoc& doc, std::span<const StrandStep> section, cons
       SetHeightAtEnd(t, section[i].exitEnd, s.z2);
       return;
     }
-    if (!HasAttachedImmo(doc, t)) h = WrapAdd(h, SaturatingTruncToInt32(TrackLength(t) * s.slope));
+    if (!HasAttachedImmo(doc, t)) {
+      travelled += TrackLength(t);
+      h = RoundHalfAway(static_cast<double>(s.z1) + travelled * s.slope);
+    }
     SetHeightAtEnd(t, section[i].exitEnd, h);
   }
 }
 
 bool ApplyRamp(AnlageDoc& doc, const RampSpec& spec, const MarkerSpec& markers, Messages& messages) {
   // The strand first, by the common walk; so a failing walk leaves every height alone.
+  // The limit counts the elements of each section and the fixed elements between them, so
+  // that a long strand split by bridges can be ramped. A walk that comes back to where it
+  // has been is endless, whichever limit it would reach first.
   std::vector<StrandStep> steps;
-  const bool walked = WalkStrand(doc, markers, messages, [&](StrandCursor c) {
-    steps.push_back({c.track, c.end, ExitEnd(doc, c)});
-    return StrandVerdict::Continue();
-  });
+  std::vector<bool> seen(doc.tracks.size() * (kMaxEnds + 1));
+  int inSection = 0, fixedSeen = 0;
+  bool endless = false;
+  StrandWalkOptions walk;
+  walk.maxSteps = std::numeric_limits<int>::max() - 1;
+  const bool walked = WalkStrand(
+      doc, markers, messages,
+      [&](StrandCursor c) {
+        const GleisRec& t = doc.tracks[static_cast<size_t>(c.track)];
+        if (c.end <= kMaxEnds) {
+          const size_t place = static_cast<size_t>(c.track) * (kMaxEnds + 1) + c.end;
+          if (seen[place]) {
+            endless = true;
+            return StrandVerdict::Stop();
+          }
+          seen[place] = true;
+        }
+        steps.push_back({c.track, c.end, ExitEnd(doc, c)});
+        int& count = IsFixedHeight(t) ? fixedSeen : inSection;
+        if (IsFixedHeight(t)) inSection = 0;
+        if (++count > kMaxStrandSteps + 1 && !IsStrandEnd(t, markers)) {
+          endless = true;
+          return StrandVerdict::Stop();
+        }
+        return StrandVerdict::Continue();
+      },
+      walk);
   if (!walked) return false;
+  if (endless) {
+    messages.Warn(kTooManyTracks);
+    return false;
+  }
 
   // Sections run between the fixed elements; a section's start takes the previous fixed
   // element's height at its exit end, its end the next one's height at its entry end.

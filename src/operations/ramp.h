@@ -36,7 +36,10 @@ struct StrandStep {
 
 // The whole operation on the strand of `markers`. Fails with the walk's messages (and
 // then nothing has been changed); a section that cannot be ramped keeps its heights.
-// The strand ends at its last element whatever that element's type.
+// The strand ends at its last element whatever that element's type. The walk counts as
+// endless (kTooManyTracks) when one section holds more than 5001 elements before the
+// strand's end, when it meets more than 5001 fixed elements, or when it comes back to an
+// element by the end it entered it before.
 bool ApplyRamp(AnlageDoc& doc, const RampSpec& spec, const MarkerSpec& markers, Messages& messages);
 
 // The length of a section's elements; one with an attached model counts 0.
@@ -44,8 +47,9 @@ double MeasureSection(const AnlageDoc& doc, std::span<const StrandStep> section)
 // Completes z1, z2 or slope of a section's spec; false if the section cannot be ramped
 // (length 0 with heights that are missing or differ).
 bool SolveSectionRamp(RampSpec& s, double length);
-// Writes the heights along a non-empty section: increments truncated element by element,
-// the last element ending exactly at s.z2.
+// Writes the heights along a non-empty section: each joint at s.z1 plus the length
+// travelled so far times s.slope, rounded half away from zero; the last element ending
+// exactly at s.z2.
 void SetSectionHeights(AnlageDoc& doc, std::span<const StrandStep> section, const RampSpec& s);
 
 // Height of an element at end `end`: startPos for end 1, endPos for any other end.

@@ -68,11 +68,30 @@ TEST(ApplyRamp, GivenHeightsAndGradientsSpreadOverTheLength) {
   }
 }
 
-TEST(ApplyRamp, IncrementsAreTruncatedAndTheLastElementEndsExactlyAtZ2) {
+// Each joint at the height of the length travelled so far, rounded once: the gradient
+// stays steady, and the last element still ends exactly at z2.
+TEST(ApplyRamp, JointsRiseWithTheLengthTravelledAndTheLastElementEndsAtZ2) {
   AnlageDoc doc = Chain({5, 5, 5, 5});
   RecordingMessages messages;
   ASSERT_TRUE(ApplyRamp(doc, Spec(0, std::nullopt, 0.3), kWhole, messages));
-  EXPECT_EQ(Heights(doc), (H{0, 1, 2, 3, 6}));
+  EXPECT_EQ(Heights(doc), (H{0, 2, 3, 5, 6}));  // 1.5, 3, 4.5 rounded; z2 = 6
+
+  // 100 elements of 1 m from 0 to 0.5 m: half a centimetre each, never a step.
+  AnlageDoc long100 = Chain(std::vector<int32_t>(100, 100));
+  ASSERT_TRUE(ApplyRamp(long100, Spec(0, 50, std::nullopt), kWhole, messages));
+  const H h = Heights(long100);
+  EXPECT_EQ(h.front(), 0);
+  EXPECT_EQ(h.back(), 50);
+  for (size_t i = 1; i < h.size(); ++i) {
+    EXPECT_LE(h[i] - h[i - 1], 1) << i;
+    EXPECT_GE(h[i] - h[i - 1], 0) << i;
+    EXPECT_EQ(h[i], (static_cast<int32_t>(i) + 1) / 2) << i;  // 0.5 i rounded half away
+  }
+  // Falling the same way.
+  AnlageDoc down = Chain({5, 5, 5, 5});
+  ASSERT_TRUE(ApplyRamp(down, Spec(0, std::nullopt, -0.3), kWhole, messages));
+  EXPECT_EQ(Heights(down), (H{0, -2, -3, -5, -6}));
+  EXPECT_TRUE(messages.all.empty());
 }
 
 TEST(ApplyRamp, AnElementWithAnAttachedModelAddsNoLengthAndStaysLevel) {
@@ -156,6 +175,43 @@ TEST(ApplyRamp, AWalkThatFailsChangesNoHeight) {
   EXPECT_EQ(messages.Warnings(), std::vector<std::string>{std::string(kMarkerNotFound)});
 }
 
+// The step limit counts the elements of one section and the fixed elements between the
+// sections, not the whole strand; a strand that comes back to itself fails at once.
+TEST(ApplyRamp, TheStepLimitCountsPerSection) {
+  struct Case {
+    const char* what;
+    int elements;
+    std::vector<int> fixedAt;  // indices of bridge elements
+    bool loop;
+    bool ok;
+  } const cases[] = {
+      {"6000 elements, a bridge in the middle", 6000, {3000}, false, true},
+      {"5001 elements without bridge", 5001, {}, false, true},
+      {"5002 elements without bridge", 5002, {}, false, false},
+      {"5002 elements after a bridge", 5004, {1}, false, false},
+      {"a loop without bridge", 10, {}, true, false},
+      {"a loop with a bridge", 10, {4}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnlageDoc doc = test::ChainDoc(c.elements, c.loop);
+    for (int i : c.fixedAt) {
+      doc.tracks[static_cast<size_t>(i)].type = kGleisModell;
+      doc.tracks[static_cast<size_t>(i)].SetModel("\\Bruecken\\B.mod");
+    }
+    RecordingMessages messages;
+    EXPECT_EQ(ApplyRamp(doc, Spec(0, std::nullopt, 0.01), kWhole, messages), c.ok);
+    if (c.ok) {
+      EXPECT_TRUE(messages.all.empty());
+      EXPECT_EQ(doc.tracks.back().endPos.z, (c.elements - static_cast<int>(c.fixedAt.size())) * 10 -
+                                                (c.fixedAt.empty() ? 0 : (c.fixedAt[0]) * 10));
+    } else {
+      EXPECT_EQ(messages.Warnings(), std::vector<std::string>{std::string(kTooManyTracks)});
+      EXPECT_EQ(doc.tracks.back().endPos.z, 0);
+    }
+  }
+}
+
 TEST(ApplyRamp, WalkedBackwardsTheHeightsGoAtTheEntryEnds) {
   AnlageDoc doc = Chain({1000, 1000});
   RecordingMessages messages;
@@ -170,9 +226,10 @@ TEST(ApplyRamp, AHeightFromTheGradientIsRoundedHalfAwayFromZero) {
     RampSpec spec;
     H heights;
   } cases[] = {
-      {Spec(100, std::nullopt, 0.0625), {100, 162, 287, 351}},
-      {Spec(std::nullopt, 351, 0.0625), {101, 163, 288, 351}},
-      {Spec(-100, std::nullopt, -0.0625), {-100, -162, -287, -351}},
+      // The joints too: 62,5 and 187,5 above the start.
+      {Spec(100, std::nullopt, 0.0625), {100, 163, 288, 351}},
+      {Spec(std::nullopt, 351, 0.0625), {101, 164, 289, 351}},
+      {Spec(-100, std::nullopt, -0.0625), {-100, -163, -288, -351}},
   };
   for (const auto& c : cases) {
     AnlageDoc doc = Chain({1000, 2000, 1008});
