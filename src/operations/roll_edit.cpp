@@ -27,7 +27,7 @@ bool CheckRollParams(const RollParams& p, Messages& messages) {
     return false;
   }
   const bool changes = m == RollMode::kChangeOne || m == RollMode::kChangeAll;
-  if (changes && p.mass == 0) {
+  if (changes && p.mass && *p.mass == 0) {
     messages.Warn(kInvalidMass);
     return false;
   }
@@ -62,13 +62,17 @@ void ApplyRollValues(const RollParams& p, const SharedText& newRolFile, RollRec&
     // from a sheet gives no block.
     LoadRollDataSheet(r, sheets);
   }
-  r.mass = p.mass;
-  r.driveForce = static_cast<float>(p.driveForce);
-  r.brakeForce = static_cast<float>(p.brakeForce);
-  r.friction = static_cast<float>(p.friction);
-  r.wheelbase = static_cast<float>(p.wheelbase);
-  r.overhangFront = static_cast<float>(p.overhangFront);
-  r.overhangRear = static_cast<float>(p.overhangRear);
+  if (p.mass) r.mass = *p.mass;
+  // A value not given keeps its stored bits (and the file form derived from them).
+  const auto set = [](float& field, const auto& value) {
+    if (value) field = static_cast<float>(*value);
+  };
+  set(r.driveForce, p.driveForce);
+  set(r.brakeForce, p.brakeForce);
+  set(r.friction, p.friction);
+  set(r.wheelbase, p.wheelbase);
+  set(r.overhangFront, p.overhangFront);
+  set(r.overhangRear, p.overhangRear);
   if (p.mode == RollMode::kChangeOne && !p.newName.empty()) r.name = p.newName;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,13 +34,14 @@ struct RollParams {
   std::string oldRolFile;  // model file that selects the vehicles for the "all" modes
   std::string newName;     // change one: new name; empty keeps it
   std::string newRolFile;  // change one and change all: new model file; empty keeps it
-  uint32_t wheelbase = 0;
-  int32_t overhangFront = 0;
-  int32_t overhangRear = 0;
-  int32_t mass = 0;  // at least 1 for the change modes
-  uint32_t driveForce = 0;
-  uint32_t brakeForce = 0;
-  uint32_t friction = 0;
+  // The physical values; one not given keeps each changed vehicle's own value.
+  std::optional<uint32_t> wheelbase;
+  std::optional<int32_t> overhangFront;
+  std::optional<int32_t> overhangRear;
+  std::optional<int32_t> mass;  // at least 1 where given for the change modes
+  std::optional<uint32_t> driveForce;
+  std::optional<uint32_t> brakeForce;
+  std::optional<uint32_t> friction;
 };
 
 inline constexpr std::string_view kChooseOperation = "Bitte Operation auswählen!";
@@ -48,7 +50,7 @@ inline constexpr std::string_view kInvalidRolName = "Ungültige Angabe: Rol-Name
 inline constexpr std::string_view kInvalidRolFile = "Ungültige Angabe: Rol-Datei!";
 
 // The checks before anything is loaded, in order: a mode chosen (the choice box), a mass
-// for the change modes, a name for change one and delete one, a model file for the "all"
+// of at least 1 where one is given for the change modes, a name for change one and delete one, a model file for the "all"
 // modes, and new texts that a layout can store. False after the message.
 bool CheckRollParams(const RollParams& params, Messages& messages);
 
@@ -59,7 +61,7 @@ bool CheckRollParams(const RollParams& params, Messages& messages);
 // that no vehicle uses.
 bool ApplyRollOperation(AnlageDoc& doc, const RollParams& params, RollDataSheets& sheets, Messages& messages);
 
-// Copies the page's values into a vehicle. A new model file (not empty, byte-wise
+// Copies the page's given values into a vehicle; the others stay. A new model file (not empty, byte-wise
 // different) also sizes the extra block anew from the data sheets, all zero; the name
 // changes only in change one, and only to a non-empty new name.
 void ApplyRollValues(const RollParams& params, RollRec& r, RollDataSheets& sheets);

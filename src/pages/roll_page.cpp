@@ -79,9 +79,10 @@ std::optional<AnlageDoc> LoadForPage(const std::string& path, Messages& messages
 }  // namespace
 
 std::optional<RollParams> ToRollParams(const RollFields& f, Messages& messages) {
-  int64_t values[kRollValueFields.size()] = {};
+  std::optional<int64_t> values[kRollValueFields.size()];
   for (size_t i = 0; i < kRollValueFields.size(); ++i) {
     const RollValueField& field = kRollValueFields[i];
+    if ((f.*field.text).empty()) continue;
     const Range range = RangeOf(field.kind);
     const std::optional<int64_t> v = WholeNumber(f.*field.text, range.lo, range.hi);
     if (!v) {
@@ -89,21 +90,25 @@ std::optional<RollParams> ToRollParams(const RollFields& f, Messages& messages) 
                                 range.lo, range.hi));
       return std::nullopt;
     }
-    values[i] = *v;
+    values[i] = v;
   }
+  const auto as = [&values]<typename T>(size_t i, T) -> std::optional<T> {
+    if (!values[i]) return std::nullopt;
+    return static_cast<T>(*values[i]);
+  };
   RollParams p;
   p.mode = f.mode;
   p.oldName = f.oldName;
   p.oldRolFile = f.oldRolFile;
   p.newName = f.newName;
   p.newRolFile = f.newRolFile;
-  p.wheelbase = static_cast<uint32_t>(values[0]);
-  p.overhangFront = static_cast<int32_t>(values[1]);
-  p.overhangRear = static_cast<int32_t>(values[2]);
-  p.mass = static_cast<int32_t>(values[3]);
-  p.driveForce = static_cast<uint32_t>(values[4]);
-  p.brakeForce = static_cast<uint32_t>(values[5]);
-  p.friction = static_cast<uint32_t>(values[6]);
+  p.wheelbase = as(0, uint32_t{});
+  p.overhangFront = as(1, int32_t{});
+  p.overhangRear = as(2, int32_t{});
+  p.mass = as(3, int32_t{});
+  p.driveForce = as(4, uint32_t{});
+  p.brakeForce = as(5, uint32_t{});
+  p.friction = as(6, uint32_t{});
   return p;
 }
 

@@ -20,14 +20,15 @@ struct RollFields {
   RollMode mode = RollMode::kNone;  // the radio buttons
   // Windows-1252 texts: group "alt" ("Name:", "Rol-Datei:") and group "neu" (two edits).
   std::string oldName, oldRolFile, newName, newRolFile;
-  // The seven value fields as typed (ASCII digits, optional sign). A fresh page shows 0.
-  std::string wheelbase = "0";      // "Radstand:", 0..4294967295
-  std::string overhangFront = "0";  // "Überh. vorne:", -2147483648..2147483647
-  std::string overhangRear = "0";   // "Überh. hinten:", -2147483648..2147483647
-  std::string mass = "0";           // "Masse:", 0..2147483647 (the record stores a signed mass)
-  std::string driveForce = "0";     // "Antrieb:", 0..4294967295; 0 for wagons
-  std::string brakeForce = "0";     // "Bremskraft:", 0..4294967295
-  std::string friction = "0";       // "Reibung:", 0..4294967295
+  // The seven value fields as typed (ASCII digits, optional sign); empty keeps each
+  // changed vehicle's own value. A fresh page shows them empty.
+  std::string wheelbase;      // "Radstand:", 0..4294967295
+  std::string overhangFront;  // "Überh. vorne:", -2147483648..2147483647
+  std::string overhangRear;   // "Überh. hinten:", -2147483648..2147483647
+  std::string mass;           // "Masse:", 0..2147483647 (the record stores a signed mass)
+  std::string driveForce;     // "Antrieb:", 0..4294967295; 0 for wagons
+  std::string brakeForce;     // "Bremskraft:", 0..4294967295
+  std::string friction;       // "Reibung:", 0..4294967295
   friend bool operator==(const RollFields&, const RollFields&) = default;
 };
 
@@ -51,9 +52,10 @@ inline constexpr std::array<RollValueField, 7> kRollValueFields = {{
 }};
 
 // The page's number rules: each value text is a whole number of its field's range, with
-// blanks around it allowed and a sign only where the field takes one. Anything else
-// (letters, a minus sign in an unsigned field, a number beyond 32 bits, an empty field)
-// is refused with a warning naming the field, in the page's order. None after that.
+// blanks around it allowed and a sign only where the field takes one; an empty field is
+// not given, and a change keeps each vehicle's own value for it. Anything else (letters,
+// a minus sign in an unsigned field, a number beyond 32 bits) is refused with a warning
+// naming the field, in the page's order. None after that.
 std::optional<RollParams> ToRollParams(const RollFields& fields, Messages& messages);
 
 // The page operation: converts the fields, makes the checks that come before the load,

@@ -127,7 +127,7 @@ TEST_F(CliRollmaterial, FailuresAndWrongUsageWriteNothing) {
   };
   const Case cases[] = {
       {{"--drehen", "--name", "Niemand"}, 1, "Rollmaterial Niemand nicht gefunden!\n"},
-      {{"--aendern", "--name", "V 100"}, 1, "Ungültige Angabe: Masse!\n"},
+      {{"--aendern", "--name", "V 100", "--masse", "0"}, 1, "Ungültige Angabe: Masse!\n"},
       {{"--name", "V 100"}, 1, "Bitte Operation auswählen!\n"},
       {{"--aendern", "--name", "V 100", "--masse", "-80"}, 2, "Das Feld „Masse“ braucht eine ganze Zahl"},
       {{"--aendern", "--name", "V 100", "--masse", "1", "--reibung", "5000000000"}, 2, "Das Feld „Reibung“"},

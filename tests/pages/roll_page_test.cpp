@@ -37,7 +37,7 @@ TEST(RollPage, NumbersThatDoNotFitTheirFieldAreRefusedByName) {
       {&RollFields::wheelbase, "-1", kWheelbase},
       {&RollFields::wheelbase, "12abc", kWheelbase},
       {&RollFields::wheelbase, "1.5", kWheelbase},
-      {&RollFields::wheelbase, "", kWheelbase},
+      {&RollFields::wheelbase, " ", kWheelbase},
       {&RollFields::wheelbase, "99999999999999999999", kWheelbase},
       {&RollFields::overhangFront, "-2147483648", nullptr},
       {&RollFields::overhangFront, "-2147483649", kFront},
@@ -66,6 +66,13 @@ TEST(RollPage, NumbersThatDoNotFitTheirFieldAreRefusedByName) {
   EXPECT_EQ(p->overhangRear, 7);
   EXPECT_EQ(p->mass, 40);
   EXPECT_EQ(p->friction, 3u);
+
+  // An empty field is not given: a change keeps each vehicle's own value.
+  const auto empty = ToRollParams(RollFields{}, msgs);
+  ASSERT_TRUE(empty);
+  EXPECT_FALSE(empty->wheelbase || empty->overhangFront || empty->overhangRear || empty->mass ||
+               empty->driveForce || empty->brakeForce || empty->friction);
+  EXPECT_TRUE(msgs.all.empty());
 }
 
 class RollPageFile : public ::testing::Test {
@@ -188,6 +195,32 @@ TEST_F(RollPageFile, ChangeWritesTheLayoutAndFailuresWriteNothing) {
   msgs_.clear();
   EXPECT_FALSE(ApplyRollPage(badNumber, (dir_ / "fehlt.anl").string(), msgs_));
   EXPECT_EQ(msgs_.all.size(), 1u);
+}
+
+// A value field left empty keeps each changed vehicle's own value; only the typed one
+// changes, for one vehicle and for all of one model file.
+TEST_F(RollPageFile, EmptyValueFieldsKeepEachVehiclesOwnValues) {
+  const AnlageDoc before = Reload();
+  for (RollMode mode : {RollMode::kChangeOne, RollMode::kChangeAll}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    test::WriteBytes(path_, original_);
+    RollFields f;
+    f.mode = mode;
+    f.oldName = "Lok";
+    f.oldRolFile = "Dampf\\BR50.rol";
+    f.friction = "7";
+    ASSERT_TRUE(ApplyRollPage(f, path_.string(), msgs_)) << (msgs_.all.empty() ? "" : msgs_.all[0].text);
+    const AnlageDoc after = Reload();
+    const RollRec& a = after.rolls[0];
+    const RollRec& b = before.rolls[0];
+    EXPECT_EQ(a.friction, 7.0f);
+    EXPECT_EQ(a.mass, b.mass);
+    EXPECT_EQ(a.wheelbase, b.wheelbase);
+    EXPECT_EQ(a.overhangFront, b.overhangFront);
+    EXPECT_EQ(a.overhangRear, b.overhangRear);
+    EXPECT_EQ(a.driveForce, b.driveForce);
+    EXPECT_EQ(a.brakeForce, b.brakeForce);
+  }
 }
 
 TEST_F(RollPageFile, ChangeAllWithAnUnusedFileWritesTheLayoutUnchanged) {

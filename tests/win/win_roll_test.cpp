@@ -42,7 +42,7 @@ class RollSheetTest : public WinSheetTest {
 
 TEST_F(RollSheetTest, NoModeAsksForOneAndEachModeEnablesItsControls) {
   for (int id : kModeIds) EXPECT_FALSE(Checked(id)) << id;
-  EXPECT_EQ(Text(IDC_ROLL_MASSE), "0");
+  EXPECT_EQ(Text(IDC_ROLL_MASSE), "");  // empty value fields keep each vehicle's own values
   Click(IDC_APPLY);
   EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kChoice, "Bitte Operation auswählen!"}}));
   EXPECT_EQ(ReadBytes(layout_), original_);
