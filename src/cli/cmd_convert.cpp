@@ -102,6 +102,7 @@ void RegisterKonvertieren(CLI::App& app, CliContext& ctx) {
   auto* werte = sub->add_option("--werte-aus-anlage", o->werteAusAnlage,
                                 "\"Werte aus Anlage\": zeigt \"Länge:\" und \"Ändern in:\" des Gleises NR")
                     ->option_text("NR");
+  NumberOption(werte, NumberField::kWhole);
   auto* modelle = sub->add_flag("--modelle", o->modelle, "zeigt die Modelle der Anlage (Liste der Gruppe \"GBO\")");
   auto* prellboecke = sub->add_flag("--prellboecke", o->prellboecke, "zeigt die Prellbock-Modelle von UBEK");
   for (CLI::Option* show : {werte, modelle, prellboecke})

@@ -1,9 +1,12 @@
 // nahtstein loeschen: the "Löschen" page.
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "cli/commands.h"
 #include "cli/marker_options.h"
 #include "pages/delete_page.h"
+#include "support/text.h"
 
 namespace nahtstein::cli {
 
@@ -15,12 +18,14 @@ void RegisterLoeschen(CLI::App& app, CliContext& ctx) {
   sub->add_flag("--immobilien", fields->immobilien, "\"Immobilien\" im Bereich löschen");
   sub->add_flag("--gleise", fields->gleise, "\"Gleise\" im Bereich löschen");
   sub->add_flag("--rollmaterial", fields->rollmaterial, "\"Rollmaterial\" im Bereich löschen");
-  sub->add_option("--xmin", fields->xmin, "\"Xmin\" in Metern; leer: offen")->option_text("T");
-  sub->add_option("--ymin", fields->ymin, "\"Ymin\" in Metern; leer: offen")->option_text("T");
-  sub->add_option("--zmin", fields->zmin, "\"Zmin\" in Metern; leer: offen")->option_text("T");
-  sub->add_option("--xmax", fields->xmax, "\"Xmax\" in Metern; leer: offen")->option_text("T");
-  sub->add_option("--ymax", fields->ymax, "\"Ymax\" in Metern; leer: offen")->option_text("T");
-  sub->add_option("--zmax", fields->zmax, "\"Zmax\" in Metern; leer: offen")->option_text("T");
+  const std::pair<const char*, std::string DeleteFields::*> bounds[] = {
+      {"Xmin", &DeleteFields::xmin}, {"Ymin", &DeleteFields::ymin}, {"Zmin", &DeleteFields::zmin},
+      {"Xmax", &DeleteFields::xmax}, {"Ymax", &DeleteFields::ymax}, {"Zmax", &DeleteFields::zmax}};
+  for (const auto& [label, member] : bounds)
+    NumberOption(sub->add_option("--" + AsciiLowerCopy(label), (*fields).*member,
+                                 fmt::format("\"{}\" in Metern; leer: offen", label))
+                     ->option_text("T"),
+                 NumberField::kMetres);
   sub->add_flag_callback(
       "--rest-loeschen", [fields] { fields->inside = false; },
       "\"ausgewählten Bereich stehen lassen / Rest löschen\" (sonst wird der Bereich gelöscht)");
@@ -28,6 +33,7 @@ void RegisterLoeschen(CLI::App& app, CliContext& ctx) {
   AddMarkerOptions(*sub, *marker);
   sub->callback([&ctx, fields, marker] {
     ctx.run = [&ctx, fields, marker] {
+      if (!ToDeleteParams(*fields, ctx.messages)) return kExitUsage;
       ctx.state.markerSpec = StoreMarkerDialog(*marker);
       return ExitOfCycle(ctx, ApplyDeletePage(*fields, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages,
                                               ctx.state.cycle));

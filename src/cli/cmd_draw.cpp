@@ -71,7 +71,9 @@ int Draw(CliContext& ctx, const DrawFields& f) {
   AnlageDoc doc;
   if (!LoadPageLayout(doc, layout, ctx.messages)) return kExitFailed;
   SceneOverlay overlay;
-  const DeleteParams params = ToDeleteParams(f.del);
+  const std::optional<DeleteParams> checked = ToDeleteParams(f.del, ctx.messages);
+  if (!checked) return kExitUsage;
+  const DeleteParams& params = *checked;
   const bool deleting = params.deleteImmos || params.deleteTracks || params.deleteRolls || params.deleteStrand;
   if (deleting) {
     ctx.state.markerSpec = StoreMarkerDialog(f.marker);
@@ -115,14 +117,15 @@ void RegisterBild(CLI::App& app, CliContext& ctx) {
                            {"--zmin", "Zmin", &DeleteFields::zmin}, {"--xmax", "Xmax", &DeleteFields::xmax},
                            {"--ymax", "Ymax", &DeleteFields::ymax}, {"--zmax", "Zmax", &DeleteFields::zmax}};
   for (const auto& [name, label, member] : box)
-    sub->add_option_function<std::string>(
-           name,
-           [f, member = member](const std::string& v) {
-             f->del.*member = v;
-             f->boxTyped = true;
-           },
-           fmt::format("\"{}\" in Metern; leer: offen", label))
-        ->option_text("T");
+    NumberOption(sub->add_option_function<std::string>(
+                        name,
+                        [f, member = member](const std::string& v) {
+                          f->del.*member = v;
+                          f->boxTyped = true;
+                        },
+                        fmt::format("\"{}\" in Metern; leer: offen", label))
+                     ->option_text("T"),
+                 NumberField::kMetres);
   sub->add_flag_callback(
       "--rest-loeschen", [f] { f->del.inside = false; },
       "\"ausgewählten Bereich stehen lassen / Rest löschen\" (sonst wird der Bereich markiert)");

@@ -36,12 +36,17 @@ void RegisterBearbeiten(CLI::App& app, CliContext& ctx) {
   auto o = std::make_shared<EditOptions>();
   WorkFields& f = o->fields;
   sub->add_flag("--rampe", f.rampe, "\"Rampe\"");
-  sub->add_option("--z1", f.z1, "\"Z1:\" Höhe am Anfang in Metern")->option_text("T");
-  sub->add_option("--z2", f.z2, "\"Z2:\" Höhe am Ende in Metern")->option_text("T");
-  sub->add_option("--steigung", f.steigung, "\"Steigung:\" in %")->option_text("T");
+  NumberOption(sub->add_option("--z1", f.z1, "\"Z1:\" Höhe am Anfang in Metern (1,5 oder 1.5)")->option_text("T"),
+               NumberField::kMetres);
+  NumberOption(sub->add_option("--z2", f.z2, "\"Z2:\" Höhe am Ende in Metern")->option_text("T"),
+               NumberField::kMetres);
+  NumberOption(sub->add_option("--steigung", f.steigung, "\"Steigung:\" in %")->option_text("T"),
+               NumberField::kPercent);
   sub->add_flag("--parallelgleis", f.parallelgleis, "\"Parallelgleis\"");
-  sub->add_option("--abstand", f.abstand, "\"Abstand:\" in Metern, positiv links der Laufrichtung (Vorgabe 0)")
-      ->option_text("T");
+  NumberOption(sub->add_option("--abstand", f.abstand,
+                               "\"Abstand:\" in Metern, positiv links der Laufrichtung, nicht 0 (Vorgabe 0)")
+                   ->option_text("T"),
+               NumberField::kMetres);
   sub->add_flag("--umkehren", f.umkehren, "\"2.Gleis umkehren\"");
   sub->add_flag("--weichen-loeschen", f.weichenLoeschen, "\"Weichen löschen\" im 2. Gleis");
   sub->add_flag("--strang-umkehren", f.strangUmkehren, "\"markierten Gleisstrang umkehren\"");
@@ -58,14 +63,15 @@ void RegisterBearbeiten(CLI::App& app, CliContext& ctx) {
     sub->add_flag_callback(
         kBoxOptions[i], [o, i] { o->fields.styleBoxes[i] = true; }, help);
   }
-  sub->add_option_function<std::string>(
-         "--von-stil",
-         [o](const std::string& text) {
-           o->fields.customStyle = true;
-           o->fields.customStyleText = text;
-         },
-         "Gleisstil Konverter: weiterer Stil (das Feld ohne Text, siehe --stile-in-anlage)")
-      ->option_text("T");
+  NumberOption(sub->add_option_function<std::string>(
+                      "--von-stil",
+                      [o](const std::string& text) {
+                        o->fields.customStyle = true;
+                        o->fields.customStyleText = text;
+                      },
+                      "Gleisstil Konverter: weiterer Stil (das Feld ohne Text, siehe --stile-in-anlage)")
+                   ->option_text("T"),
+               NumberField::kWhole);
   sub->add_option("--nach", f.targetStyleText, "Gleisstil Konverter \"nach:\" (Stilnummer, siehe --gleisstile)")
       ->option_text("T");
   sub->add_flag("--nicht-benoetigte-weichen-loeschen", f.nichtBenoetigteWeichen,
@@ -90,6 +96,7 @@ void RegisterBearbeiten(CLI::App& app, CliContext& ctx) {
         }
         return kExitOk;
       }
+      if (!ToWorkParams(o->fields, ctx.messages)) return kExitUsage;
       ctx.state.markerSpec = StoreMarkerDialog(o->marker);
       return ExitOfCycle(ctx, ApplyWorkPage(o->fields, ctx.state.markerSpec, ctx.state.currentLayoutPath, ctx.messages,
                                             ctx.state.cycle));

@@ -82,10 +82,17 @@ void RegisterImmobilien(CLI::App& app, CliContext& ctx) {
   einfuegen->excludes(loeschen);
   sub->add_option("--immobilie", o->immobilie, "\"Immobilie:\", der Name der Immobilien")->option_text("T");
   sub->add_option("--neu", o->neu, "\"Neu:\", der neue Name")->option_text("T");
-  sub->add_option("--x", o->fields.x, "\"X:\" in Metern")->option_text("T");
-  sub->add_option("--y", o->fields.y, "\"Y:\" in Metern")->option_text("T");
-  sub->add_option("--z", o->fields.z, "\"Z:\" (Höhe) in Metern")->option_text("T");
-  sub->add_option("--winkel", o->fields.winkel, "\"Winkel:\" in Grad")->option_text("T");
+  NumberOption(sub->add_option("--x", o->fields.x, "\"X:\" in Metern (1,5 oder 1.5)")->option_text("T"),
+               NumberField::kMetres);
+  NumberOption(sub->add_option("--y", o->fields.y, "\"Y:\" in Metern")->option_text("T"), NumberField::kMetres);
+  NumberOption(sub->add_option("--z", o->fields.z,
+                               "\"Z:\" (Höhe) in Metern; leer: beim Ändern unverändert, beim Einfügen 0")
+                   ->option_text("T"),
+               NumberField::kMetres);
+  NumberOption(sub->add_option("--winkel", o->fields.winkel,
+                               "\"Winkel:\" in Grad; leer: beim Ändern unverändert, beim Einfügen 0")
+                   ->option_text("T"),
+               NumberField::kDegrees);
   auto* doppelte = sub->add_flag("--doppelte-loeschen", o->fields.doppelteLoeschen, "\"doppelte Löschen\"");
   auto* exakt = sub->add_flag("--exakte-werte", o->exakteWerte,
                               "\"Exakte Werte\": Werte der nächstgelegenen Immobilie des Namens zeigen");
@@ -133,6 +140,8 @@ void RegisterImmobilien(CLI::App& app, CliContext& ctx) {
                                                   : ExportImmoListPage(layout, choose, ctx.messages, ctx.state.cycle);
         return ok ? kExitOk : kExitFailed;
       }
+      // A field the page refuses is wrong usage: nothing is loaded.
+      if ((f.mode != ImmoMode::kNone || f.doppelteLoeschen) && !ToImmoParams(f, ctx.messages)) return kExitUsage;
       return ExitOfCycle(ctx, ApplyImmoPage(f, layout, ctx.messages, ctx.state.cycle));
     };
   });

@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "pages/field_text.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
 
@@ -45,6 +46,10 @@ std::vector<std::string> SplitEmptyOptionValues(int argc, const char* const* arg
 // Makes every option of app and its commands that takes a value refuse a value that is
 // an option itself ("--x --immobilien"): a usage error instead of a silently eaten option.
 void RefuseOptionsAsValues(CLI::App& app);
+
+// Makes option take only what its page field takes as a number of this kind, or the empty
+// text (the field left empty); anything else is a usage error naming the option.
+CLI::Option* NumberOption(CLI::Option* option, NumberField kind);
 
 // Adds the ANLAGE positional argument that every command takes.
 void AddLayoutArgument(CLI::App& sub, CliContext& ctx);

@@ -65,6 +65,18 @@ int ExitOfCycle(CliContext& ctx, const PageResult& result) {
   return kExitOk;
 }
 
+CLI::Option* NumberOption(CLI::Option* option, NumberField kind) {
+  return option->check(CLI::Validator(
+      [kind](std::string& value) -> std::string {
+        // An option given as a value is told as such by the check that follows.
+        if (value.empty() || value.starts_with("--")) return {};
+        if (const std::optional<std::string> problem = NumberFieldProblem(value, kind))
+          return fmt::format("„{}“ – {}", value, *problem);
+        return {};
+      },
+      "", "Zahl"));
+}
+
 void AddLayoutArgument(CLI::App& sub, CliContext& ctx) {
   sub.add_option("ANLAGE", ctx.state.currentLayoutPath, "die Anlage (.anl), die bearbeitet wird")->required();
 }

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "cli/commands.h"
+
 namespace nahtstein::cli {
 
 void AddMarkerOptions(CLI::App& sub, MarkerDialogFields& fields) {
@@ -14,8 +16,12 @@ void AddMarkerOptions(CLI::App& sub, MarkerDialogFields& fields) {
                  "\"-  (rückwärts)\"")
       ->transform(CLI::CheckedTransformer(kModes))
       ->option_text("aus-anlage|nur-ein-gleis|vorwaerts|rueckwaerts");
-  sub.add_option("--start", fields.startText, "Marker definieren \"Start:\" (Gleisnummer)")->option_text("T");
-  sub.add_option("--ende", fields.endText, "Marker definieren \"Ende:\" (Gleisnummer)")->option_text("T");
+  NumberOption(sub.add_option("--start", fields.startText, "Marker definieren \"Start:\" (Gleisnummer)")
+                   ->option_text("T"),
+               NumberField::kWhole);
+  NumberOption(sub.add_option("--ende", fields.endText, "Marker definieren \"Ende:\" (Gleisnummer)")
+                   ->option_text("T"),
+               NumberField::kWhole);
 }
 
 }  // namespace nahtstein::cli

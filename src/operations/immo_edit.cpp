@@ -63,8 +63,8 @@ bool EditImmos(AnlageDoc& doc, const ImmoParams& p, Messages& messages) {
       if (p.haveXY) {
         if (const auto i = NearestImmo(doc, p.immoName, p.x, p.y, true)) {
           ImmoRec& m = doc.immos[*i];
-          m.pos = {p.x, p.y, p.z};
-          m.dir = HeadingDir(p.angle);
+          m.pos = {p.x, p.y, p.z.value_or(m.pos.z)};
+          if (p.angle) m.dir = HeadingDir(*p.angle);
           if (!p.newName.empty()) m.name = p.newName;
         }
       } else if (!p.newName.empty()) {
@@ -93,8 +93,8 @@ bool EditImmos(AnlageDoc& doc, const ImmoParams& p, Messages& messages) {
       ImmoRec m;
       m.id = *id;
       m.name = p.newName;
-      m.pos = {p.x, p.y, p.z};
-      m.dir = HeadingDir(p.angle);
+      m.pos = {p.x, p.y, p.z.value_or(StoredImmoZ(0))};
+      m.dir = HeadingDir(p.angle.value_or(0.0));
       m.length = 1000;
       m.width = 1000;
       doc.immos.push_back(std::move(m));

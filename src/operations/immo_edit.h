@@ -23,8 +23,11 @@ struct ImmoParams {
   bool removeDuplicates = false;
   bool haveXY = false;  // both X and Y given: act on the nearest model only
   int32_t x = 0, y = 0;
-  int32_t z = -100;    // stored z, 100 below the shown height
-  double angle = 0.0;  // heading in radians, counter-clockwise from the x axis
+  // The stored z (100 below the shown height) and the heading in radians, counter-clockwise
+  // from the x axis. Not given: a change keeps the model's own, an insert stands at height 0
+  // and faces along the x axis.
+  std::optional<int32_t> z;
+  std::optional<double> angle;
 };
 
 // Models that belong to a track element (bridges, buffer stops); the page never changes,
@@ -39,7 +42,8 @@ std::optional<size_t> NearestImmo(const AnlageDoc& doc, std::string_view name, i
                                   bool skipProtected);
 
 // The page's change: change, delete or insert by params.mode, then, when asked, remove the
-// duplicates. Names must be checked by the caller (not empty where needed, at most 255
+// duplicates. A change with X and Y moves the nearest model there, keeping its height and
+// heading where they are not given. Names must be checked by the caller (not empty where needed, at most 255
 // bytes). False only when an insert finds all 65535 ids taken (after a message).
 class Messages;
 bool EditImmos(AnlageDoc& doc, const ImmoParams& params, Messages& messages);

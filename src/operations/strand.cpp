@@ -73,6 +73,10 @@ StrandCursor StepStrand(const AnlageDoc& doc, StrandCursor c) {
 
 bool WalkStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, const StrandVisit& visit,
                 StrandWalkOptions options) {
+  if (!spec.refusal.empty()) {
+    messages.Warn(spec.refusal);
+    return false;
+  }
   ResolveLinks(doc);
   StrandCursor c = options.start ? *options.start : FindStrandStart(doc, spec);
   if (!c.IsNull() && static_cast<size_t>(c.track) >= doc.tracks.size()) c = {};

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,9 +31,15 @@ enum StrandDirection : int16_t {
 };
 
 struct MarkerSpec {
+  MarkerSpec() = default;
+  MarkerSpec(int32_t start, int16_t dir, int32_t end) : startId(start), direction(dir), endId(end) {}
+
   int32_t startId = 0;                     // first element of the strand, used when direction != 0
   int16_t direction = kStrandFromMarkers;  // a StrandDirection
   int32_t endId = 0;                       // last element, still visited; 0 or negative: none
+  // Set by the dialog when one of its texts is no element number: the warning that says so.
+  // Every walk then fails with it instead of guessing a strand.
+  std::string refusal;
   friend bool operator==(const MarkerSpec&, const MarkerSpec&) = default;
 };
 
@@ -123,7 +130,7 @@ struct StrandWalkOptions {
 
 // The common walk: resolve the links, find the start, then visit element after element.
 // Ends with success at a marker (not visited), after the strand's last element, or at an
-// open end when no endId is set. Fails with kMarkerNotFound (no start), kTooManyTracks
+// open end when no endId is set. Fails with the spec's refusal, kMarkerNotFound (no start), kTooManyTracks
 // (more than 5001 steps, so a closed loop fails after 5002 visits) or
 // kEndMarkerNotReached (an open end while endId > 0). Visits made before a failure stay.
 bool WalkStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, const StrandVisit& visit,

@@ -2,26 +2,30 @@
 
 #include "document/anlage_doc.h"
 #include "operations/strand.h"
+#include "pages/field_text.h"
 #include "pages/page_cycle.h"
-#include "support/numbers.h"
 
 namespace nahtstein {
 
-namespace {
-
-int32_t BoundFromText(const std::string& text, int32_t open) { return text.empty() ? open : MetresTextToUnits(text); }
-
-}  // namespace
-
-DeleteParams ToDeleteParams(const DeleteFields& f) {
+std::optional<DeleteParams> ToDeleteParams(const DeleteFields& f, Messages& messages) {
+  const struct {
+    const std::string& text;
+    const char* label;
+    int32_t open;
+  } bounds[] = {{f.xmin, "Xmin", kOpenBoxMin}, {f.ymin, "Ymin", kOpenBoxMin}, {f.zmin, "Zmin", kOpenBoxMin},
+                {f.xmax, "Xmax", kOpenBoxMax}, {f.ymax, "Ymax", kOpenBoxMax}, {f.zmax, "Zmax", kOpenBoxMax}};
+  int32_t values[std::size(bounds)];
+  for (size_t i = 0; i < std::size(bounds); ++i) {
+    std::optional<int32_t> units;
+    if (!ReadMetresField(bounds[i].text, bounds[i].label, units, messages)) return std::nullopt;
+    values[i] = units.value_or(bounds[i].open);
+  }
   DeleteParams p;
   p.deleteImmos = f.immobilien;
   p.deleteTracks = f.gleise;
   p.deleteRolls = f.rollmaterial;
-  p.box.min = {BoundFromText(f.xmin, kOpenBoxMin), BoundFromText(f.ymin, kOpenBoxMin),
-               BoundFromText(f.zmin, kOpenBoxMin)};
-  p.box.max = {BoundFromText(f.xmax, kOpenBoxMax), BoundFromText(f.ymax, kOpenBoxMax),
-               BoundFromText(f.zmax, kOpenBoxMax)};
+  p.box.min = {values[0], values[1], values[2]};
+  p.box.max = {values[3], values[4], values[5]};
   p.inside = f.inside;
   p.deleteStrand = f.gleisstrang;
   return p;
@@ -29,9 +33,10 @@ DeleteParams ToDeleteParams(const DeleteFields& f) {
 
 PageResult ApplyDeletePage(const DeleteFields& fields, const MarkerSpec& markerSpec, const std::string& layoutPath,
                            Messages& messages, const CycleSettings& settings) {
-  const DeleteParams params = ToDeleteParams(fields);
+  const std::optional<DeleteParams> params = ToDeleteParams(fields, messages);
+  if (!params) return {};
   return RunPageOperation(
-      layoutPath, messages, [&](AnlageDoc& doc) { return DeleteArea(doc, params, markerSpec, messages); }, settings);
+      layoutPath, messages, [&](AnlageDoc& doc) { return DeleteArea(doc, *params, markerSpec, messages); }, settings);
 }
 
 }  // namespace nahtstein

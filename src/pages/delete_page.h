@@ -1,6 +1,7 @@
 // Fields of the "Löschen" page: what its controls hold.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "operations/delete.h"
@@ -22,10 +23,11 @@ struct DeleteFields {
   bool gleisstrang = false;  // "markierten Gleisstrang löschen"
 };
 
-// The page's number rules: a non-empty text read like atof, x 100, truncated toward zero;
-// an empty min text gives kOpenBoxMin, an empty max text kOpenBoxMax. Min and max are
-// taken as they are, never swapped.
-DeleteParams ToDeleteParams(const DeleteFields& fields);
+// The page's number rules: a non-empty text is metres (support/numbers.h), to layout
+// units rounded to the nearest unit; an empty min text gives kOpenBoxMin, an empty max
+// text kOpenBoxMax. Min and max are taken as they are, never swapped. None after a
+// warning naming the field whose text is no number.
+std::optional<DeleteParams> ToDeleteParams(const DeleteFields& fields, Messages& messages);
 
 // The page operation inside the apply cycle; the strand comes from markerSpec.
 PageResult ApplyDeletePage(const DeleteFields& fields, const MarkerSpec& markerSpec, const std::string& layoutPath,

@@ -7,36 +7,81 @@
 
 #include "document/anlage_doc.h"
 #include "operations/parallel.h"
+#include "pages/field_text.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
 #include "support/ini_file.h"
 #include "support/messages.h"
 #include "support/numbers.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace nahtstein {
 
-WorkParams ToWorkParams(const WorkFields& f) {
+namespace {
+
+// A style number as the combos hold it: a whole number, in "nach:" optionally followed by a
+// blank and the style's name ("  12 Kanal"); an empty text is style 0.
+bool ReadStyleField(const std::string& text, std::string_view label, bool withName, int32_t& style,
+                    Messages& messages) {
+  std::string_view number = text;
+  if (withName) {
+    const size_t first = number.find_first_not_of(" \t");
+    const size_t blank = first == std::string_view::npos ? first : number.find_first_of(" \t", first);
+    if (blank != std::string_view::npos) number = number.substr(0, blank);
+  }
+  const std::optional<int32_t> value = ReadTypedWholeNumber(number);
+  if (!text.empty() && !value) {
+    messages.Warn(NumberFieldMessage(label, text, NumberFieldProblem(number, NumberField::kWhole).value_or("")));
+    return false;
+  }
+  style = value.value_or(0);
+  return true;
+}
+
+}  // namespace
+
+std::optional<WorkParams> ToWorkParams(const WorkFields& f, Messages& messages) {
   WorkParams p;
   p.ramp = f.rampe;
-  p.rampSpec.z1 = MetresTextToUnits(f.z1);
-  p.rampSpec.hasZ1 = !f.z1.empty();
-  p.rampSpec.z2 = MetresTextToUnits(f.z2);
-  p.rampSpec.hasZ2 = !f.z2.empty();
-  p.rampSpec.slope = ParseCDouble(f.steigung) * 0.01;
-  p.rampSpec.hasSlope = !f.steigung.empty();
+  if (f.rampe) {
+    std::optional<int32_t> z1, z2;
+    std::optional<double> steigung;
+    if (!ReadMetresField(f.z1, "Z1", z1, messages) || !ReadMetresField(f.z2, "Z2", z2, messages) ||
+        !ReadNumberField(f.steigung, "Steigung", NumberField::kPercent, steigung, messages))
+      return std::nullopt;
+    // With nothing given the whole strand would be laid at height 0.
+    if (!z1 && !z2 && !steigung) {
+      messages.Warn("Rampe: bitte „Z1“, „Z2“ oder „Steigung“ angeben!\n");
+      return std::nullopt;
+    }
+    p.rampSpec = {z1.value_or(0), z2.value_or(0), z1.has_value(), z2.has_value(), steigung.value_or(0.0) * 0.01,
+                  steigung.has_value()};
+  }
   p.parallel = f.parallelgleis;
-  const float abstand = static_cast<float>(ParseCDouble(f.abstand));
-  const float units = abstand * 100.0f;
-  p.distance = SaturatingTruncToInt32(units);
+  if (f.parallelgleis) {
+    std::optional<int32_t> abstand;
+    if (!ReadMetresField(f.abstand, "Abstand", abstand, messages)) return std::nullopt;
+    // At distance 0 the copy would lie exactly on the strand.
+    if (abstand.value_or(0) == 0) {
+      messages.Warn(fmt::format("Parallelgleis: das Feld „Abstand“ enthält „{}“; bitte einen Abstand in Metern "
+                                "angeben, der nicht 0 ist!\n",
+                                ShownName(f.abstand)));
+      return std::nullopt;
+    }
+    p.distance = *abstand;
+  }
   p.reverseCopy = f.umkehren;
   p.dropSwitches = f.weichenLoeschen;
   p.reverseStrand = f.strangUmkehren;
   p.styleMode = f.styleMode;
   for (size_t i = 0; i < kStyleBoxes.size(); ++i) p.styleFilter.flags[kStyleBoxes[i].flag] = f.styleBoxes[i];
   p.styleFilter.flags[kCustomStyleFlag] = f.customStyle;
-  p.styleFilter.customStyle = ParseCInt(f.customStyleText);
-  p.targetStyle = ParseCInt(f.targetStyleText);
+  if (f.styleMode != kStyleNothing) {
+    if (f.customStyle && !ReadStyleField(f.customStyleText, "Gleisstil", false, p.styleFilter.customStyle, messages))
+      return std::nullopt;
+    if (!ReadStyleField(f.targetStyleText, "nach", true, p.targetStyle, messages)) return std::nullopt;
+  }
   p.removeUnneededSwitches = f.nichtBenoetigteWeichen;
   p.markerAction = f.markerAction;
   return p;
@@ -56,9 +101,10 @@ bool ApplyWork(const WorkParams& p, const MarkerSpec& markers, AnlageDoc& doc, M
 
 PageResult ApplyWorkPage(const WorkFields& fields, const MarkerSpec& markers, const std::string& layoutPath,
                          Messages& messages, const CycleSettings& settings) {
-  const WorkParams params = ToWorkParams(fields);
+  const std::optional<WorkParams> params = ToWorkParams(fields, messages);
+  if (!params) return {};
   return RunPageOperation(
-      layoutPath, messages, [&](AnlageDoc& doc) { return ApplyWork(params, markers, doc, messages); }, settings);
+      layoutPath, messages, [&](AnlageDoc& doc) { return ApplyWork(*params, markers, doc, messages); }, settings);
 }
 
 namespace {

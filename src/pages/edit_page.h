@@ -66,10 +66,14 @@ struct WorkParams {
   int32_t markerAction = -1;
 };
 
-// The page's number rules: texts read like atof or atoi; a text counts as given when it
-// is not empty, blanks included. Heights x 100 and the gradient x 0.01; Abstand is held
-// as a single-precision number, x 100 truncated toward zero.
-WorkParams ToWorkParams(const WorkFields& fields);
+// The page's number rules (support/numbers.h), for the fields of the operations that are
+// chosen: Z1, Z2 and Abstand are metres, to layout units rounded to the nearest unit, the
+// gradient is percent (x 0.01); a height or gradient counts as given when its text is not
+// empty. The style combos hold a whole number, "nach:" optionally followed by a blank and
+// the style's name; an empty one is style 0. None after a warning naming the field: a
+// text that is no number, a ramp with neither height nor gradient, a parallel track at
+// distance 0.
+std::optional<WorkParams> ToWorkParams(const WorkFields& fields, Messages& messages);
 
 // The operations in their fixed order: ramp, parallel track, reversal, style conversion
 // with the switch clean-up, marker action. Each walks the strand afresh on the document

@@ -10,6 +10,7 @@
 #include "document/anlage_doc.h"
 #include "format/byte_stream.h"
 #include "operations/immo_list.h"
+#include "pages/field_text.h"
 #include "pages/page_cycle.h"
 #include "support/file_io.h"
 #include "support/host_dir.h"
@@ -30,21 +31,6 @@ size_t LiveImmoCount(const AnlageDoc& doc) {
       std::count_if(doc.immos.begin(), doc.immos.end(), [](const ImmoRec& m) { return m.id != 0; }));
 }
 
-std::string OutOfRangeMessage(std::string_view label, const std::string& text) {
-  return fmt::format(
-      "Der Wert \"{}\" bei \"{}\" kann nicht in einer Anlage gespeichert werden (zu groß oder keine Zahl)!\n",
-      ShownName(text), label);
-}
-
-// text x 100 truncated toward zero, minus offset; none when beyond 32 bits or not a number.
-std::optional<int32_t> TextToUnits(const std::string& text, int32_t offset = 0) {
-  const double units = ParseCDouble(text) * 100.0;
-  if (!std::isfinite(units)) return std::nullopt;
-  const double v = std::trunc(units) - offset;
-  if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
-  return static_cast<int32_t>(v);
-}
-
 bool NameFits(const std::string& name, Messages& messages) {
   if (name.size() <= kMaxShortText) return true;
   messages.Warn(fmt::format("Der Name \"{}...\" ist länger als 255 Zeichen und passt nicht in eine Anlage!\n",
@@ -55,24 +41,29 @@ bool NameFits(const std::string& name, Messages& messages) {
 }  // namespace
 
 std::optional<ImmoParams> ToImmoParams(const ImmoFields& f, Messages& messages) {
+  std::optional<int32_t> x, y, z;
+  std::optional<double> winkel;
+  if (!ReadMetresField(f.x, "X", x, messages) || !ReadMetresField(f.y, "Y", y, messages) ||
+      !ReadMetresField(f.z, "Z", z, messages) ||
+      !ReadNumberField(f.winkel, "Winkel", NumberField::kDegrees, winkel, messages))
+    return std::nullopt;
   ImmoParams p;
   p.immoName = f.immobilie;
   p.newName = f.neu;
   p.mode = f.mode;
   p.removeDuplicates = f.doppelteLoeschen;
-  p.haveXY = !f.x.empty() && !f.y.empty();
-  const auto x = TextToUnits(f.x);
-  if (!x) return messages.Warn(OutOfRangeMessage("X:", f.x)), std::nullopt;
-  const auto y = TextToUnits(f.y);
-  if (!y) return messages.Warn(OutOfRangeMessage("Y:", f.y)), std::nullopt;
-  const auto z = TextToUnits(f.z, kImmoShownHeightOffset);
-  if (!z) return messages.Warn(OutOfRangeMessage("Z:", f.z)), std::nullopt;
-  const double winkel = ParseCDouble(f.winkel);
-  if (!std::isfinite(winkel)) return messages.Warn(OutOfRangeMessage("Winkel:", f.winkel)), std::nullopt;
-  p.x = *x;
-  p.y = *y;
-  p.z = *z;
-  p.angle = winkel * kRadiansPerDegree;
+  p.haveXY = x && y;
+  p.x = x.value_or(0);
+  p.y = y.value_or(0);
+  if (z) {
+    // The stored height lies 100 below the shown one; it must fit the 32-bit field too.
+    if (*z < INT32_MIN + kImmoShownHeightOffset) {
+      messages.Warn(NumberFieldMessage("Z", f.z, "die Zahl ist zu groß für eine Anlage."));
+      return std::nullopt;
+    }
+    p.z = StoredImmoZ(*z);
+  }
+  if (winkel) p.angle = *winkel * kRadiansPerDegree;
   // Only changing and inserting store the new name.
   if ((p.mode == ImmoMode::kChange || p.mode == ImmoMode::kInsert) && !NameFits(p.newName, messages))
     return std::nullopt;
@@ -102,13 +93,12 @@ PageResult ApplyImmoPage(const ImmoFields& fields, const std::string& layoutPath
 }
 
 ExactImmoResult FetchExactImmoPage(ImmoFields& fields, const std::string& layoutPath, Messages& messages) {
+  std::optional<int32_t> x, y;
+  if (!ReadMetresField(fields.x, "X", x, messages) || !ReadMetresField(fields.y, "Y", y, messages))
+    return ExactImmoResult::kFailed;
   AnlageDoc doc;
   if (!LoadPageLayout(doc, layoutPath, messages)) return ExactImmoResult::kFailed;
-  const auto x = TextToUnits(fields.x);
-  if (!x) return messages.Warn(OutOfRangeMessage("X:", fields.x)), ExactImmoResult::kFailed;
-  const auto y = TextToUnits(fields.y);
-  if (!y) return messages.Warn(OutOfRangeMessage("Y:", fields.y)), ExactImmoResult::kFailed;
-  const auto i = FetchExactImmo(doc, fields.immobilie, *x, *y);
+  const auto i = FetchExactImmo(doc, fields.immobilie, x.value_or(0), y.value_or(0));
   if (!i) return ExactImmoResult::kNoMatch;
   const ImmoRec& m = doc.immos[*i];
   fields.nr = fmt::format("{}", m.id);

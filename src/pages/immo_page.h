@@ -25,11 +25,13 @@ struct ImmoFields {
   std::string laenge, breite, nr;   // shown by "Exakte Werte" only, never read
 };
 
-// The page's number rules: texts read like atof in the C locale (an empty text is 0);
-// x and y x 100 truncated toward zero, z likewise and then 100 lower, the heading in
-// radians; X and Y count as given when both texts are not empty. Refuses, with a
-// warning, a value the layout's 32-bit fields cannot hold (1e30, inf, nan) and, for a
-// change or an insert, a new name longer than 255 bytes.
+// The page's number rules (support/numbers.h): X, Y and Z are metres, to layout units
+// rounded to the nearest unit, z then 100 lower; Winkel is degrees, to radians. X and Y
+// count as given when both texts are not empty (an empty one is 0 for the nearest model);
+// an empty Z or Winkel is not given: a change keeps the model's height or heading, an
+// insert stands at 0 m facing along x. Refuses, with a warning naming the field, a text
+// that is no number and a value the layout's 32-bit fields cannot hold, and, for a change
+// or an insert, a new name longer than 255 bytes.
 std::optional<ImmoParams> ToImmoParams(const ImmoFields& fields, Messages& messages);
 
 // "Übernehmen": without a mode and without "doppelte Löschen" the choice box asks for an
@@ -38,7 +40,7 @@ std::optional<ImmoParams> ToImmoParams(const ImmoFields& fields, Messages& messa
 PageResult ApplyImmoPage(const ImmoFields& fields, const std::string& layoutPath, Messages& messages,
                          const CycleSettings& settings = {});
 
-// "Exakte Werte": loads the layout and fills Nr., X, Y, Z, Winkel, Länge and Breite from
+// "Exakte Werte": reads X and Y as ToImmoParams does, loads the layout and fills Nr., X, Y, Z, Winkel, Länge and Breite from
 // the model nearest to X/Y of the name under "Immobilie:" (any model when it is empty;
 // then its name is filled in too). The fields stay as they were when no model matches or
 // after a warning.

@@ -91,7 +91,119 @@ int32_t SaturatingTruncToInt32(double v) {
 
 int32_t RoundHalfAway(double v) { return SaturatingTruncToInt32(v > 0 ? v + 0.5 : v - 0.5); }
 
-int32_t MetresTextToUnits(std::string_view text) { return SaturatingTruncToInt32(ParseCDouble(text) * 100.0); }
+namespace {
+
+// A typed number as its decimal digits and a power of ten: value = digits x 10^exponent.
+struct TypedDecimal {
+  bool negative = false;
+  std::string digits;  // without leading zeros; empty for zero
+  int64_t exponent = 0;
+  // Where the first digit stands: value < 10^Magnitude() <= 10 x value.
+  int64_t Magnitude() const { return exponent + static_cast<int64_t>(digits.size()); }
+};
+
+// A typed exponent beyond this is beyond every range anyway; the limit keeps the sums exact.
+constexpr int64_t kExponentLimit = 1'000'000'000;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimmedCSpace(std::string_view s) {
+  while (!s.empty() && IsCSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsCSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<TypedDecimal> ReadDecimal(std::string_view text) {
+  bool negative;
+  std::string_view s = SkipSpaceAndSign(TrimmedCSpace(text), negative);
+  TypedDecimal d;
+  d.negative = negative;
+  size_t i = 0, mantissaDigits = 0;
+  bool separator = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (IsDigit(c)) {
+      ++mantissaDigits;
+      if (separator) --d.exponent;
+      if (c != '0' || !d.digits.empty()) d.digits.push_back(c);
+    } else if ((c == '.' || c == ',') && !separator) {
+      separator = true;
+    } else {
+      break;
+    }
+  }
+  if (mantissaDigits == 0) return std::nullopt;
+  if (i < s.size()) {
+    if (s[i] != 'e' && s[i] != 'E') return std::nullopt;
+    ++i;
+    bool negativeExponent = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
+    if (i == s.size()) return std::nullopt;
+    int64_t e = 0;
+    for (; i < s.size(); ++i) {
+      if (!IsDigit(s[i])) return std::nullopt;
+      e = std::min<int64_t>(e * 10 + (s[i] - '0'), kExponentLimit);
+    }
+    d.exponent += negativeExponent ? -e : e;
+  }
+  return d;
+}
+
+}  // namespace
+
+bool IsTypedNumber(std::string_view text) { return ReadDecimal(text).has_value(); }
+
+std::optional<double> ReadTypedNumber(std::string_view text) {
+  const std::optional<TypedDecimal> d = ReadDecimal(text);
+  if (!d) return std::nullopt;
+  double value = 0.0;
+  // Doubles end before 1e309 and below 1e-324.
+  if (d->Magnitude() > 310) return std::nullopt;
+  if (!d->digits.empty() && d->Magnitude() >= -330) {
+    // std::from_chars rounds the decimal form correctly, without looking at the locale.
+    const std::string form = fmt::format("{}e{}", d->digits, d->exponent);
+    const auto r = std::from_chars(form.data(), form.data() + form.size(), value, std::chars_format::scientific);
+    if (r.ec == std::errc::result_out_of_range) {
+      if (d->Magnitude() > 0) return std::nullopt;
+      value = 0.0;  // too small for a double
+    } else if (r.ec != std::errc() || !std::isfinite(value)) {
+      return std::nullopt;
+    }
+  }
+  return d->negative ? -value : value;
+}
+
+std::optional<int32_t> TypedMetresToUnits(std::string_view text) {
+  const std::optional<TypedDecimal> d = ReadDecimal(text);
+  if (!d) return std::nullopt;
+  if (d->digits.empty()) return 0;
+  // Hundredths: the decimal point two places to the right, then rounded on the digits
+  // themselves, so that a typed half unit ("0,005") is rounded as the half it is.
+  const std::string& digits = d->digits;
+  const int64_t whole = d->Magnitude() + 2;  // digits of the units before the point
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  if (whole > 10) return std::nullopt;  // 11 digits are beyond int32
+  int64_t units = 0;
+  for (int64_t k = 0; k < whole; ++k)
+    units = units * 10 + (k < static_cast<int64_t>(digits.size()) ? digits[static_cast<size_t>(k)] - '0' : 0);
+  if (whole >= 0 && whole < static_cast<int64_t>(digits.size()) && digits[static_cast<size_t>(whole)] >= '5') ++units;
+  if (units > kLimit || (units == kLimit && !d->negative)) return std::nullopt;
+  return static_cast<int32_t>(d->negative ? -units : units);
+}
+
+std::optional<int32_t> ReadTypedWholeNumber(std::string_view text) {
+  bool negative;
+  const std::string_view s = SkipSpaceAndSign(TrimmedCSpace(text), negative);
+  if (s.empty() || !std::all_of(s.begin(), s.end(), IsDigit)) return std::nullopt;
+  int64_t v = 0;
+  for (const char c : s) {
+    v = v * 10 + (c - '0');
+    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
 
 std::string FormatFixed(double v, int decimals) { return fmt::format("{:.{}f}", v, decimals); }
 

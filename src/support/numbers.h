@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,28 @@ int32_t SaturatingTruncToInt32(double v);
 // saturates instead of overflowing.
 int32_t RoundHalfAway(double v);
 
-// A length or coordinate typed in metres, as layout units: ParseCDouble x 100 in double
-// precision, truncated toward zero ("0.29" -> 28, "1,5" -> 100, "-0.5" -> -50).
-int32_t MetresTextToUnits(std::string_view text);
+// Numbers as a user types them into a page field or gives them as an option value: blanks
+// around the number, an optional sign, decimal digits with at most one decimal separator,
+// which may be a point or a comma ("1.5" and "1,5" both mean 1.5), and an optional exponent
+// ("2e3", "1,5E-2"). Everything else is no number: an empty or blank text, letters or a
+// unit ("vierzig", "1.5m"), digit grouping or a second separator ("1.000,5", "1,5,3"),
+// "inf", "nan" and hexadecimal forms. The page decides what an empty field means.
+
+// The text is a number in this form, whatever its size.
+bool IsTypedNumber(std::string_view text);
+
+// The number, correctly rounded to double; none when the text is no number or the number
+// lies beyond the range of double.
+std::optional<double> ReadTypedNumber(std::string_view text);
+
+// A length or coordinate typed in metres, as layout units: the exact decimal value x 100
+// rounded to the nearest unit, halves away from zero ("0,29" -> 29, "0.005" -> 1, "-0,005"
+// -> -1). None when the text is no number or the units lie beyond int32.
+std::optional<int32_t> TypedMetresToUnits(std::string_view text);
+
+// A whole number: blanks around it, an optional sign, decimal digits and nothing else
+// ("+3", " 12 "); none for any other text and beyond int32.
+std::optional<int32_t> ReadTypedWholeNumber(std::string_view text);
 
 // a + b as the format's 32-bit integers add: wrapping around, without signed overflow.
 constexpr int32_t WrapAdd(int32_t a, int32_t b) {

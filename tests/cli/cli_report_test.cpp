@@ -22,11 +22,11 @@ TEST(CliReport, EachCommandSaysWhatItChanged) {
       {{"verbinden", "--anlage2", "ANLAGE2"}, "1 Gleis, 1 Immobilie und 1 Fahrzeug hinzugefügt; 1 Gleis geändert"},
       {{"verschieben", "--gleise", "--immobilien", "--x", "1.5"},
        "25 Gleise und 5 Immobilien um (1,50 | 0,00 | 0,00) m verschoben"},
-      {{"verschieben", "--kameras", "--y", "-2", "--z", "0.255"}, "5 Kameras um (0,00 | -2,00 | 0,25) m verschoben"},
-      // The page reads "1,5" as 1 and "zwei" as 0; the report shows the value taken.
+      // 25,5 cm: to the nearest centimetre, half away from zero.
+      {{"verschieben", "--kameras", "--y", "-2", "--z", "0.255"}, "5 Kameras um (0,00 | -2,00 | 0,26) m verschoben"},
       {{"verschieben", "--gleise", "--immobilien", "--x", "1,5"},
-       "25 Gleise und 5 Immobilien um (1,00 | 0,00 | 0,00) m verschoben"},
-      {{"verschieben", "--gleise", "--x", "zwei"}, "Keine Änderung."},
+       "25 Gleise und 5 Immobilien um (1,50 | 0,00 | 0,00) m verschoben"},
+      {{"verschieben", "--gleise", "--x", "0"}, "Keine Änderung."},
       {{"verschieben", "--x", "3"}, "Keine Änderung."},  // no kind ticked
       {{"loeschen", "--gleise", "--xmin", "0", "--xmax", "10"}, "1 Gleis gelöscht"},
       {{"loeschen", "--gleise", "--immobilien", "--rollmaterial", "--xmin", "500", "--xmax", "510"},

@@ -59,7 +59,7 @@ TEST_F(Cli, VerschiebenMovesLikeThePage) {
   ASSERT_TRUE(moved);
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), test::ReadBytes(expected)));
   ASSERT_TRUE(doc.loadedOk);
-  EXPECT_EQ(doc.tracks[1].startPos, (Pos3{1100, -28, 200}));  // 1,5 -> 100; -0.29 -> -28
+  EXPECT_EQ(doc.tracks[1].startPos, (Pos3{1150, -29, 200}));  // 1,5 -> 150; -0.29 -> -29
 }
 
 TEST_F(Cli, FailedLoadPrintsItsMessagesAndLeavesTheFile) {

@@ -128,7 +128,7 @@ TEST_F(CliUndo, AForeignBackupIsRefusedAndNothingChanges) {
 }
 
 TEST_F(CliUndo, NoBackupWithTheOptionOrWhenNothingChanged) {
-  for (const auto& args : {std::vector<std::string>{"1", "--keine-sicherung"}, std::vector<std::string>{"zwei"}}) {
+  for (const auto& args : {std::vector<std::string>{"1", "--keine-sicherung"}, std::vector<std::string>{"0"}}) {
     Reset();
     const auto r = Move(args[0], {args.begin() + 1, args.end()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -137,7 +137,7 @@ TEST_F(CliUndo, NoBackupWithTheOptionOrWhenNothingChanged) {
   // A run that changed nothing keeps the backup of the change before it.
   Reset();
   ASSERT_EQ(Move("1").exitCode, 0);
-  ASSERT_EQ(Move("zwei").exitCode, 0);
+  ASSERT_EQ(Move("0").exitCode, 0);
   EXPECT_TRUE(test::SameBytes(Bytes(backup), original));
   EXPECT_EQ(Undo().exitCode, 0);
   EXPECT_TRUE(test::SameBytes(Bytes(layout), original));

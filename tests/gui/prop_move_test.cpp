@@ -104,7 +104,7 @@ TEST_F(MovePageTest, ClickedMoveWritesWhatTheLibraryWritesAndEveryApplyLoadsAfre
       h_.messages.all,
       (std::vector<Recorded>{
           {Recorded::kInfo,
-           "Operation ausgeführt.\n25 Gleise, 2 Immobilien und 5 Kameras um (1,50 | -0,28 | 0,50) m verschoben"}}));
+           "Operation ausgeführt.\n25 Gleise, 2 Immobilien und 5 Kameras um (1,50 | -0,29 | 0,50) m verschoben"}}));
   const std::vector<uint8_t> once = ReadBytes(layout_);
   EXPECT_NE(once, original_);
   EXPECT_EQ(once, MovedByLibrary(expected, 1));
@@ -136,8 +136,11 @@ TEST_F(MovePageTest, TypedTextIsWindows1252AndTextItCannotHoldIsRefused) {
   Click(Box("kameras"));
   Type("x", QStringLiteral("1€"));
   Click(page_->applyButton());
-  EXPECT_EQ(page_->fields().x, "1\x80");
-  EXPECT_EQ(h_.messages.Texts(Recorded::kInfo).size(), 1u);
+  EXPECT_EQ(page_->fields().x, "1\x80");  // Windows-1252, shown back as typed
+  EXPECT_EQ(h_.messages.Warnings(),
+            std::vector<std::string>{"Das Feld „X“ enthält „1€“: bitte eine Zahl in Metern eingeben."});
+  EXPECT_TRUE(h_.messages.Texts(Recorded::kInfo).empty());
+  Edit("x")->clear();
 
   const std::vector<uint8_t> before = ReadBytes(layout_);
   h_.messages.clear();

@@ -20,36 +20,24 @@ TEST(DeletePage, BoxFromTheSixTexts) {
   DeleteFields f;
   f.xmin = "0";
   f.xmax = "10";
-  f.ymin = "1,5";    // a comma ends the number
+  f.ymin = "1,5";
   f.ymax = "-0.29";  // min above max stays as it is
-  f.zmax = " ";      // not empty: reads 0
-  const DeleteParams p = ToDeleteParams(f);
-  EXPECT_EQ(p.box.min, (Pos3{0, 100, kOpenBoxMin}));
-  EXPECT_EQ(p.box.max, (Pos3{1000, -28, 0}));
+  test::RecordingMessages messages;
+  const std::optional<DeleteParams> p = ToDeleteParams(f, messages);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->box.min, (Pos3{0, 150, kOpenBoxMin}));
+  EXPECT_EQ(p->box.max, (Pos3{1000, -29, kOpenBoxMax}));
   EXPECT_EQ(kOpenBoxMin, -2147483647);
   EXPECT_EQ(kOpenBoxMax, 2147483647);
-  EXPECT_TRUE(p.inside);
+  EXPECT_TRUE(p->inside);
 
   f.immobilien = f.rollmaterial = f.gleisstrang = true;
   f.inside = false;
-  const DeleteParams q = ToDeleteParams(f);
-  EXPECT_TRUE(q.deleteImmos && q.deleteRolls && q.deleteStrand);
-  EXPECT_FALSE(q.deleteTracks);
-  EXPECT_FALSE(q.inside);
-}
-
-// Fields read C decimal numbers only: hexadecimal and "inf" stop at their first letter.
-TEST(DeletePageTest, FieldsReadOnlyDecimalNumbers) {
-  DeleteFields f;
-  f.xmin = "0x10";
-  f.ymin = "inf";
-  f.zmin = "-INFINITY";
-  f.xmax = "nan";
-  f.ymax = "1e1x";
-  f.zmax = "1e400";  // a decimal number beyond the range: the largest coordinate
-  const DeleteParams p = ToDeleteParams(f);
-  EXPECT_EQ(p.box.min, (Pos3{0, 0, 0}));
-  EXPECT_EQ(p.box.max, (Pos3{0, 1000, 2147483647}));
+  const std::optional<DeleteParams> q = ToDeleteParams(f, messages);
+  EXPECT_TRUE(q->deleteImmos && q->deleteRolls && q->deleteStrand);
+  EXPECT_FALSE(q->deleteTracks);
+  EXPECT_FALSE(q->inside);
+  EXPECT_TRUE(messages.all.empty());
 }
 
 // Marker 1 -> 2 (x 0..1000) -> 3 (x 0..1001) -> marker 4; placed model 1 at x 500.

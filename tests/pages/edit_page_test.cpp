@@ -21,41 +21,43 @@ using test::RecordingMessages;
 using W = std::vector<std::string>;
 
 TEST(EditPage, TextsConvertByThePageRules) {
+  RecordingMessages messages;
   WorkFields f;
   f.rampe = true;
   f.z1 = "1";
   f.z2 = "5";
-  WorkParams p = ToWorkParams(f);
-  EXPECT_EQ(p.rampSpec, (RampSpec{100, 500, true, true, 0.0, false}));
-  EXPECT_EQ(p.distance, 0);  // "Abstand:" shows 0 at first
-  EXPECT_EQ(p.markerAction, -1);
-  EXPECT_EQ(p.styleMode, kStyleNothing);
+  std::optional<WorkParams> p = ToWorkParams(f, messages);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->rampSpec, (RampSpec{100, 500, true, true, 0.0, false}));
+  EXPECT_EQ(p->distance, 0);  // no parallel track asked for
+  EXPECT_EQ(p->markerAction, -1);
+  EXPECT_EQ(p->styleMode, kStyleNothing);
 
   struct Text {
     std::string steigung;
     double slope;
     bool given;
-  } const slopes[] = {
-      {"2", 0.02, true}, {" ", 0.0, true}, {"", 0.0, false}, {"1,5", 0.01, true}, {"-3.5", -0.035, true}};
+  } const slopes[] = {{"2", 0.02, true}, {"", 0.0, false}, {"1,5", 0.015, true}, {"-3.5", -0.035, true}};
   for (const Text& t : slopes) {
     f.steigung = t.steigung;
-    p = ToWorkParams(f);
-    EXPECT_DOUBLE_EQ(p.rampSpec.slope, t.slope) << t.steigung;
-    EXPECT_EQ(p.rampSpec.hasSlope, t.given) << t.steigung;
+    p = ToWorkParams(f, messages);
+    ASSERT_TRUE(p) << t.steigung;
+    EXPECT_DOUBLE_EQ(p->rampSpec.slope, t.slope) << t.steigung;
+    EXPECT_EQ(p->rampSpec.hasSlope, t.given) << t.steigung;
   }
-  f.z1 = " ";
+  f.z1 = "";
   f.z2 = "0.29";
-  p = ToWorkParams(f);
-  EXPECT_TRUE(p.rampSpec.hasZ1);
-  EXPECT_EQ(p.rampSpec.z1, 0);
-  EXPECT_EQ(p.rampSpec.z2, 28);
+  p = ToWorkParams(f, messages);
+  EXPECT_FALSE(p->rampSpec.hasZ1);
+  EXPECT_EQ(p->rampSpec.z2, 29);
 
-  const std::pair<std::string, int32_t> distances[] = {{"4.5", 450}, {"-4.5", -450}, {"0.004", 0},    {"", 0},
-                                                       {"abc", 0},   {"4,5", 400},   {"  2.25m", 225}};
+  f.parallelgleis = true;
+  const std::pair<std::string, int32_t> distances[] = {{"4.5", 450}, {"-4,5", -450}, {"0.006", 1}, {"  2.25 ", 225}};
   for (const auto& [text, units] : distances) {
     f.abstand = text;
-    EXPECT_EQ(ToWorkParams(f).distance, units) << text;
+    EXPECT_EQ(ToWorkParams(f, messages)->distance, units) << text;
   }
+  EXPECT_TRUE(messages.all.empty());
 
   f.styleBoxes = {true, false, true, false, true};
   f.customStyle = true;
@@ -63,14 +65,74 @@ TEST(EditPage, TextsConvertByThePageRules) {
   f.targetStyleText = "  12 Kanal";
   f.styleMode = kStyleMarkedStrand;
   f.markerAction = kMarkerConvert;
-  p = ToWorkParams(f);
+  p = ToWorkParams(f, messages);
+  ASSERT_TRUE(p);
   StyleFilter expected;
   expected.flags = {true, false, true, false, false, false, false, false, true, true};
   expected.customStyle = 5;
-  EXPECT_EQ(p.styleFilter, expected);
-  EXPECT_EQ(p.targetStyle, 12);
-  EXPECT_EQ(p.styleMode, kStyleMarkedStrand);
-  EXPECT_EQ(p.markerAction, kMarkerConvert);
+  EXPECT_EQ(p->styleFilter, expected);
+  EXPECT_EQ(p->targetStyle, 12);
+  EXPECT_EQ(p->styleMode, kStyleMarkedStrand);
+  EXPECT_EQ(p->markerAction, kMarkerConvert);
+}
+
+// What the page refuses before anything is loaded, naming the field: a ramp with nothing
+// to go by would lay the whole strand at 0, a copy at distance 0 would lie on the strand,
+// and texts that are no number.
+TEST(EditPage, RefusesFieldsThatSayNothingOrNoNumber) {
+  struct Case {
+    void (*set)(WorkFields&);
+    const char* warning;
+  } const cases[] = {
+      {[](WorkFields& f) { f.rampe = true; }, "Rampe: bitte „Z1“, „Z2“ oder „Steigung“ angeben!\n"},
+      {[](WorkFields& f) { f.parallelgleis = true; },
+       "Parallelgleis: das Feld „Abstand“ enthält „0“; bitte einen Abstand in Metern angeben, der nicht 0 ist!\n"},
+      {[](WorkFields& f) {
+         f.parallelgleis = true;
+         f.abstand = "0,004";
+       },
+       "Parallelgleis: das Feld „Abstand“ enthält „0,004“; bitte einen Abstand in Metern angeben, der nicht 0 ist!\n"},
+      {[](WorkFields& f) {
+         f.parallelgleis = true;
+         f.abstand = "";
+       },
+       "Parallelgleis: das Feld „Abstand“ enthält „“; bitte einen Abstand in Metern angeben, der nicht 0 ist!\n"},
+      {[](WorkFields& f) {
+         f.rampe = true;
+         f.steigung = "2 %";
+       },
+       "Das Feld „Steigung“ enthält „2 %“: bitte eine Zahl in Prozent eingeben."},
+      {[](WorkFields& f) {
+         f.rampe = true;
+         f.z1 = " ";
+       },
+       "Das Feld „Z1“ enthält „ “: bitte eine Zahl in Metern eingeben."},
+      {[](WorkFields& f) {
+         f.styleMode = kStyleWholeLayout;
+         f.targetStyleText = "zwei";
+       },
+       "Das Feld „nach“ enthält „zwei“: bitte eine ganze Zahl eingeben."},
+      {[](WorkFields& f) {
+         f.styleMode = kStyleWholeLayout;
+         f.customStyle = true;
+         f.customStyleText = "5a";
+       },
+       "Das Feld „Gleisstil“ enthält „5a“: bitte eine ganze Zahl eingeben."},
+  };
+  for (const Case& c : cases) {
+    WorkFields f;
+    c.set(f);
+    RecordingMessages messages;
+    EXPECT_FALSE(ToWorkParams(f, messages)) << c.warning;
+    EXPECT_EQ(messages.Warnings(), W{c.warning});
+  }
+  // Fields of operations that are not chosen are not read.
+  WorkFields unused;
+  unused.steigung = "steil";
+  unused.abstand = "0";
+  unused.targetStyleText = "zwei";
+  RecordingMessages messages;
+  EXPECT_TRUE(ToWorkParams(unused, messages));
 }
 
 // Marker 1 -> A (id 2, x 0..1000) -> B (id 3, x 1000..2000) -> marker 4 (a _Marker02).
@@ -101,7 +163,7 @@ TEST(ApplyWork, EverythingAtOnceWorksOnTheSameStrandInItsOrder) {
   f.markerAction = kMarkerDelete;
   AnlageDoc doc = MarkedStrand();
   RecordingMessages messages;
-  ASSERT_TRUE(ApplyWork(ToWorkParams(f), {}, doc, messages));
+  ASSERT_TRUE(ApplyWork(*ToWorkParams(f, messages), {}, doc, messages));
   EXPECT_TRUE(messages.all.empty());
   ASSERT_EQ(doc.tracks.size(), 6u);
   const GleisRec& a = doc.tracks[1];
@@ -199,8 +261,10 @@ TEST(TrackStyleList, StyleFilesSortedByNumberWithTheirNames) {
   const W items = TargetStyleItems(list);
   EXPECT_EQ(items, (W{"   0 Gleis", "   2 Strasse", "   7", "  12 Kanal"}));
   WorkFields f;
+  f.styleMode = kStyleWholeLayout;
   f.targetStyleText = items[3];
-  EXPECT_EQ(ToWorkParams(f).targetStyle, 12);
+  RecordingMessages messages;
+  EXPECT_EQ(ToWorkParams(f, messages)->targetStyle, 12);
 
   const W builtIn = {"0 Gleis", "1 el. Gleis", "2 Strasse", "3 el. Strasse", "8 Wasserweg"};
   EXPECT_EQ(TargetStyleItems(BuildTrackStyleList(std::nullopt)), builtIn);

@@ -61,24 +61,25 @@ TEST(ImmoPageFields, NumberRulesAndRefusals) {
   auto p = ToImmoParams(f, msgs);
   ASSERT_TRUE(p);
   EXPECT_FALSE(p->haveXY);
-  EXPECT_EQ(p->z, -100);  // an empty height is shown height 0
+  EXPECT_FALSE(p->z);  // an empty height and heading are not given
+  EXPECT_FALSE(p->angle);
   f.x = "0.29";
-  f.y = "-1,5";  // reading stops at the comma
+  f.y = "-1,5";
   f.z = "2.5";
   f.winkel = "90";
   p = ToImmoParams(f, msgs);
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->haveXY);
-  EXPECT_EQ(p->x, 28);
-  EXPECT_EQ(p->y, -100);
+  EXPECT_EQ(p->x, 29);
+  EXPECT_EQ(p->y, -150);
   EXPECT_EQ(p->z, 150);
-  EXPECT_DOUBLE_EQ(p->angle, 90 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(*p->angle, 90 * 0.017453292519943295);
   f.y.clear();
   EXPECT_FALSE(ToImmoParams(f, msgs)->haveXY);
   EXPECT_TRUE(msgs.all.empty());
 
   const std::pair<std::string ImmoFields::*, const char*> bad[] = {
-      {&ImmoFields::x, "1e30"},       {&ImmoFields::y, "-1e999"},  {&ImmoFields::z, "-21474835.5"},
+      {&ImmoFields::x, "1e30"},       {&ImmoFields::y, "-1e999"},  {&ImmoFields::z, "-21474835,49"},
       {&ImmoFields::winkel, "1e400"}, {&ImmoFields::neu, nullptr},
   };
   for (const auto& [field, text] : bad) {
@@ -138,7 +139,15 @@ TEST_F(ImmoPage, ChangeInsertAndNoMatchWriteTheLayout) {
   f.y = "20";
   ASSERT_TRUE(ApplyImmoPage(f, layout.string(), msgs));
   AnlageDoc d = Reload();
+  // Z and Winkel left empty: the model keeps its height and its heading.
   EXPECT_EQ(d.immos[0].pos, (Pos3{1000, 2000, -100}));
+  EXPECT_EQ(d.immos[0].dir, (Punkt3{0, -1, 0}));
+  // Typed, even as 0, they are set.
+  f.z = "0,5";
+  f.winkel = "0";
+  ASSERT_TRUE(ApplyImmoPage(f, layout.string(), msgs));
+  d = Reload();
+  EXPECT_EQ(d.immos[0].pos, (Pos3{1000, 2000, -50}));
   EXPECT_EQ(d.immos[0].dir, (Punkt3{1, 0, 0}));
 
   f = {};

@@ -15,14 +15,30 @@ TEST(MarkerDialog, StoringRule) {
       {{1, "12", "20"}, {12, 1, 12}},  // "nur ein Gleis" ignores the end text
       {{2, "12", ""}, {12, 1, -1}},    {{2, "12", "20"}, {12, 1, 20}},
       {{3, "12", "20"}, {12, 2, 20}},  {{2, "", "20"}, {0, 0, 0}},  // an empty start text means "aus Anlage"
-      {{3, " +7x", "-3"}, {7, 2, -3}},                              // atoi: blanks, sign, digits up to the first other
-      {{2, "abc", " "}, {0, 1, 0}},                                 // text without a number reads 0, but is not empty
+      {{3, " +7 ", "-3"}, {7, 2, -3}},                              // blanks and a sign around the number
       {{-1, "12", "20"}, {0, 0, 0}},                                // no selection
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StoreMarkerDialog(c.fields), c.spec)
         << c.fields.index << " '" << c.fields.startText << "' '" << c.fields.endText << "'";
   }
+}
+
+// A text that is no element number is not read as one: the spec carries the warning that
+// every strand operation then shows (the dialog stores on every keystroke and warns never).
+TEST(MarkerDialog, TextsThatAreNoNumberAreRefusedByTheWalk) {
+  const struct {
+    MarkerDialogFields fields;
+    const char* refusal;
+  } cases[] = {
+      {{2, "abc", ""}, "Das Feld „Start“ enthält „abc“: bitte eine Gleisnummer eingeben (Marker definieren).\n"},
+      {{1, "7x", ""}, "Das Feld „Start“ enthält „7x“: bitte eine Gleisnummer eingeben (Marker definieren).\n"},
+      {{3, "12", "1,5"}, "Das Feld „Ende“ enthält „1,5“: bitte eine Gleisnummer eingeben (Marker definieren).\n"},
+      {{2, "12", " "}, "Das Feld „Ende“ enthält „ “: bitte eine Gleisnummer eingeben (Marker definieren).\n"},
+      {{0, "abc", "x"}, ""},  // "aus Anlage" reads neither text
+      {{1, "12", "x"}, ""},   // nor does "nur ein Gleis" read the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(StoreMarkerDialog(c.fields).refusal, c.refusal) << c.fields.startText;
 }
 
 TEST(MarkerDialog, FillingRule) {

@@ -14,21 +14,18 @@
 namespace nahtstein {
 namespace {
 
-TEST(MoveLayout, TextsBecomeHundredthsTruncated) {
-  const struct {
-    const char* text;
-    int32_t units;
-  } cases[] = {{"1.5", 150}, {"0.29", 28}, {"-0.5", -50},  {"1,5", 100},
-               {"abc", 0},   {"", 0},      {" 2e1", 2000}, {"1e30", 2147483647}};
-  for (const auto& c : cases) {
-    MoveFields f;
-    f.x = c.text;
-    EXPECT_EQ(ToMoveParams(f).dx, c.units) << c.text;
-  }
+TEST(MoveLayout, EmptyShiftsAreZeroAndAnEmptyHeightIsKept) {
+  test::RecordingMessages messages;
   MoveFields f;
-  EXPECT_FALSE(ToMoveParams(f).zSet);
+  std::optional<MoveParams> p = ToMoveParams(f, messages);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->dx, 0);
+  EXPECT_EQ(p->dy, 0);
+  EXPECT_EQ(p->dz, 0);
+  EXPECT_FALSE(p->zSet);
   f.zSet = "0";
-  EXPECT_EQ(ToMoveParams(f).zSet, std::optional<int32_t>(0));
+  EXPECT_EQ(ToMoveParams(f, messages)->zSet, std::optional<int32_t>(0));
+  EXPECT_TRUE(messages.all.empty());
 }
 
 TEST(MoveLayout, SameUnderACommaDecimalLocale) {
@@ -40,10 +37,12 @@ TEST(MoveLayout, SameUnderACommaDecimalLocale) {
   MoveFields f;
   f.x = "1.5";
   f.y = "0,5";
-  const MoveParams p = ToMoveParams(f);
+  test::RecordingMessages messages;
+  const std::optional<MoveParams> p = ToMoveParams(f, messages);
   std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(p.dx, 150);
-  EXPECT_EQ(p.dy, 0);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->dx, 150);
+  EXPECT_EQ(p->dy, 50);
 }
 
 TEST(MovePage, NoBoxTickedRewritesTheLayoutUnchanged) {
@@ -76,7 +75,8 @@ TEST(MovePage, EachBoxMovesItsOwnKindOnly) {
     AnlageDoc d;
     d.tracks.push_back(test::MakeTrack(1, 1, {0, 0, 10}, {1000, 0, 20}));
     d.immos.push_back(test::MakeImmo(1, "Haus", {100, 100, 50}, {0.6f, 0.8f, 0}));
-    MoveLayout(d, ToMoveParams(f));
+    test::RecordingMessages quiet;
+    MoveLayout(d, *ToMoveParams(f, quiet));
     EXPECT_EQ(d.tracks[0].startPos.x, box == &MoveFields::gleise ? 200 : 0);
     EXPECT_EQ(d.immos[0].pos.x, box == &MoveFields::immobilien ? 300 : 100);
     EXPECT_EQ(d.cameras[4].pos.x, box == &MoveFields::kameras ? 200 : 0);

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
 
 namespace nahtstein {
 namespace {
@@ -112,12 +116,96 @@ TEST(NumbersTest, ParseCIntReadsLikeAtoi) {
   EXPECT_EQ(ParseCInt(std::string_view("12345", 3)), 123);
 }
 
-TEST(NumbersTest, MetresTextToUnitsTruncates) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"0.29", 28}, {"1,5", 100},    {"abc", 0},     {"-0.5", -50},   {"  +2e1", 2000}, {"", 0},
-      {"1.5", 150}, {"-0.299", -29}, {"1e30", kMax}, {"-1e30", kMin}, {"nan", 0},
+// Typed numbers: a point and a comma both separate the decimals; anything that is not one
+// number as a whole is none, never a number read as far as it goes.
+TEST(TypedNumbers, WhatCountsAsANumber) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"1.5", 1.5},
+      {"1,5", 1.5},
+      {" +2e0 ", 2.0},
+      {"-0,5", -0.5},
+      {",5", 0.5},
+      {"5.", 5.0},
+      {"1,5E-2", 0.015},
+      {"\t3\n", 3.0},
+      {"1e-400", 0.0},  // below every double: nothing
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"vierzig", std::nullopt},
+      {"1.5m", std::nullopt},
+      {"zwei", std::nullopt},
+      {"1.000,5", std::nullopt},  // grouping is not read
+      {"1,5,3", std::nullopt},
+      {"1 5", std::nullopt},
+      {"+-1", std::nullopt},
+      {"+ 1", std::nullopt},
+      {".", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {"1e5x", std::nullopt},
+      {"0x10", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e400", std::nullopt},  // beyond every double
+      {"1e999999999999999999", std::nullopt},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(MetresTextToUnits(text), expected) << '"' << text << '"';
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(ReadTypedNumber(text), expected) << '"' << text << '"';
+    if (expected) {
+      EXPECT_TRUE(IsTypedNumber(text)) << text;
+    }
+  }
+  // Numbers in form, only too large.
+  EXPECT_TRUE(IsTypedNumber("1e400"));
+  EXPECT_TRUE(IsTypedNumber("-1,5e999999999999999999"));
+  EXPECT_FALSE(IsTypedNumber("1.5m"));
+}
+
+TEST(TypedNumbers, MetresBecomeTheNearestUnit) {
+  const std::pair<const char*, std::optional<int32_t>> cases[] = {
+      {"0,29", 29},  // the product in double is 28.999..., truncation gave 28
+      {"2,01", 201},
+      {"-0.29", -29},
+      {"1,5", 150},
+      {"0,005", 1},  // a typed half unit is a half, rounded away from zero
+      {"-0,005", -1},
+      {"0,0049999", 0},
+      {"0,00500001", 1},
+      {" +2e0 ", 200},
+      {"-1.25e1", -1250},
+      {"12e-2", 12},
+      {"0e99", 0},
+      {"21474836,47", kMax},
+      {"21474836,474", kMax},
+      {"21474836,475", std::nullopt},  // rounds beyond int32
+      {"-21474836,48", kMin},
+      {"-21474836,49", std::nullopt},
+      {"1e30", std::nullopt},
+      {"", std::nullopt},
+      {"vierzig", std::nullopt},
+      {"1,5,3", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(TypedMetresToUnits(text), expected) << '"' << text << '"';
+
+  // Every value with two decimals from -10 to 10 m gives exactly its hundredths, with a
+  // point or with a comma.
+  for (int units = -1000; units <= 1000; ++units) {
+    const std::string text = fmt::format("{}{}.{:02}", units < 0 ? "-" : "", std::abs(units) / 100, std::abs(units) % 100);
+    ASSERT_EQ(TypedMetresToUnits(text), units) << text;
+    std::string comma = text;
+    comma[comma.find('.')] = ',';
+    ASSERT_EQ(TypedMetresToUnits(comma), units) << comma;
+  }
+}
+
+TEST(TypedNumbers, WholeNumbers) {
+  const std::pair<const char*, std::optional<int32_t>> cases[] = {
+      {"7", 7},          {" +3 ", 3},           {"-12", -12},          {"007", 7},
+      {"2147483647", kMax}, {"-2147483648", kMin}, {"2147483648", std::nullopt},
+      {"", std::nullopt}, {"1,5", std::nullopt}, {"1e2", std::nullopt}, {"zwei", std::nullopt},
+      {"3 4", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ReadTypedWholeNumber(text), expected) << '"' << text << '"';
 }
 
 TEST(NumbersTest, FormatFixed) {
@@ -157,8 +245,10 @@ TEST(NumbersTest, IndependentOfACommaDecimalLocale) {
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(ParseCDouble("1.5"), 1.5);
   EXPECT_EQ(ParseCDouble("1,5"), 1.0);
-  EXPECT_EQ(MetresTextToUnits("0.29"), 28);
-  EXPECT_EQ(MetresTextToUnits("-1.25e1"), -1250);
+  EXPECT_EQ(ReadTypedNumber("1.5"), 1.5);
+  EXPECT_EQ(ReadTypedNumber("1,5"), 1.5);
+  EXPECT_EQ(TypedMetresToUnits("0.29"), 29);
+  EXPECT_EQ(TypedMetresToUnits("-1,25e1"), -1250);
   EXPECT_EQ(ParseCInt("1.000"), 1);
   EXPECT_EQ(FormatFixed(1.5, 2), "1.50");
   EXPECT_EQ(FormatFixed(-1234.5678, 3), "-1234.568");

@@ -176,11 +176,11 @@ TEST_F(MoveSheetTest, ApplyGivesTheBytesOfThePageFunction) {
        {false, true, true, "", "1,5", "-0.29", "0"},
        "1 Immobilie und 5 Kameras geändert"},
       {{IDC_MOVE_GLEISE, IDC_MOVE_IMMOS, IDC_MOVE_KAMERAS},
-       L"abc",
+       L" +0 ",
        L"2",
        L"5",
        L"2",
-       {true, true, true, "abc", "2", "5", "2"},
+       {true, true, true, " +0 ", "2", "5", "2"},
        "2 Gleise, 1 Immobilie und 5 Kameras geändert"},
       {{}, L"7", L"", L"", L"", {false, false, false, "7", "", "", ""}, "Keine Änderung."},
   };
