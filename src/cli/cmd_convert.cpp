@@ -51,13 +51,10 @@ int Show(const KonvOptions& o, const BufferStopCatalog& stops, CliContext& ctx) 
     for (const std::string& t : titles) Line(ShownName(t));
   }
   if (o.werteAusAnlage) {
+    if (o.werteAusAnlage->empty()) throw UsageError{"--werte-aus-anlage braucht eine Gleisnummer."};
     const std::string nr = ArgToCp1252(*o.werteAusAnlage, "--werte-aus-anlage");
     const KonvTrackLookup r = TrackValuesFromLayout(path, nr, ctx.messages);
-    if (!r.layoutOk) return kExitFailed;
-    if (!r.values) {
-      ctx.messages.Warn(fmt::format("Gleis Nr. {} nicht gefunden!\n", *o.werteAusAnlage));
-      return kExitFailed;
-    }
+    if (!r.values) return kExitFailed;
     Line("Länge: " + r.values->lengthText);
     const int kind = r.values->kindIndex;
     Line("Ändern in: " + (kind >= 0 ? std::string(kKonvKindItems[static_cast<size_t>(kind)]) : std::string()));

@@ -67,8 +67,9 @@ void AppendImmo(AnlageDoc& doc, IdAllocator& ids, ImmoRec m) {
 }
 
 // The model element matches a typed model title; an empty title matches every one.
-bool MatchesModelTitle(const GleisRec& t, std::string_view title, const std::string& pattern) {
-  return t.type == kGleisModell && (title.empty() || (t.model() && EqualsIgnoreAsciiCase(*t.model(), pattern)));
+bool MatchesModelTitle(const GleisRec& t, std::string_view title) {
+  return t.type == kGleisModell &&
+         (title.empty() || (t.model() && EqualsIgnoreAsciiCase(ModelTitle(*t.model()), title)));
 }
 
 // The indices the strand visits for which `wanted` holds, each once and in visit order.
@@ -88,6 +89,20 @@ bool CollectOnStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages,
 }
 
 }  // namespace
+
+std::string BufferStopNotFoundMessage(std::string_view title) {
+  return fmt::format("Prellbock-Modell {} nicht gefunden!\n", ShownName(title));
+}
+
+std::string_view ModelTitle(std::string_view model) {
+  constexpr std::string_view kFolder = "\\Bruecken\\";
+  constexpr std::string_view kExtension = ".mod";
+  if (model.size() > kFolder.size() + kExtension.size() &&
+      EqualsIgnoreAsciiCase(model.substr(0, kFolder.size()), kFolder) &&
+      EqualsIgnoreAsciiCase(model.substr(model.size() - kExtension.size()), kExtension))
+    return model.substr(kFolder.size(), model.size() - kFolder.size() - kExtension.size());
+  return model;
+}
 
 std::string BridgeImmoName(std::string_view model) { return ".." + StripExtension(model); }
 
@@ -182,10 +197,9 @@ bool ConvertModelsToImmos(AnlageDoc& doc, int mode, std::string_view modelTitle,
   LinkAsLoaded(doc);
   std::vector<size_t> todo;
   if (mode == kConvertLayout || !modelTitle.empty()) {
-    const std::string pattern = fmt::format("\\bruecken\\{}.mod", modelTitle);
     for (size_t i = 0; i < doc.tracks.size(); ++i) {
       const GleisRec& t = doc.tracks[i];
-      if (MatchesModelTitle(t, modelTitle, pattern) && MakesBridgeImmo(doc, t)) todo.push_back(i);
+      if (MatchesModelTitle(t, modelTitle) && MakesBridgeImmo(doc, t)) todo.push_back(i);
     }
   } else if (mode == kConvertStrand) {
     if (!CollectOnStrand(
@@ -210,9 +224,8 @@ bool ConvertModelsToTrack(AnlageDoc& doc, int mode, std::string_view modelTitle,
                           Messages& messages) {
   if (mode == kConvertNothing) return true;
   if (mode == kConvertLayout || !modelTitle.empty()) {
-    const std::string pattern = fmt::format("\\bruecken\\{}.mod", modelTitle);
     for (GleisRec& t : doc.tracks)
-      if (MatchesModelTitle(t, modelTitle, pattern)) MakePlainTrack(t);
+      if (MatchesModelTitle(t, modelTitle)) MakePlainTrack(t);
     return true;
   }
   if (mode != kConvertStrand) return true;
@@ -252,7 +265,7 @@ bool ConvertBufferStopModels(AnlageDoc& doc, int mode, std::string_view title, c
   ResolveLinks(doc);
   const bool given = !title.empty();
   if (given && !bufferStopModels.Contains(title)) {
-    messages.Warn(fmt::format("Prellbock-Modell {} nicht gefunden!\n", ShownName(title)));
+    messages.Warn(BufferStopNotFoundMessage(title));
     return false;
   }
   const std::string pattern = given ? fmt::format("\\Bruecken\\{}.mod", title) : std::string();

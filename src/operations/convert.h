@@ -64,8 +64,16 @@ void AddBufferStop(AnlageDoc& doc, size_t t, const std::string& name);
 // resolved); nothing when end 1 is open.
 void SnapEndHeights(AnlageDoc& doc, size_t t);
 
-// "konvertieren nach" "Immobilie". A given model title (matched as
-// "\\bruecken\\<title>.mod", ignoring case) always works on the whole layout.
+// The title that names a model element's model in the page's model list, and that a typed
+// title is compared with (ignoring case): the model's path below "\\Bruecken\\" without its
+// ".mod" ("\\Bruecken\\Bruecke1.mod" -> "Bruecke1", "\\Bruecken\\Sub\\Deck.mod" ->
+// "Sub\\Deck"), so that a typed "<title>" matches "\\bruecken\\<title>.mod"; a model
+// elsewhere or of another kind is named by its whole text, which is unique too. A part of
+// model's text.
+std::string_view ModelTitle(std::string_view model);
+
+// "konvertieren nach" "Immobilie". A given model title (matched by ModelTitle) always
+// works on the whole layout.
 bool ConvertModelsToImmos(AnlageDoc& doc, int mode, std::string_view modelTitle, const MarkerSpec& spec,
                           Messages& messages);
 // "konvertieren nach" "Gleis": as above without placed models; on the whole layout every
@@ -75,6 +83,9 @@ bool ConvertModelsToTrack(AnlageDoc& doc, int mode, std::string_view modelTitle,
 // Buffer stops "..\\Prellbock\\<title>" at every end track, or at the first end track of
 // the strand (the walk ends there).
 bool AddBufferStops(AnlageDoc& doc, int mode, std::string_view title, const MarkerSpec& spec, Messages& messages);
+// "Prellbock-Modell %s nicht gefunden!\n": the title names none of the host's buffer-stop models.
+std::string BufferStopNotFoundMessage(std::string_view title);
+
 // "konvertieren nach" "Prellbock": model elements whose model is the buffer stop `title`
 // ("\\Bruecken\\<title>.mod"), or with an empty title any of bufferStopModels, are levelled
 // to their neighbour and get the buffer stop of their model's title. On the strand the

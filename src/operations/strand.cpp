@@ -1,11 +1,17 @@
 #include "operations/strand.h"
 
+#include <fmt/format.h>
+
 #include "document/anlage_doc.h"
 #include "document/ids.h"
 #include "support/messages.h"
 #include "support/text.h"
 
 namespace nahtstein {
+
+std::string TrackNumberNotFoundMessage(int32_t number) {
+  return fmt::format("Gleis Nr. {} nicht gefunden!\n", number);
+}
 
 std::optional<StartMarker> FindStartMarker(const AnlageDoc& doc) {
   for (size_t i = 0; i < doc.tracks.size(); ++i) {
@@ -81,7 +87,10 @@ bool WalkStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, cons
   StrandCursor c = options.start ? *options.start : FindStrandStart(doc, spec);
   if (!c.IsNull() && static_cast<size_t>(c.track) >= doc.tracks.size()) c = {};
   if (c.IsNull()) {
-    messages.Warn(kMarkerNotFound);
+    if (!options.start && spec.direction != kStrandFromMarkers)
+      messages.Warn(TrackNumberNotFoundMessage(spec.startId));
+    else
+      messages.Warn(kMarkerNotFound);
     return false;
   }
   for (int counter = 0;; ++counter) {

@@ -51,6 +51,8 @@ inline constexpr std::string_view kMarker02Model = "\\Bruecken\\_Marker02.mod";
 inline constexpr std::string_view kMarkerNamePrefix = "\\Bruecken\\_Marker";
 
 inline constexpr std::string_view kMarkerNotFound = "Marker nicht gefunden!\n";
+// "Gleis Nr. %d nicht gefunden!\n": no element has this number (the dialog's start).
+std::string TrackNumberNotFoundMessage(int32_t number);
 inline constexpr std::string_view kTooManyTracks = "Zu viele Gleise oder Endlosschleife!\n";
 inline constexpr std::string_view kEndMarkerNotReached = "Endemarker wurde nicht erreicht!\n";
 
@@ -130,7 +132,8 @@ struct StrandWalkOptions {
 
 // The common walk: resolve the links, find the start, then visit element after element.
 // Ends with success at a marker (not visited), after the strand's last element, or at an
-// open end when no endId is set. Fails with the spec's refusal, kMarkerNotFound (no start), kTooManyTracks
+// open end when no endId is set. Fails with the spec's refusal, with kMarkerNotFound (no
+// start marker) or TrackNumberNotFoundMessage (no element with the start number), kTooManyTracks
 // (more than 5001 steps, so a closed loop fails after 5002 visits) or
 // kEndMarkerNotReached (an open end while endId > 0). Visits made before a failure stay.
 bool WalkStrand(AnlageDoc& doc, const MarkerSpec& spec, Messages& messages, const StrandVisit& visit,

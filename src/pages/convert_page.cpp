@@ -7,6 +7,7 @@
 #include "geometry/track_shape.h"
 #include "operations/convert.h"
 #include "operations/strand.h"
+#include "pages/field_text.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
 #include "support/messages.h"
@@ -30,6 +31,7 @@ std::optional<std::vector<std::string>> HostBufferStopTitles() {
 bool FillBufferStopCatalog(BufferStopCatalog& catalog) {
   if (catalog.Empty()) {
     if (std::optional<std::vector<std::string>> titles = HostBufferStopTitles()) {
+      catalog.searched = true;
       for (const std::string& title : *titles) {
         catalog.titles.push_back(title);
         catalog.models.Add(title);
@@ -50,6 +52,14 @@ std::optional<std::vector<std::string>> BufferStopComboItems(BufferStopCatalog& 
 
 bool ApplyKonv(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec, AnlageDoc& doc,
                Messages& messages) {
+  // A typed buffer-stop title must name one of the host's models: a placed model naming a
+  // file that does not exist would stand in the layout. Without the host folder there is
+  // nothing to look in.
+  const std::string& stop = params.bufferStopTitle;
+  if (!stop.empty() && (bufferStops.searched || !bufferStops.Empty()) && !bufferStops.models.Contains(stop)) {
+    messages.Warn(BufferStopNotFoundMessage(stop));
+    return false;
+  }
   ResolveLinks(doc);
   const int mode = params.useMarker ? kConvertStrand : kConvertLayout;
   bool ok = true;
@@ -93,7 +103,7 @@ std::optional<std::vector<std::string>> LayoutModelTitles(const std::string& lay
   for (const GleisRec& t : doc.tracks) {
     if (!t.model() || seen.Contains(*t.model())) continue;
     seen.Add(*t.model());
-    titles.push_back(BaseName(*t.model()));
+    titles.emplace_back(ModelTitle(*t.model()));
   }
   SortComboItems(titles);
   return titles;
@@ -109,14 +119,23 @@ KonvTrackValues TrackValues(const AnlageDoc& doc, size_t track) {
 
 KonvTrackLookup TrackValuesFromLayout(const std::string& layoutPath, std::string_view nrText, Messages& messages) {
   KonvTrackLookup lookup;
+  if (nrText.empty()) {
+    messages.Warn("Bitte bei „Nr.“ die Nummer eines Gleises eingeben.\n");
+    return lookup;
+  }
+  std::optional<int32_t> nr;
+  if (!ReadWholeField(nrText, "Nr.", nr, messages)) return lookup;
   AnlageDoc doc;
   // A layout that stopped loading half-way would show values of a half-read element.
   if (!LoadPageLayout(doc, layoutPath, messages)) return lookup;
   lookup.layoutOk = true;
   // Ids are 1..65535; another number names no element rather than wrapping onto one.
-  const int32_t nr = ParseCInt(nrText);
-  if (nr < 1 || nr > 65535) return lookup;
-  if (std::optional<size_t> found = FindTrack(doc, static_cast<uint16_t>(nr))) lookup.values = TrackValues(doc, *found);
+  std::optional<size_t> found;
+  if (*nr >= 1 && *nr <= 65535) found = FindTrack(doc, static_cast<uint16_t>(*nr));
+  if (found)
+    lookup.values = TrackValues(doc, *found);
+  else
+    messages.Warn(TrackNumberNotFoundMessage(*nr));
   return lookup;
 }
 

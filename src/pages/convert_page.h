@@ -45,6 +45,7 @@ struct KonvParams {
 struct BufferStopCatalog {
   std::vector<std::string> titles;  // in the order found
   StringSet models;                 // the same titles, for case-insensitive look-ups
+  bool searched = false;            // the host's folder was looked at (it may hold none)
   bool Empty() const { return titles.empty(); }
 };
 
@@ -60,15 +61,17 @@ bool FillBufferStopCatalog(BufferStopCatalog& catalog);
 std::optional<std::vector<std::string>> BufferStopComboItems(BufferStopCatalog& catalog);
 
 // The page's changes to a loaded document, in order: links resolved, the chosen
-// conversion, then buffer stops when a title is chosen. The first failure ends it.
+// conversion, then buffer stops when a title is chosen. The first failure ends it; a
+// buffer-stop title that is none of the host's models is refused first, with
+// "Prellbock-Modell %s nicht gefunden!", unless the host folder is not known.
 bool ApplyKonv(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec, AnlageDoc& doc,
                Messages& messages);
 // The same inside the apply cycle: load, change, save; nothing written on failure.
 PageResult ApplyKonvPage(const KonvParams& params, const BufferStopCatalog& bufferStops, const MarkerSpec& spec,
                          const std::string& layoutPath, Messages& messages, const CycleSettings& settings = {});
 
-// Items of the model combo: BaseName of each model that no earlier element carries
-// (ignoring case), sorted ignoring case. None after "Anlage %s nicht OK!".
+// Items of the model combo: the ModelTitle (operations/convert.h) of each model that no
+// earlier element carries (ignoring case), sorted ignoring case. None after "Anlage %s nicht OK!".
 std::optional<std::vector<std::string>> LayoutModelTitles(const std::string& layoutPath, Messages& messages);
 // The combo order: ignoring ASCII case, then by bytes.
 void SortComboItems(std::vector<std::string>& items);
@@ -79,10 +82,12 @@ struct KonvTrackValues {
   int kindIndex = -1;      // "Ändern in:" index, -1 for no selection
 };
 struct KonvTrackLookup {
-  bool layoutOk = false;                  // false after "Anlage %s nicht OK!"
-  std::optional<KonvTrackValues> values;  // none when no element has the number
+  bool layoutOk = false;                  // false after "Anlage %s nicht OK!" or a refused number
+  std::optional<KonvTrackValues> values;  // none after a warning
 };
-// "Werte aus Anlage": the element whose id is nrText read like atoi.
+// "Werte aus Anlage": the element whose id is nrText, a whole number. Refuses an empty or
+// unreadable text before loading, and warns "Gleis Nr. %d nicht gefunden!" when no
+// element has the number.
 KonvTrackLookup TrackValuesFromLayout(const std::string& layoutPath, std::string_view nrText, Messages& messages);
 KonvTrackValues TrackValues(const AnlageDoc& doc, size_t track);
 

@@ -71,15 +71,17 @@ TEST_F(CliLoeschen, MarkerOptionsSelectTheStrand) {
 }
 
 TEST_F(CliLoeschen, FailedStrandExitsWithOneAndWritesNothing) {
-  for (const std::vector<std::string>& marker : {std::vector<std::string>{},
-                                                 {"--marker", "aus-anlage", "--start", "2"},
-                                                 {"--marker", "vorwaerts", "--start", ""},
-                                                 {"--marker", "vorwaerts", "--start", "9"}}) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "Marker nicht gefunden!\n"},
+      {{"--marker", "aus-anlage", "--start", "2"}, "Marker nicht gefunden!\n"},
+      {{"--marker", "vorwaerts", "--start", ""}, "Marker nicht gefunden!\n"},
+      {{"--marker", "vorwaerts", "--start", "9"}, "Gleis Nr. 9 nicht gefunden!\n"}};
+  for (const auto& [marker, warning] : cases) {
     std::vector<std::string> args = {"--gleisstrang", "--gleise", "--immobilien"};
     args.insert(args.end(), marker.begin(), marker.end());
     const auto r = Run(args);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Marker nicht gefunden!\n");
+    EXPECT_EQ(r.err, warning);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(test::ReadBytes(layout), original);
   }

@@ -137,7 +137,7 @@ TEST_F(CliBearbeiten, FailuresAndWrongUsageLeaveTheLayout) {
   EXPECT_EQ(r.err, "Endemarker wurde nicht erreicht!\n");
   r = Run({"--parallelgleis", "--abstand", "4", "--marker", "nur-ein-gleis", "--start", "99"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Marker nicht gefunden!\n");
+  EXPECT_EQ(r.err, "Gleis Nr. 99 nicht gefunden!\n");
   EXPECT_EQ(r.out, "");
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--stil", "alles"}, {"--marker-aktion", "entfernen"}, {"--abstand"}, {"--von-stil"}}) {

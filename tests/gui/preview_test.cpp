@@ -121,10 +121,11 @@ TEST_F(PreviewTest, FollowsTheMarkerDialogOnBearbeiten) {
   ASSERT_EQ(preview_->overlay().strand.size(), 1u);
   EXPECT_EQ(preview_->scene().tracks[preview_->scene().trackEntry[preview_->overlay().strand[0]]].id, 4);
   // A number no element has: nothing marked, the walk's message shown in the preview only.
+  dialog->startEdit()->clear();
   TypeText(dialog->startEdit(), QStringLiteral("99"));
   preview_->Refresh();
   EXPECT_TRUE(preview_->overlay().strand.empty());
-  EXPECT_EQ(preview_->status(), QStringLiteral("Marker nicht gefunden!"));
+  EXPECT_EQ(preview_->status(), QStringLiteral("Gleis Nr. 99 nicht gefunden!"));
   EXPECT_TRUE(h_.messages.all.empty());
 }
 

@@ -169,7 +169,7 @@ TEST_F(DeletePageTest, FailedStrandWritesNothingEvenWithBoxDeletions) {
   Click(Box("immobilien"));
   Click(Box("gleisstrang"));
   Click(page_->okButton());
-  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kWarn, "Marker nicht gefunden!\n"}}));
+  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kWarn, "Gleis Nr. 99 nicht gefunden!\n"}}));
   EXPECT_EQ(h_.programEnds, 0);
   EXPECT_EQ(ReadBytes(layout_), original_);
 }

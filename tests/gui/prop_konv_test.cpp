@@ -161,13 +161,14 @@ TEST_F(KonvPageTest, ValuesFromTheLayoutChangeNothing) {
   Click(page_->valuesButton());
   EXPECT_EQ(page_->lengthEdit()->text(), "15.708");
   EXPECT_EQ(page_->kindList()->currentText(), "Gleis");
-  // An unknown number keeps what the group shows.
+  // An unknown number is said, and the group keeps what it shows.
   page_->nrEdit()->clear();
   TypeText(page_->nrEdit(), "99");
   Click(page_->valuesButton());
   EXPECT_EQ(page_->lengthEdit()->text(), "15.708");
   EXPECT_EQ(page_->kindList()->currentIndex(), 1);
-  EXPECT_TRUE(h_.messages.all.empty());
+  EXPECT_EQ(h_.messages.Warnings(), std::vector<std::string>{"Gleis Nr. 99 nicht gefunden!\n"});
+  h_.messages.clear();
   EXPECT_EQ(ReadBytes(layout_), original_);
 
   // A kind chosen by hand is only shown; applying with nothing chosen rewrites the layout.

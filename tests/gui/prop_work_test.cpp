@@ -187,7 +187,7 @@ TEST_F(WorkPageTest, AFailingStrandShowsItsMessageAndWritesNothing) {
   h_.state.markerSpec = {99, 1, -1};
   Click(Box("strangUmkehren"));
   Click(page_->applyButton());
-  EXPECT_EQ(h_.messages.Warnings(), std::vector<std::string>{"Marker nicht gefunden!\n"});
+  EXPECT_EQ(h_.messages.Warnings(), std::vector<std::string>{"Gleis Nr. 99 nicht gefunden!\n"});
   EXPECT_TRUE(h_.messages.Texts(Recorded::kInfo).empty());
   EXPECT_TRUE(SameBytes(ReadBytes(layout_), original_));
 }

@@ -173,6 +173,9 @@ TEST(ApplyRamp, AWalkThatFailsChangesNoHeight) {
   messages.clear();
   EXPECT_FALSE(ApplyRamp(none, Spec(0, 500, std::nullopt), {}, messages));
   EXPECT_EQ(messages.Warnings(), std::vector<std::string>{std::string(kMarkerNotFound)});
+  messages.clear();
+  EXPECT_FALSE(ApplyRamp(none, Spec(0, 500, std::nullopt), {7, 1, -1}, messages));
+  EXPECT_EQ(messages.Warnings(), std::vector<std::string>{"Gleis Nr. 7 nicht gefunden!\n"});
 }
 
 // The step limit counts the elements of one section and the fixed elements between the

@@ -113,21 +113,27 @@ TEST(WalkStrand, VisitsBetweenMarkersButNeverAMarker) {
   EXPECT_TRUE(none.ids.empty());
 }
 
-TEST(WalkStrand, StartFailuresSayMarkerNotFound) {
+// Without a start the walk names what it did not find: the marker, or the element whose
+// number the dialog gives; a dialog text that is no number is refused as it stands.
+TEST(WalkStrand, StartFailuresSayWhatIsMissing) {
   struct Case {
     const char* what;
     MarkerSpec spec;
     bool openMarkerExit;
     bool dropMarker;
+    std::string warning;
   };
+  MarkerSpec unreadable = Forward(2);  // element 2 exists; the text is refused all the same
+  unreadable.refusal = "Das Feld „Start“ enthält „zwei“: …";
   const Case cases[] = {
-      {"no marker model", {}, false, true},
-      {"marker exit open", {}, true, false},
-      {"unknown start", Forward(99), false, false},
-      {"start 0", {0, 1, 0}, false, false},
+      {"no marker model", {}, false, true, std::string(kMarkerNotFound)},
+      {"marker exit open", {}, true, false, std::string(kMarkerNotFound)},
+      {"unknown start", Forward(99), false, false, "Gleis Nr. 99 nicht gefunden!\n"},
+      {"start 0", {0, 1, 0}, false, false, "Gleis Nr. 0 nicht gefunden!\n"},
       // 65538 would wrap to element 2 in 16 bits; no element can have that number.
-      {"start beyond 16 bits", Forward(65538), false, false},
-      {"negative start", {-65534, 2, -1}, false, false},
+      {"start beyond 16 bits", Forward(65538), false, false, "Gleis Nr. 65538 nicht gefunden!\n"},
+      {"negative start", {-65534, 2, -1}, false, false, "Gleis Nr. -65534 nicht gefunden!\n"},
+      {"start text no number", unreadable, false, false, unreadable.refusal},
   };
   for (const Case& c : cases) {
     AnlageDoc doc = BetweenMarkers();
@@ -136,7 +142,7 @@ TEST(WalkStrand, StartFailuresSayMarkerNotFound) {
     RecordingMessages msgs;
     Visited v;
     EXPECT_FALSE(RecordWalk(doc, c.spec, msgs, v)) << c.what;
-    EXPECT_EQ(msgs.Warnings(), W{std::string(kMarkerNotFound)}) << c.what;
+    EXPECT_EQ(msgs.Warnings(), W{c.warning}) << c.what;
     EXPECT_TRUE(v.ids.empty()) << c.what;
   }
 }

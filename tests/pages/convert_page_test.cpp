@@ -113,7 +113,10 @@ TEST_F(KonvPage, FailuresWriteNothing) {
   };
   const Case cases[] = {
       {{kKonvBufferStopModels, false, "Bruecke1", ""}, {}, "Prellbock-Modell Bruecke1 nicht gefunden!\n"},
-      {{kKonvToImmo, true, "", ""}, {77, kStrandForward, 0}, std::string(kMarkerNotFound)},
+      {{kKonvToImmo, true, "", ""}, {77, kStrandForward, 0}, "Gleis Nr. 77 nicht gefunden!\n"},
+      // A typed buffer-stop title that names none of the host's models.
+      {{kKonvEmptyItem, false, "", "Gibtsnicht"}, {}, "Prellbock-Modell Gibtsnicht nicht gefunden!\n"},
+      {{kKonvToTrack, false, "", "holz "}, {}, "Prellbock-Modell holz  nicht gefunden!\n"},
       // The titled conversion works on the whole layout and succeeds, the stops on the
       // strand then fail: nothing is kept.
       {{kKonvToTrack, true, "Bruecke1", "Holz"}, {4, kStrandForward, 9}, std::string(kEndMarkerNotReached)},
@@ -124,6 +127,10 @@ TEST_F(KonvPage, FailuresWriteNothing) {
     EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{c.warning});
     EXPECT_EQ(test::ReadBytes(path), original);
   }
+  // Without the host folder nothing tells which titles exist: the typed one is used.
+  msgs.clear();
+  EXPECT_TRUE(ApplyKonvPage({kKonvEmptyItem, false, "", "Gibtsnicht"}, BufferStopCatalog{}, {}, path.string(), msgs));
+  EXPECT_EQ(Reload().immos.size(), 1u);
 }
 
 TEST(KonvTrackValues, LengthAndKindOfOneElement) {
@@ -141,7 +148,7 @@ TEST(KonvTrackValues, LengthAndKindOfOneElement) {
     const char* length;
     int kind;
   };
-  const Case cases[] = {{"1", "15.708", 1}, {" 2x", "20.000", 3}, {"3", "10.000", -1}, {"4", "2.500", 0}};
+  const Case cases[] = {{"1", "15.708", 1}, {" +2 ", "20.000", 3}, {"3", "10.000", -1}, {"4", "2.500", 0}};
   test::RecordingMessages msgs;
   for (const Case& c : cases) {
     const KonvTrackLookup r = TrackValuesFromLayout(path.string(), c.nr, msgs);
@@ -149,12 +156,28 @@ TEST(KonvTrackValues, LengthAndKindOfOneElement) {
     EXPECT_EQ(r.values->lengthText, c.length) << c.nr;
     EXPECT_EQ(r.values->kindIndex, c.kind) << c.nr;
   }
-  for (const char* none : {"9", "", "65537", "-1"}) {
-    const KonvTrackLookup r = TrackValuesFromLayout(path.string(), none, msgs);
-    EXPECT_TRUE(r.layoutOk);
-    EXPECT_FALSE(r.values) << none;
-  }
   EXPECT_TRUE(msgs.all.empty());
+  // A number no element has is said; a text that is no number is refused before loading.
+  const struct {
+    const char* nr;
+    bool loaded;
+    const char* warning;
+  } none[] = {
+      {"9", true, "Gleis Nr. 9 nicht gefunden!\n"},
+      {"65537", true, "Gleis Nr. 65537 nicht gefunden!\n"},
+      {"-1", true, "Gleis Nr. -1 nicht gefunden!\n"},
+      {"2x", false, "Das Feld „Nr.“ enthält „2x“: bitte eine ganze Zahl eingeben."},
+      {"1,5", false, "Das Feld „Nr.“ enthält „1,5“: bitte eine ganze Zahl eingeben."},
+      {"", false, "Bitte bei „Nr.“ die Nummer eines Gleises eingeben.\n"},
+  };
+  for (const auto& c : none) {
+    msgs.clear();
+    const KonvTrackLookup r = TrackValuesFromLayout(c.loaded ? path.string() : "fehlt.anl", c.nr, msgs);
+    EXPECT_EQ(r.layoutOk, c.loaded) << c.nr;
+    EXPECT_FALSE(r.values) << c.nr;
+    EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{c.warning});
+  }
+  msgs.clear();
 
   // A layout that stops half-way shows nothing of it.
   auto bytes = test::ReadBytes(path);
@@ -169,7 +192,8 @@ TEST(KonvTrackValues, LengthAndKindOfOneElement) {
 
 TEST(KonvModelList, OneEntryPerModelIgnoringCaseSorted) {
   test::LayoutSpec s;
-  const char* models[] = {"\\Bruecken\\Steg.mod", "\\Bruecken\\A.mod", "\\bruecken\\a.mod", "\\Bruecken\\b.mod"};
+  const char* models[] = {"\\Bruecken\\Steg.mod", "\\Bruecken\\A.mod",      "\\bruecken\\a.mod",
+                          "\\Bruecken\\b.mod",    "\\Bruecken\\Sub\\Deck.mod", "\\Andere\\Deck.mod"};
   uint16_t id = 1;
   for (const char* m : models) {
     s.tracks.push_back(MakeTrack(id, 6, {0, id * 1000, 0}, {1000, id * 1000, 0}));
@@ -181,8 +205,20 @@ TEST(KonvModelList, OneEntryPerModelIgnoringCaseSorted) {
   const auto path = dir / "modelle.anl";
   test::WriteBytes(path, test::BuildLayout(s));
   test::RecordingMessages msgs;
-  EXPECT_EQ(LayoutModelTitles(path.string(), msgs), (std::vector<std::string>{"A", "b", "Steg"}));
+  // Each title names its model: below "\\Bruecken\\" without ".mod", elsewhere the whole name.
+  const std::vector<std::string> titles = {"\\Andere\\Deck.mod", "A", "b", "Steg", "Sub\\Deck"};
+  EXPECT_EQ(LayoutModelTitles(path.string(), msgs), titles);
   EXPECT_TRUE(msgs.all.empty());
+
+  // Every listed title converts exactly its model's elements.
+  const auto original = test::ReadBytes(path);
+  for (const std::string& title : titles) {
+    test::WriteBytes(path, original);
+    ASSERT_TRUE(ApplyKonvPage({kKonvToImmo, false, title, ""}, BufferStopCatalog{}, {}, path.string(), msgs));
+    AnlageDoc doc;
+    doc.Load(path, msgs);
+    EXPECT_EQ(doc.immos.size(), title == "A" ? 2u : 1u) << title;  // "A" names both spellings
+  }
 
   EXPECT_FALSE(LayoutModelTitles((dir / "fehlt.anl").string(), msgs));
   EXPECT_EQ(msgs.Warnings().back(), "Anlage " + (dir / "fehlt.anl").string() + " nicht OK!");

@@ -99,7 +99,7 @@ TEST_F(DeletePageFile, FailedStrandWritesNothingEvenWithBoxDeletions) {
   DeleteFields f;
   f.gleise = f.immobilien = f.gleisstrang = true;
   EXPECT_FALSE(ApplyDeletePage(f, {99, 1, -1}, path.string(), msgs));
-  EXPECT_EQ(msgs.Warnings(), W{std::string(kMarkerNotFound)});
+  EXPECT_EQ(msgs.Warnings(), W{"Gleis Nr. 99 nicht gefunden!\n"});
   EXPECT_EQ(test::ReadBytes(path), original);
 }
 

@@ -222,7 +222,7 @@ TEST(ApplyWork, TheFirstFailingStepEndsItAndNothingIsWritten) {
   f.markerAction = kMarkerDelete;
   RecordingMessages messages;
   EXPECT_FALSE(ApplyWorkPage(f, {99, 1, -1}, path.string(), messages));
-  EXPECT_EQ(messages.Warnings(), W{std::string(kMarkerNotFound)});
+  EXPECT_EQ(messages.Warnings(), W{TrackNumberNotFoundMessage(99)});
   EXPECT_EQ(test::ReadBytes(path), before);
 
   // Only the switch clean-up with mode "Nichts", or nothing at all: written back unchanged.

@@ -102,10 +102,11 @@ TEST_F(KonvSheetTest, ApplyGivesTheBytesOfThePageFunctionAndValuesChangeNothing)
   Click(IDC_KONV_VALUES);
   EXPECT_EQ(Text(IDC_KONV_LENGTH), "15.708");
   EXPECT_EQ(SendMessageW(Control(IDC_KONV_KIND), CB_GETCURSEL, 0, 0), 1);
+  // A number no element has is said; the group keeps what it shows.
   SetText(IDC_KONV_NR, L"99");
   Click(IDC_KONV_VALUES);
   EXPECT_EQ(Text(IDC_KONV_LENGTH), "15.708");
-  EXPECT_TRUE(messages_.all.empty());
+  EXPECT_EQ(messages_.Warnings(), std::vector<std::string>{"Gleis Nr. 99 nicht gefunden!\n"});
   EXPECT_EQ(ReadBytes(layout_), original_);
 }
 
