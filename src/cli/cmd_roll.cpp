@@ -106,13 +106,13 @@ void RegisterRollmaterial(CLI::App& app, CliContext& ctx) {
       {"--rol-datei", &RollFields::oldRolFile, "T", "\"alt\" Rol-Datei: der Fahrzeuge"},
       {"--neuer-name", &RollFields::newName, "T", "\"neu\": neuer Name (leer: bleibt)"},
       {"--neue-rol-datei", &RollFields::newRolFile, "T", "\"neu\": neue Rol-Datei (leer: bleibt)"},
-      {"--radstand", &RollFields::wheelbase, "N", "\"Radstand:\""},
-      {"--ueberhang-vorne", &RollFields::overhangFront, "N", "\"Überh. vorne:\""},
-      {"--ueberhang-hinten", &RollFields::overhangRear, "N", "\"Überh. hinten:\""},
-      {"--masse", &RollFields::mass, "N", "\"Masse:\" (mindestens 1 zum Ändern)"},
-      {"--antrieb", &RollFields::driveForce, "N", "\"Antrieb:\" (0 für Wagen)"},
-      {"--bremskraft", &RollFields::brakeForce, "N", "\"Bremskraft:\""},
-      {"--reibung", &RollFields::friction, "N", "\"Reibung:\""},
+      {"--radstand", &RollFields::wheelbase, "N", "\"Radstand:\" (ohne: unverändert)"},
+      {"--ueberhang-vorne", &RollFields::overhangFront, "N", "\"Überh. vorne:\" (ohne: unverändert)"},
+      {"--ueberhang-hinten", &RollFields::overhangRear, "N", "\"Überh. hinten:\" (ohne: unverändert)"},
+      {"--masse", &RollFields::mass, "N", "\"Masse:\" (mindestens 1; ohne: unverändert)"},
+      {"--antrieb", &RollFields::driveForce, "N", "\"Antrieb:\" (0 für Wagen; ohne: unverändert)"},
+      {"--bremskraft", &RollFields::brakeForce, "N", "\"Bremskraft:\" (ohne: unverändert)"},
+      {"--reibung", &RollFields::friction, "N", "\"Reibung:\" (ohne: unverändert)"},
   };
   args->values.resize(std::size(texts));
   for (size_t i = 0; i < std::size(texts); ++i) {

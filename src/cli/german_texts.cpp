@@ -17,6 +17,35 @@ class GermanFormatter : public CLI::Formatter {
     if (group == "Options") group = "Optionen";
     return CLI::Formatter::make_group(std::move(group), is_positional, std::move(opts));
   }
+  // An option group is headed by its name ("Operation:"), its rule in German below it.
+  std::string make_expanded(const CLI::App* sub) const override {
+    std::string out = CLI::Formatter::make_expanded(sub);
+    if (sub->get_name().empty()) {
+      const std::string english = sub->get_display_name(true);
+      if (out.starts_with(english)) out.replace(0, english.size(), sub->get_group() + ":");
+    }
+    return out;
+  }
+  std::string make_description(const CLI::App* app) const override {
+    std::string desc = app->get_description();
+    const size_t min = app->get_require_option_min();
+    const size_t max = app->get_require_option_max();
+    const auto count = [](size_t n) { return n == 1 ? std::string("eine") : std::to_string(n); };
+    if (min > 0 && max == min)
+      desc += fmt::format("\n[genau {} der folgenden Optionen]", count(min));
+    else if (max > 0 && min > 0)
+      desc += fmt::format("\n[{} bis {} der folgenden Optionen]", min, max);
+    else if (max > 0)
+      desc += fmt::format("\n[höchstens {} der folgenden Optionen]", count(max));
+    else if (min > 0)
+      desc += fmt::format("\n[mindestens {} der folgenden Optionen]", count(min));
+    return desc.empty() ? std::string() : desc + "\n";
+  }
+  // The positional argument is named in the usage line; it takes no type or "required" mark.
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (opt->get_positional()) return {};
+    return CLI::Formatter::make_option_opts(opt);
+  }
   std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
     std::string out = CLI::Formatter::make_subcommands(app, mode);
     constexpr std::string_view kHeading = "\nSubcommands:\n";

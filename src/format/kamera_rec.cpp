@@ -32,7 +32,7 @@ bool ReadProps(AnlageProps& p, ByteReader& r) {
   if (!r.ExpectU8(0)) return false;
   if (r.remaining() < p.data20.size()) {
     r.Bytes(p.data20.data(), p.data20.size());
-    r.messages().Warn("Feher in Eigenschaften!\n");
+    r.messages().Warn("Fehler in Eigenschaften!\n");
     return false;
   }
   r.Bytes(p.data20.data(), p.data20.size());

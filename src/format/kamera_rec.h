@@ -32,7 +32,7 @@ void WriteKamera(const KameraRec& c, ByteWriter& w);
 void UpdateViewDistance(KameraRec& c);
 
 // False on a non-zero separator byte (diagnostic line only) or a short data block
-// ("Feher in Eigenschaften!\n" as a warning).
+// ("Fehler in Eigenschaften!\n" as a warning).
 bool ReadProps(AnlageProps& p, ByteReader& r);
 void WriteProps(const AnlageProps& p, ByteWriter& w);
 

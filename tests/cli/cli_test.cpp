@@ -119,8 +119,77 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndSpeakGerman) {
   EXPECT_NE(help.out.find("Aufruf: nahtstein verschieben [OPTIONEN] ANLAGE"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("\nOptionen:\n"), std::string::npos);
   EXPECT_EQ(help.out.find("Usage"), std::string::npos);
+  // Option groups and their rules in German, the argument without a type word.
+  // "bild" writes no layout: --keine-sicherung is taken, as scripts give it, and said to do nothing.
+  const auto picture = RunCli({"bild", l, "--svg", (dir / "a.svg").string(), "--keine-sicherung"});
+  EXPECT_NE(picture.exitCode, 2) << picture.err;
+  EXPECT_EQ(picture.err.find("--keine-sicherung"), std::string::npos) << picture.err;
+  EXPECT_NE(RunCli({"bild", "--help"}).out.find("ohne Wirkung: das Bild ist keine Anlage"), std::string::npos);
+  const auto groups = RunCli({"rollmaterial", "--help"});
+  EXPECT_NE(groups.out.find("\nOperation:\n"), std::string::npos) << groups.out;
+  EXPECT_NE(groups.out.find("[höchstens eine der folgenden Optionen]"), std::string::npos) << groups.out;
+  for (const char* english : {"Option Group", "following options", "TEXT", "REQUIRED", "PFLICHT"})
+    EXPECT_EQ(groups.out.find(english), std::string::npos) << english;
   EXPECT_EQ(RunCli({"--help"}).exitCode, 0);
   EXPECT_EQ(RunCli({"--version"}).out, "nahtstein 1.7d\n");
+}
+
+// Every option that holds a number takes it as the page field does (a decimal comma, blanks
+// and a sign around it, an exponent) and refuses, as wrong usage naming the option, a text
+// that is no number; nothing is loaded then.
+TEST_F(Cli, NumberOptionsTakeWhatTheFieldTakesAndRefuseTheRest) {
+  const std::string l = layout.string();
+  const std::string svg = (dir / "a.svg").string();
+  const struct {
+    std::vector<std::string> command;
+    std::vector<const char*> options;
+    const char* hint;
+  } commands[] = {
+      {{"verschieben", l}, {"--x", "--y", "--z", "--z-setzen"}, "bitte eine Zahl in Metern eingeben."},
+      {{"loeschen", l}, {"--xmin", "--ymin", "--zmin", "--xmax", "--ymax", "--zmax"}, "bitte eine Zahl in Metern eingeben."},
+      {{"bild", l, "--svg", svg}, {"--xmin", "--zmax"}, "bitte eine Zahl in Metern eingeben."},
+      {{"immobilien", l, "--aendern", "--immobilie", "Baum"}, {"--x", "--y", "--z"}, "bitte eine Zahl in Metern eingeben."},
+      {{"immobilien", l, "--aendern", "--immobilie", "Baum"}, {"--winkel"}, "bitte eine Zahl in Grad eingeben."},
+      {{"bearbeiten", l, "--rampe", "--parallelgleis"}, {"--z1", "--z2", "--abstand"}, "bitte eine Zahl in Metern eingeben."},
+      {{"bearbeiten", l, "--rampe"}, {"--steigung"}, "bitte eine Zahl in Prozent eingeben."},
+      {{"bearbeiten", l, "--stil", "ganze-anlage"}, {"--von-stil"}, "bitte eine ganze Zahl eingeben."},
+      {{"loeschen", l, "--gleisstrang", "--marker", "vorwaerts"}, {"--start", "--ende"}, "bitte eine ganze Zahl eingeben."},
+      {{"konvertieren", l}, {"--werte-aus-anlage"}, "bitte eine ganze Zahl eingeben."},
+  };
+  for (const auto& c : commands)
+    for (const char* option : c.options)
+      for (const char* text : {"vierzig", "1.5m", "1.000,5", "1,5,3"}) {
+        std::vector<std::string> args = c.command;
+        args.insert(args.end(), {option, text});
+        const auto r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << option << " " << text;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+                  std::string(option) + ": „" + text + "“ – " + c.hint + "\n")
+            << option;
+      }
+  EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+  EXPECT_FALSE(std::filesystem::exists(svg));
+  // What the page refuses beyond the number is wrong usage too.
+  const auto zero = RunCli({"bearbeiten", l, "--parallelgleis", "--abstand", "0,004"});
+  EXPECT_EQ(zero.exitCode, 2);
+  EXPECT_EQ(zero.err,
+            "Parallelgleis: das Feld „Abstand“ enthält „0,004“; bitte einen Abstand in Metern angeben, der nicht 0 "
+            "ist!\n");
+  const auto style = RunCli({"bearbeiten", l, "--stil", "ganze-anlage", "--nach", "zwei"});
+  EXPECT_EQ(style.exitCode, 2);
+  EXPECT_EQ(style.err, "Das Feld „nach“ enthält „zwei“: bitte eine ganze Zahl eingeben.\n");
+
+  // Comma, point, blanks, sign and exponent give the same move.
+  std::vector<std::vector<uint8_t>> moved;
+  for (const char* text : {"1,5", "1.5", " +1,5e0 ", "15E-1"}) {
+    std::filesystem::copy_file(test::DemoLayout(), layout, std::filesystem::copy_options::overwrite_existing);
+    const auto r = RunCli(Verschieben({"--gleise", "--x", text}));
+    EXPECT_EQ(r.exitCode, 0) << text << r.err;
+    EXPECT_EQ(r.out, "Operation ausgeführt.\n25 Gleise und 2 Immobilien um (1,50 | 0,00 | 0,00) m verschoben\n")
+        << text;  // the bridge decks ride along
+    moved.push_back(test::ReadBytes(layout));
+  }
+  for (const auto& bytes : moved) EXPECT_TRUE(test::SameBytes(bytes, moved.front()));
 }
 
 TEST_F(Cli, EmptyValueAfterEqualsSignIsTheEmptyText) {

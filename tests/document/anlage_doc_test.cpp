@@ -261,7 +261,7 @@ TEST(AnlageDoc, LoadFailures) {
       {"cut before the properties", cut(good.size() - 21 - 32), {}},
       {"cut inside the properties data",
        cut(good.size() - 21 - 32 + 10),
-       {{Recorded::kWarn, "Feher in Eigenschaften!\n"}}},
+       {{Recorded::kWarn, "Fehler in Eigenschaften!\n"}}},
       {"cut inside the placement list", cut(good.size() - 3), {{Recorded::kWarn, "Formatfehler!\n"}}},
       {"one byte too many", plus, {{Recorded::kWarn, "Datei zu lang!\n"}}},
   };

@@ -334,7 +334,7 @@ TEST(AnlageProps, SeparatorsAndShortBlock) {
   const std::vector<uint8_t> cut(table.b.begin(), table.b.begin() + 20);
   ByteReader r2(cut, msgs);
   EXPECT_FALSE(ReadProps(q, r2));
-  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Feher in Eigenschaften!\n"});
+  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Fehler in Eigenschaften!\n"});
 }
 
 // Only a data block cut short is reported by the properties block itself; with all 20
@@ -355,7 +355,7 @@ TEST(AnlageProps, OnlyAShortDataBlockIsReportedHere) {
     EXPECT_EQ(ReadProps(p, r), !c.reported);
     EXPECT_TRUE(r.eof());
     EXPECT_EQ(msgs.Warnings(),
-              c.reported ? std::vector<std::string>{"Feher in Eigenschaften!\n"} : std::vector<std::string>{});
+              c.reported ? std::vector<std::string>{"Fehler in Eigenschaften!\n"} : std::vector<std::string>{});
   }
 }
 
