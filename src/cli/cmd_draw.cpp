@@ -104,7 +104,9 @@ void RegisterBild(CLI::App& app, CliContext& ctx) {
                                  "--anlage2 wird markiert, was die Operation ändern würde");
   AddLayoutArgument(*sub, ctx);
   auto f = std::make_shared<DrawFields>();
-  sub->add_option("--svg", f->svg, "das Bild, das geschrieben wird (SVG)")->option_text("DATEI")->required();
+  PathOption(sub->add_option("--svg", f->svg, "das Bild, das geschrieben wird (SVG); muss angegeben werden"))
+      ->option_text("DATEI")
+      ->required();
   sub->add_flag("--immobilien", f->del.immobilien, "\"Immobilien\" im Bereich markieren");
   sub->add_flag("--gleise", f->del.gleise, "\"Gleise\" im Bereich markieren");
   sub->add_flag("--rollmaterial", f->del.rollmaterial, "\"Rollmaterial\" im Bereich markieren");
@@ -131,7 +133,8 @@ void RegisterBild(CLI::App& app, CliContext& ctx) {
       "\"ausgewählten Bereich stehen lassen / Rest löschen\" (sonst wird der Bereich markiert)");
   sub->add_flag("--gleisstrang", f->del.gleisstrang, "\"markierten Gleisstrang löschen\" markieren");
   AddMarkerOptions(*sub, f->marker);
-  sub->add_option("--anlage2", f->anlage2, "die Anlage, die Verbinden anfügen würde")->option_text("DATEI");
+  PathOption(sub->add_option("--anlage2", f->anlage2, "die Anlage, die Verbinden anfügen würde"))
+      ->option_text("DATEI");
   sub->add_flag("--direkt", f->direkt, "mit --anlage2: \"Direkt\" anfügen, ohne Nahtsteine");
   sub->callback([&ctx, f] { ctx.run = [&ctx, f] { return Draw(ctx, *f); }; });
 }

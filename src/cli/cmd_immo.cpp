@@ -102,9 +102,11 @@ void RegisterImmobilien(CLI::App& app, CliContext& ctx) {
              "--liste-speichern", o->listeSpeichern,
              "\"Immobilienliste\" \"Speichern\": alle Immobilien in DATEI schreiben (.csv: Semikolon, sonst Tab)")
           ->option_text("DATEI");
+  PathOption(speichern);
   auto* laden = sub->add_option("--liste-laden", o->listeLaden,
                                 "\"Immobilienliste\" \"Laden\": alle Immobilien durch die aus DATEI ersetzen")
                     ->option_text("DATEI");
+  PathOption(laden);
   sub->add_flag("--alle-loeschen", o->alleLoeschen,
                 "mit --liste-laden: eine Liste ohne Immobilien löscht alle Immobilien der Anlage")
       ->needs(laden);

@@ -51,6 +51,9 @@ void RefuseOptionsAsValues(CLI::App& app);
 // text (the field left empty); anything else is a usage error naming the option.
 CLI::Option* NumberOption(CLI::Option* option, NumberField kind);
 
+// Makes option take a path as typed or pasted: quotes around it are dropped (UnquotedPath).
+CLI::Option* PathOption(CLI::Option* option);
+
 // Adds the ANLAGE positional argument that every command takes.
 void AddLayoutArgument(CLI::App& sub, CliContext& ctx);
 

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace nahtstein::cli {
@@ -77,8 +78,18 @@ CLI::Option* NumberOption(CLI::Option* option, NumberField kind) {
       "", "Zahl"));
 }
 
+CLI::Option* PathOption(CLI::Option* option) {
+  return option->transform(CLI::Validator(
+      [](std::string& value) {
+        value = UnquotedPath(value);
+        return std::string();
+      },
+      ""));
+}
+
 void AddLayoutArgument(CLI::App& sub, CliContext& ctx) {
-  sub.add_option("ANLAGE", ctx.state.currentLayoutPath, "die Anlage (.anl), die bearbeitet wird")->required();
+  PathOption(sub.add_option("ANLAGE", ctx.state.currentLayoutPath, "die Anlage (.anl), die bearbeitet wird"))
+      ->required();
 }
 
 }  // namespace nahtstein::cli

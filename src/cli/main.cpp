@@ -31,7 +31,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   app.fallthrough();
   app.set_version_flag("--version", std::string("nahtstein ") + NAHTSTEIN_VERSION, "zeigt die Version und endet");
   std::optional<std::string> ubekDir;
-  app.add_option("--ubek-dir", ubekDir, "UBEK-Installationsverzeichnis (sonst UBEK_DIR, sonst die Registrierung)")
+  PathOption(
+      app.add_option("--ubek-dir", ubekDir, "UBEK-Installationsverzeichnis (sonst UBEK_DIR, sonst die Registrierung)"))
       ->option_text("DIR");
 
   PrintMessages messages;

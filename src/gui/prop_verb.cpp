@@ -18,6 +18,7 @@
 #include "gui/file_chooser.h"
 #include "pages/join_page.h"
 #include "pages/page_cycle.h"
+#include "support/paths.h"
 
 namespace nahtstein {
 
@@ -120,8 +121,9 @@ void CPropVerb::SetFields(const JoinFields& fields) {
 }
 
 bool CPropVerb::UpdateFields() {
-  fields_.anlage1 = ToNative(anlage1_->text());
-  fields_.anlage2 = ToNative(anlage2_->text());
+  // A path pasted as Explorer copies it, in quotes, names the file inside them.
+  fields_.anlage1 = UnquotedPath(ToNative(anlage1_->text()));
+  fields_.anlage2 = UnquotedPath(ToNative(anlage2_->text()));
   fields_.direkt = direkt_->isChecked();
   fields_.doppelteImmobilienLoeschen = doppelte_->isChecked();
   return true;

@@ -54,16 +54,16 @@ GuiArguments ParseGuiArguments(const std::vector<std::string>& args) {
         result.error = UsageError("--ubek-dir braucht ein Verzeichnis.");
         return result;
       }
-      result.ubekDir = args[++next];
+      result.ubekDir = UnquotedPath(args[++next]);
     } else if (arg.starts_with(kUbekDirOption) && arg.size() > kUbekDirOption.size() &&
                arg[kUbekDirOption.size()] == '=') {
-      result.ubekDir = std::string(arg.substr(kUbekDirOption.size() + 1));
+      result.ubekDir = UnquotedPath(arg.substr(kUbekDirOption.size() + 1));
     } else {
       result.error = UsageError("unbekannte Option \"" + std::string(arg) + "\".");
       return result;
     }
   }
-  if (next < args.size()) result.layoutPath = args[next];
+  if (next < args.size()) result.layoutPath = UnquotedPath(args[next]);
   return result;
 }
 

@@ -41,4 +41,14 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+std::string UnquotedPath(std::string_view text) {
+  std::string_view t = text;
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  if (t.size() < 2 || t.front() != '"' || t.back() != '"') return std::string(text);
+  const std::string_view inner = t.substr(1, t.size() - 2);
+  if (inner.find('"') != std::string_view::npos) return std::string(text);
+  return std::string(inner);
+}
+
 }  // namespace nahtstein

@@ -20,6 +20,11 @@ std::string StripExtension(std::string_view path);
 std::string_view FileNamePart(std::string_view path);
 std::string FileNameCopy(std::string_view path);
 
+// A path as typed or pasted: without the pair of double quotes around it that Explorer's
+// "Als Pfad kopieren" adds ("\"C:\\Anlagen\\Große Anlage.anl\""), blanks outside them
+// included. Any other text stays as it is; no file name holds a double quote.
+std::string UnquotedPath(std::string_view text);
+
 // File paths given as text (arguments, fields, UBEK_DIR) are UTF-8. These two convert
 // between such text and a file-system path; on Windows a plain std::string would be taken
 // byte for byte and every name with an umlaut would be wrong.

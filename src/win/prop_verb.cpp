@@ -1,6 +1,7 @@
 #include "win/prop_verb.h"
 
 #include "pages/page_cycle.h"
+#include "support/paths.h"
 #include "win/file_chooser.h"
 #include "win/resource.h"
 
@@ -31,8 +32,9 @@ void CPropVerb::ShowFields() {
 }
 
 bool CPropVerb::UpdateFields() {
-  fields_.anlage1 = Utf8Text(IDC_VERB_ANLAGE1);
-  fields_.anlage2 = Utf8Text(IDC_VERB_ANLAGE2);
+  // A path pasted as Explorer copies it, in quotes, names the file inside them.
+  fields_.anlage1 = UnquotedPath(Utf8Text(IDC_VERB_ANLAGE1));
+  fields_.anlage2 = UnquotedPath(Utf8Text(IDC_VERB_ANLAGE2));
   fields_.direkt = Checked(IDC_VERB_DIREKT);
   fields_.doppelteImmobilienLoeschen = Checked(IDC_VERB_DOPPELTE);
   return true;

@@ -192,6 +192,19 @@ TEST_F(Cli, NumberOptionsTakeWhatTheFieldTakesAndRefuseTheRest) {
   for (const auto& bytes : moved) EXPECT_TRUE(test::SameBytes(bytes, moved.front()));
 }
 
+// A path pasted as Explorer copies it, in double quotes, names the file inside them.
+TEST_F(Cli, QuotesAroundAPathAreDropped) {
+  const auto r = RunCli({"verschieben", "\"" + layout.string() + "\"", "--ubek-dir",
+                         "\"" + test::DemoHost().string() + "\"", "--gleise", "--x", "1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(test::SameBytes(test::ReadBytes(layout), original));
+  const auto svg = dir / "bild.svg";
+  const auto drawn = RunCli({"bild", layout.string(), "--ubek-dir", test::DemoHost().string(), "--svg",
+                             "\"" + svg.string() + "\""});
+  EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+  EXPECT_TRUE(std::filesystem::exists(svg));
+}
+
 TEST_F(Cli, EmptyValueAfterEqualsSignIsTheEmptyText) {
   // "--anlage2=" is an empty "Anlage2:": the layout is written back unchanged.
   const auto r = RunCli({"verbinden", layout.string(), "--ubek-dir", test::DemoHost().string(), "--anlage2="});

@@ -73,6 +73,10 @@ TEST_F(JoinPageGuiTest, TypingTheFirstPathMakesItTheLayoutOfEveryPage) {
   Edit("anlage1")->selectAll();
   TypeText(Edit("anlage1"), QStringLiteral("/tmp/Gärten.anl"));
   EXPECT_EQ(h_.state.currentLayoutPath, "/tmp/G\xC3\xA4rten.anl");  // native, not Windows-1252
+  // Pasted as Explorer copies a path: the file inside the quotes.
+  Edit("anlage1")->selectAll();
+  TypeText(Edit("anlage1"), QStringLiteral("\"/tmp/Große Anlage.anl\" "));
+  EXPECT_EQ(h_.state.currentLayoutPath, "/tmp/Gro\xC3\x9F" "e Anlage.anl");
   Edit("anlage1")->clear();
   EXPECT_EQ(h_.state.currentLayoutPath, "");
 }

@@ -29,6 +29,8 @@ TEST(GuiArgumentsTest, FirstArgumentIsTheLayoutAfterAnOptionalUbekDir) {
       {{"--ubek-dir", "/opt/ubek"}, "/opt/ubek", ""},
       // Only a leading option is taken; later ones belong to the ignored rest.
       {{"meine.anl", "--ubek-dir", "/opt/ubek"}, std::nullopt, "meine.anl"},
+      // Paths pasted in the quotes Explorer adds.
+      {{"--ubek-dir=\"/opt/ubek\"", "\"/pfad/Große Anlage.anl\""}, "/opt/ubek", "/pfad/Große Anlage.anl"},
   };
   for (const Case& c : cases) {
     const GuiArguments got = ParseGuiArguments(c.args);

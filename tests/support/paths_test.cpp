@@ -44,5 +44,19 @@ TEST(PathsTest, FileNamePartViewsIntoTheInput) {
   EXPECT_EQ(part.data(), path.data() + 11);
 }
 
+TEST(PathsTest, QuotesAroundATypedPathAreDropped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\"C:\\Anlagen\\Große Anlage.anl\"", "C:\\Anlagen\\Große Anlage.anl"},
+      {"  \"/tmp/a b.anl\"\t", "/tmp/a b.anl"},
+      {"C:\\Anlagen\\a.anl", "C:\\Anlagen\\a.anl"},
+      {" a.anl ", " a.anl "},       // blanks without quotes stay: the name may hold them
+      {"\"a.anl", "\"a.anl"},      // one quote is no pair
+      {"\"a\"b\"", "\"a\"b\""},  // a quote inside: not a quoted path
+      {"\"\"", ""},
+      {"", ""},
+  };
+  for (const auto& [typed, path] : cases) EXPECT_EQ(UnquotedPath(typed), path) << typed;
+}
+
 }  // namespace
 }  // namespace nahtstein

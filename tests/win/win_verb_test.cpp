@@ -41,6 +41,9 @@ TEST_F(JoinSheetTest, StartsOnTheCurrentLayoutAndATypedPathIsTheLayoutOfEveryPag
   WriteBytes(other, Layout(50));
   SetText(IDC_VERB_ANLAGE1, win::Wide(Utf8FromPath(other)));
   EXPECT_EQ(state_.currentLayoutPath, Utf8FromPath(other));
+  // Pasted as Explorer's "Als Pfad kopieren" gives it: the file inside the quotes.
+  SetText(IDC_VERB_ANLAGE1, L"\"" + win::Wide(Utf8FromPath(other)) + L"\"");
+  EXPECT_EQ(state_.currentLayoutPath, Utf8FromPath(other));
 
   ShowPage(L"Verschieben");
   Click(IDC_MOVE_GLEISE);
