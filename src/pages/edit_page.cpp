@@ -64,9 +64,7 @@ std::optional<WorkParams> ToWorkParams(const WorkFields& f, Messages& messages) 
     if (!ReadMetresField(f.abstand, "Abstand", abstand, messages)) return std::nullopt;
     // At distance 0 the copy would lie exactly on the strand.
     if (abstand.value_or(0) == 0) {
-      messages.Warn(fmt::format("Parallelgleis: das Feld „Abstand“ enthält „{}“; bitte einen Abstand in Metern "
-                                "angeben, der nicht 0 ist!\n",
-                                ShownName(f.abstand)));
+      messages.Warn("Parallelgleis: bitte bei „Abstand“ einen Abstand in Metern angeben, der nicht 0 ist!\n");
       return std::nullopt;
     }
     p.distance = *abstand;

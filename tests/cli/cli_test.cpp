@@ -172,9 +172,7 @@ TEST_F(Cli, NumberOptionsTakeWhatTheFieldTakesAndRefuseTheRest) {
   // What the page refuses beyond the number is wrong usage too.
   const auto zero = RunCli({"bearbeiten", l, "--parallelgleis", "--abstand", "0,004"});
   EXPECT_EQ(zero.exitCode, 2);
-  EXPECT_EQ(zero.err,
-            "Parallelgleis: das Feld „Abstand“ enthält „0,004“; bitte einen Abstand in Metern angeben, der nicht 0 "
-            "ist!\n");
+  EXPECT_EQ(zero.err, "Parallelgleis: bitte bei „Abstand“ einen Abstand in Metern angeben, der nicht 0 ist!\n");
   const auto style = RunCli({"bearbeiten", l, "--stil", "ganze-anlage", "--nach", "zwei"});
   EXPECT_EQ(style.exitCode, 2);
   EXPECT_EQ(style.err, "Das Feld „nach“ enthält „zwei“: bitte eine ganze Zahl eingeben.\n");

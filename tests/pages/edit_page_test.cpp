@@ -86,17 +86,17 @@ TEST(EditPage, RefusesFieldsThatSayNothingOrNoNumber) {
   } const cases[] = {
       {[](WorkFields& f) { f.rampe = true; }, "Rampe: bitte „Z1“, „Z2“ oder „Steigung“ angeben!\n"},
       {[](WorkFields& f) { f.parallelgleis = true; },
-       "Parallelgleis: das Feld „Abstand“ enthält „0“; bitte einen Abstand in Metern angeben, der nicht 0 ist!\n"},
+       "Parallelgleis: bitte bei „Abstand“ einen Abstand in Metern angeben, der nicht 0 ist!\n"},
       {[](WorkFields& f) {
          f.parallelgleis = true;
          f.abstand = "0,004";
        },
-       "Parallelgleis: das Feld „Abstand“ enthält „0,004“; bitte einen Abstand in Metern angeben, der nicht 0 ist!\n"},
+       "Parallelgleis: bitte bei „Abstand“ einen Abstand in Metern angeben, der nicht 0 ist!\n"},
       {[](WorkFields& f) {
          f.parallelgleis = true;
          f.abstand = "";
        },
-       "Parallelgleis: das Feld „Abstand“ enthält „“; bitte einen Abstand in Metern angeben, der nicht 0 ist!\n"},
+       "Parallelgleis: bitte bei „Abstand“ einen Abstand in Metern angeben, der nicht 0 ist!\n"},
       {[](WorkFields& f) {
          f.rampe = true;
          f.steigung = "2 %";
