@@ -124,6 +124,10 @@ CPropImmo::CPropImmo(const PageContext& context, QWidget* parent) : CPropPage(co
   }
   exakt_ = NewButton(QStringLiteral("Exakte Werte"), "exakteWerte", this);
   values->addWidget(exakt_, 3, 2, 1, 2);
+  // A change keeps the model's height and heading where they are left empty.
+  auto* empty = new QLabel(QStringLiteral("Z, Winkel beim Ändern: leer = unverändert"), this);
+  empty->setObjectName(QStringLiteral("leerHinweis"));
+  values->addWidget(empty, 4, 0, 1, 4);
   values->setColumnMinimumWidth(2, 60);
   body()->addSpacing(6);
   body()->addLayout(values);

@@ -131,6 +131,10 @@ CPropRoll::CPropRoll(const PageContext& context, QWidget* parent) : CPropPage(co
   auto* hint = new QLabel(QStringLiteral("Antrieb = 0 für Wagen"), this);
   hint->setObjectName(QStringLiteral("antriebHinweis"));
   valueGrid->addWidget(hint, 4, 2);
+  // An empty field keeps each changed vehicle's own value.
+  auto* empty = new QLabel(QStringLiteral("leer = unverändert"), this);
+  empty->setObjectName(QStringLiteral("leerHinweis"));
+  valueGrid->addWidget(empty, 0, 2);
   valueGrid->setColumnStretch(3, 1);
 
   auto* left = new QVBoxLayout;

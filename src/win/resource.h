@@ -117,6 +117,7 @@
 #define IDC_IMMO_LAENGE 1121
 #define IDC_IMMO_BREITE 1122
 #define IDC_IMMO_DOPPELTE 1123
+#define IDC_IMMO_LEER_HINWEIS 1130  // "leer = unverändert" beside Z and Winkel
 
 // Rollmaterial
 #define IDC_ROLL_NEU_ROL_BROWSE 1080
@@ -138,3 +139,4 @@
 #define IDC_ROLL_ALT_NAME 1101
 #define IDC_ROLL_ALT_ROL 1102
 #define IDC_ROLL_DREHEN 1109
+#define IDC_ROLL_LEER_HINWEIS 1129  // "leer = unverändert" below the value fields

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,6 +112,38 @@ TEST_F(ImmoPageGuiTest, ExactValuesThenChangeWritesWhatTheCommandWrites) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_FALSE(SameBytes(ReadBytes(layout_), original_));
   EXPECT_TRUE(SameBytes(ReadBytes(layout_), ReadBytes(viaCli)));
+}
+
+// Numbers as they are typed: a decimal comma, and Z and Winkel left empty keep the model's
+// height and heading (the hint beside them says so); a text that is no number is refused
+// before anything is loaded.
+TEST_F(ImmoPageGuiTest, TypedNumbersMeanWhatTheUserMeant) {
+  EXPECT_EQ(page_->findChild<QLabel*>("leerHinweis")->text(),
+            QStringLiteral("Z, Winkel beim Ändern: leer = unverändert"));
+  Click(Radio("aendern"));
+  TypeText(NameEdit(), QStringLiteral("Gebäude\\Bahnhof"));
+  TypeText(Edit("x"), QStringLiteral("21,5"));
+  TypeText(Edit("y"), QStringLiteral("-15"));
+  Click(page_->applyButton());
+  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo,
+                                                     "Operation ausgeführt.\n1 Immobilie um (1,50 | 0,00 | 0,00) m verschoben"}}));
+  const fs::path viaCli = CopyOfSample("befehl.anl");
+  const CliResult r = Cli({"immobilien", viaCli.string(), "--aendern", "--immobilie", "Gebäude\\Bahnhof", "--x",
+                           "21.5", "--y", "-15"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(SameBytes(ReadBytes(layout_), ReadBytes(viaCli)));
+
+  // "vierzig" is refused naming the field, nothing loaded: a missing layout is not opened.
+  const std::vector<uint8_t> moved = ReadBytes(layout_);
+  h_.messages.clear();
+  Edit("x")->clear();
+  TypeText(Edit("x"), QStringLiteral("vierzig"));
+  h_.state.currentLayoutPath = (dir_ / "fehlt.anl").string();
+  Click(page_->applyButton());
+  EXPECT_EQ(h_.messages.all,
+            (std::vector<Recorded>{
+                {Recorded::kWarn, "Das Feld „X“ enthält „vierzig“: bitte eine Zahl in Metern eingeben."}}));
+  EXPECT_TRUE(SameBytes(ReadBytes(layout_), moved));
 }
 
 TEST_F(ImmoPageGuiTest, DropDownListsEachNameOnceAndKeepsTheTypedText) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +15,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "pages/roll_page.h"
+#include "support/text.h"
 
 namespace nahtstein::test {
 namespace {
@@ -124,6 +126,47 @@ TEST_F(RollPageTest, ClickedChangeWritesWhatThePageFunctionWrites) {
   f.wheelbase = "900", f.overhangFront = "150", f.overhangRear = "150", f.mass = "75";
   f.driveForce = "3000", f.brakeForce = "75", f.friction = "0";
   EXPECT_EQ(page_->fields(), f);
+  EXPECT_EQ(ReadBytes(layout_), ByLibrary(f));
+}
+
+// "Alle ändern" with only "Masse:" typed: every other value of both wagons stays as it was,
+// as the hint beside the fields says; the page starts with the value fields empty.
+TEST_F(RollPageTest, EmptyValueFieldsKeepEachVehiclesOwnValues) {
+  EXPECT_EQ(Find<QLabel>("leerHinweis")->text(), QStringLiteral("leer = unverändert"));
+  for (const char* name : {"radstand", "ueberhangVorne", "masse", "reibung"}) EXPECT_EQ(Find(name)->text(), "") << name;
+  ClickRadio(Find<QRadioButton>("alleAendern"));
+  TypeCombo(page_->oldRolFileCombo(), "wagen\\gueterwagen.rol");
+  Type("masse", " 40 ");
+  Click(page_->applyButton());
+  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo, "Operation ausgeführt.\n2 Fahrzeuge geändert"}}));
+
+  AnlageDoc before, after;
+  RecordingMessages quiet;
+  const std::filesystem::path copy = dir_ / "vorher.anl";
+  WriteBytes(copy, original_);
+  before.Load(copy, quiet);
+  after.Load(layout_, quiet);
+  ASSERT_TRUE(before.loadedOk && after.loadedOk);
+  int wagons = 0;
+  for (size_t i = 0; i < after.rolls.size(); ++i) {
+    const RollRec& a = after.rolls[i];
+    const RollRec& b = before.rolls[i];
+    if (!EqualsIgnoreAsciiCase(a.rolFile, "Wagen\\Gueterwagen.rol")) continue;
+    ++wagons;
+    EXPECT_EQ(a.mass, 40);
+    EXPECT_EQ(a.wheelbase, b.wheelbase);
+    EXPECT_EQ(a.overhangFront, b.overhangFront);
+    EXPECT_EQ(a.overhangRear, b.overhangRear);
+    EXPECT_EQ(a.driveForce, b.driveForce);
+    EXPECT_EQ(a.brakeForce, b.brakeForce);
+    EXPECT_EQ(a.friction, b.friction);
+    EXPECT_NE(b.wheelbase, 0.0f);
+  }
+  EXPECT_EQ(wagons, 2);
+  RollFields f;
+  f.mode = RollMode::kChangeAll;
+  f.oldRolFile = "wagen\\gueterwagen.rol";
+  f.mass = " 40 ";
   EXPECT_EQ(ReadBytes(layout_), ByLibrary(f));
 }
 

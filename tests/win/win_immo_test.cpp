@@ -95,6 +95,35 @@ TEST_F(ImmoSheetTest, NoModeAsksForOneAndEachModeGivesTheBytesOfThePageFunction)
   }
 }
 
+// Numbers as typed: a decimal comma, Z and Winkel left empty keep the model's height and
+// heading (the hint beside them says so), and a text that is no number is refused naming
+// its field before anything is loaded.
+TEST_F(ImmoSheetTest, TypedNumbersMeanWhatTheUserMeant) {
+  EXPECT_EQ(Text(IDC_IMMO_LEER_HINWEIS), "Z, Winkel beim Ändern: leer = unverändert");
+  Click(IDC_IMMO_AENDERN);
+  SetText(IDC_IMMO_NAME, L"..\\Haus");
+  SetText(IDC_IMMO_X, L"5,5");
+  SetText(IDC_IMMO_Y, L"2");
+  Click(IDC_APPLY);
+  EXPECT_EQ(messages_.Texts(Recorded::kInfo),
+            std::vector<std::string>{Done("1 Immobilie um (0,50 | 0,00 | 0,00) m verschoben")});
+  ImmoFields f;
+  f.mode = ImmoMode::kChange;
+  f.immobilie = "..\\Haus";
+  f.x = "5.5";
+  f.y = "2";
+  EXPECT_EQ(ReadBytes(layout_), ByLibrary(f));
+
+  const std::vector<uint8_t> moved = ReadBytes(layout_);
+  messages_.clear();
+  SetText(IDC_IMMO_X, L"vierzig");
+  state_.currentLayoutPath = Utf8FromPath(dir_.path() / "fehlt.anl");  // not even opened
+  Click(IDC_APPLY);
+  EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kWarn,
+                                                   "Das Feld „X“ enthält „vierzig“: bitte eine Zahl in Metern eingeben."}}));
+  EXPECT_EQ(ReadBytes(layout_), moved);
+}
+
 TEST_F(ImmoSheetTest, NamesExactValuesModelChooserAndTheList) {
   SetText(IDC_IMMO_NAME, L"xyz");
   SendMessageW(Control(IDC_IMMO_NAME), CB_SHOWDROPDOWN, TRUE, 0);

@@ -43,6 +43,7 @@ class RollSheetTest : public WinSheetTest {
 TEST_F(RollSheetTest, NoModeAsksForOneAndEachModeEnablesItsControls) {
   for (int id : kModeIds) EXPECT_FALSE(Checked(id)) << id;
   EXPECT_EQ(Text(IDC_ROLL_MASSE), "");  // empty value fields keep each vehicle's own values
+  EXPECT_EQ(Text(IDC_ROLL_LEER_HINWEIS), "Wertefelder: leer = unverändert");
   Click(IDC_APPLY);
   EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kChoice, "Bitte Operation auswählen!"}}));
   EXPECT_EQ(ReadBytes(layout_), original_);
@@ -111,6 +112,32 @@ TEST_F(RollSheetTest, ExactValuesThenChangeAndTurnGiveTheBytesOfThePageFunction)
   EXPECT_EQ(messages_.Warnings().size(), 1u);
   EXPECT_EQ(programEnds_, 0);
   EXPECT_EQ(ReadBytes(layout_), original_);
+}
+
+// "Alle ändern" with only "Masse:" typed changes the mass of every vehicle of that file and
+// keeps all their other values: the bytes of the page function with only the mass given.
+TEST_F(RollSheetTest, AlleAendernWithOnlyTheMassKeepsTheOtherValues) {
+  Click(IDC_ROLL_ALLE_AENDERN);
+  SetText(IDC_ROLL_ALT_ROL, L"Wagen\\Gueterwagen.rol");
+  SetText(IDC_ROLL_MASSE, L"40");
+  Click(IDC_APPLY);
+  EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, Done("2 Fahrzeuge geändert")}}));
+  RollFields f;
+  f.mode = RollMode::kChangeAll;
+  f.oldRolFile = "Wagen\\Gueterwagen.rol";
+  f.mass = "40";
+  const auto copy = dir_ / "copy.anl";
+  WriteBytes(copy, original_);
+  RecordingMessages quiet;
+  ASSERT_TRUE(ApplyRollPage(f, copy.string(), quiet));
+  EXPECT_EQ(ReadBytes(layout_), ReadBytes(copy));
+  // The wagons keep their wheelbase: the exact values show it as before.
+  RollFields shown;
+  shown.oldName = "G\xFCterwagen_2";
+  ASSERT_TRUE(ExactValuesFromLayout(shown, layout_.string(), quiet));
+  EXPECT_EQ(shown.mass, "40");
+  EXPECT_EQ(shown.wheelbase, "10");
+  EXPECT_EQ(shown.overhangRear, "3");
 }
 
 TEST_F(RollSheetTest, DurchsuchenStartsInTheHostsFolderAndTakesTheFileName) {
