@@ -65,6 +65,9 @@ demo.anl   rollmaterial ANLAGE --aus-anl-datei --name ET~420
 demo.anl   rollmaterial ANLAGE --namen
 demo.anl   rollmaterial ANLAGE --rol-dateien
 demo.anl   verschieben ANLAGE --gleise --x 1x
+demo.anl   verschieben ANLAGE --gleise --x ~+0,295e1~
+demo.anl   rollmaterial ANLAGE --alle-aendern --rol-datei Wagen\Gueterwagen.rol --masse 40
+demo.anl   konvertieren ANLAGE --prellbock Gibtsnicht
 demo.anl   verschieben ANLAGE --immobilien --x 2 --keine-sicherung
 demo.anl   rueckgaengig ANLAGE
 demo.anl   verschieben ANLAGE --unbekannt
