@@ -118,6 +118,25 @@ TEST_F(CliKonvertieren, RefusalsLeaveTheLayout) {
   r = Run({"--nach", "bruecke"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(test::ReadBytes(layout), original);
+
+  // A buffer stop that the UBEK folder does not hold would name a missing file.
+  r = Run({"--prellbock", "Gibtsnicht"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Prellbock-Modell Gibtsnicht nicht gefunden!\n");
+  EXPECT_EQ(test::ReadBytes(layout), original);
+}
+
+// A bridge from a subfolder is listed by its path below \Bruecken\, and that title converts it.
+TEST_F(CliKonvertieren, ModelTitlesFromSubfoldersNameTheirModel) {
+  test::LayoutSpec s;
+  s.tracks = {MakeTrack(1, 6, {0, 0, 0}, {1000, 0, 0}, {1, 0, 0}, "Deck")};
+  s.tracks[0].SetModel("\\Bruecken\\Sub\\Deck.mod");
+  test::WriteBytes(layout, test::BuildLayout(s));
+  auto r = Run({"--modelle"});
+  EXPECT_EQ(r.out, "Sub\\Deck\n");
+  r = Run({"--nach", "immobilie", "--modell", "Sub\\Deck"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Operation ausgeführt.\n1 Immobilie hinzugefügt; 1 Gleis geändert\n");
 }
 
 }  // namespace

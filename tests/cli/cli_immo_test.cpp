@@ -62,6 +62,17 @@ TEST_F(CliImmobilien, OptionsFillThePageFields) {
   EXPECT_EQ(names.out, "Baum\nGeb\xC3\xA4ude\\Haus\nM\xC3\xBChle\nTanne\n");  // the nearer "baum" was renamed
 }
 
+// "--aendern" with X and Y alone moves the model and keeps its height and heading.
+TEST_F(CliImmobilien, ChangeWithoutZAndWinkelKeepsHeightAndHeading) {
+  const auto r = Run({"--aendern", "--immobilie", "Gebäude\\Haus", "--x", "1,5", "--y", "2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Operation ausgeführt.\n1 Immobilie um (0,50 | 0,00 | 0,00) m verschoben\n");
+  const auto shown = Run({"--exakte-werte", "--immobilie", "Gebäude\\Haus"});
+  EXPECT_EQ(shown.out,
+            "Nr.: 1\nImmobilie: Geb\xC3\xA4ude\\Haus\nX: 1.50\nY: 2.00\nZ: 0.00\nWinkel: 90.00\nLänge: 5.00\n"
+            "Breite: 3.00\n");
+}
+
 TEST_F(CliImmobilien, ExactValuesPrintWhatThePageShows) {
   const auto r = Run({"--exakte-werte", "--x", "1", "--y", "2"});
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -119,6 +119,17 @@ TEST_F(CliRollmaterial, ExactValuesFilledBeforeAChangeKeepWhatWasTyped) {
   EXPECT_FLOAT_EQ(lok.driveForce, 3000.0f);
 }
 
+// Values not given keep each vehicle's own: only the mass of both wagons changes.
+TEST_F(CliRollmaterial, ValuesNotGivenKeepEachVehiclesOwn) {
+  const auto r = Run({"--alle-aendern", "--rol-datei", "Wagen\\Gueterwagen.rol", "--masse", "40"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Operation ausgeführt.\n2 Fahrzeuge geändert\n");
+  const auto shown = Run({"--aus-anl-datei", "--name", "Güterwagen"});
+  EXPECT_EQ(shown.out,
+            "Rol-Datei: Wagen\\Gueterwagen.rol\nRadstand: 10\nÜberh. vorne: 2\nÜberh. hinten: 3\nMasse: 40\n"
+            "Antrieb: 0\nBremskraft: 0\nReibung: 0\n");
+}
+
 TEST_F(CliRollmaterial, FailuresAndWrongUsageWriteNothing) {
   struct Case {
     std::vector<std::string> args;

@@ -190,6 +190,22 @@ TEST_F(Cli, NumberOptionsTakeWhatTheFieldTakesAndRefuseTheRest) {
   for (const auto& bytes : moved) EXPECT_TRUE(test::SameBytes(bytes, moved.front()));
 }
 
+// A bridge deck named in lower case rides on its track as any other: moving the track moves it.
+TEST_F(Cli, ALowerCaseBridgeDeckMovesWithItsTrack) {
+  test::LayoutSpec s;
+  s.tracks = {test::MakeTrack(1, 1, {0, 0, 0}, {1000, 0, 0})};
+  s.immos = {test::MakeImmo(1, "..\\bruecken\\stahl", {500, 0, 0})};
+  test::WriteBytes(layout, test::BuildLayout(s));
+  const auto r = RunCli({"verschieben", layout.string(), "--gleise", "--x", "1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Operation ausgeführt.\n1 Gleis und 1 Immobilie um (1,00 | 0,00 | 0,00) m verschoben\n");
+  AnlageDoc doc;
+  test::RecordingMessages msgs;
+  doc.Load(layout, msgs);
+  ASSERT_TRUE(doc.loadedOk);
+  EXPECT_EQ(doc.immos[0].pos, (Pos3{600, 0, 0}));
+}
+
 // A path pasted as Explorer copies it, in double quotes, names the file inside them.
 TEST_F(Cli, QuotesAroundAPathAreDropped) {
   const auto r = RunCli({"verschieben", "\"" + layout.string() + "\"", "--ubek-dir",

@@ -208,6 +208,25 @@ TEST(ApplyWork, UnneededSwitchesGoOnlyWhenAsked) {
   }
 }
 
+// "Rampe" from 0 to 0,5 m over 100 elements of 1 m: every joint half a centimetre higher
+// than the one before it, rounded, never a step at the end.
+TEST(ApplyWork, ARampRisesSteadilyAlongTheStrand) {
+  AnlageDoc doc;
+  for (int i = 0; i < 100; ++i)
+    doc.tracks.push_back(MakeTrack(static_cast<uint16_t>(i + 1), 1, {i * 100, 0, 0}, {(i + 1) * 100, 0, 0}));
+  for (size_t i = 0; i + 1 < doc.tracks.size(); ++i) Connect(doc.tracks[i], 2, doc.tracks[i + 1], 1);
+  WorkFields f;
+  f.rampe = true;
+  f.z1 = "0";
+  f.z2 = "0,5";
+  RecordingMessages messages;
+  ASSERT_TRUE(ApplyWork(*ToWorkParams(f, messages), {1, 1, -1}, doc, messages));
+  for (size_t i = 0; i < doc.tracks.size(); ++i) {
+    EXPECT_EQ(doc.tracks[i].startPos.z, static_cast<int32_t>(i + 1) / 2) << i;
+    EXPECT_EQ(doc.tracks[i].endPos.z, static_cast<int32_t>(i + 2) / 2) << i;
+  }
+}
+
 TEST(ApplyWork, TheFirstFailingStepEndsItAndNothingIsWritten) {
   test::TempDir dir;
   const auto path = dir.path() / "a.anl";
