@@ -133,8 +133,7 @@ void RegisterBild(CLI::App& app, CliContext& ctx) {
       "\"ausgewählten Bereich stehen lassen / Rest löschen\" (sonst wird der Bereich markiert)");
   sub->add_flag("--gleisstrang", f->del.gleisstrang, "\"markierten Gleisstrang löschen\" markieren");
   AddMarkerOptions(*sub, f->marker);
-  PathOption(sub->add_option("--anlage2", f->anlage2, "die Anlage, die Verbinden anfügen würde"))
-      ->option_text("DATEI");
+  PathOption(sub->add_option("--anlage2", f->anlage2, "die Anlage, die Verbinden anfügen würde"))->option_text("DATEI");
   sub->add_flag("--direkt", f->direkt, "mit --anlage2: \"Direkt\" anfügen, ohne Nahtsteine");
   sub->callback([&ctx, f] { ctx.run = [&ctx, f] { return Draw(ctx, *f); }; });
 }

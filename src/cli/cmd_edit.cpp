@@ -38,8 +38,7 @@ void RegisterBearbeiten(CLI::App& app, CliContext& ctx) {
   sub->add_flag("--rampe", f.rampe, "\"Rampe\"");
   NumberOption(sub->add_option("--z1", f.z1, "\"Z1:\" Höhe am Anfang in Metern (1,5 oder 1.5)")->option_text("T"),
                NumberField::kMetres);
-  NumberOption(sub->add_option("--z2", f.z2, "\"Z2:\" Höhe am Ende in Metern")->option_text("T"),
-               NumberField::kMetres);
+  NumberOption(sub->add_option("--z2", f.z2, "\"Z2:\" Höhe am Ende in Metern")->option_text("T"), NumberField::kMetres);
   NumberOption(sub->add_option("--steigung", f.steigung, "\"Steigung:\" in %")->option_text("T"),
                NumberField::kPercent);
   sub->add_flag("--parallelgleis", f.parallelgleis, "\"Parallelgleis\"");

@@ -85,10 +85,10 @@ void RegisterImmobilien(CLI::App& app, CliContext& ctx) {
   NumberOption(sub->add_option("--x", o->fields.x, "\"X:\" in Metern (1,5 oder 1.5)")->option_text("T"),
                NumberField::kMetres);
   NumberOption(sub->add_option("--y", o->fields.y, "\"Y:\" in Metern")->option_text("T"), NumberField::kMetres);
-  NumberOption(sub->add_option("--z", o->fields.z,
-                               "\"Z:\" (Höhe) in Metern; leer: beim Ändern unverändert, beim Einfügen 0")
-                   ->option_text("T"),
-               NumberField::kMetres);
+  NumberOption(
+      sub->add_option("--z", o->fields.z, "\"Z:\" (Höhe) in Metern; leer: beim Ändern unverändert, beim Einfügen 0")
+          ->option_text("T"),
+      NumberField::kMetres);
   NumberOption(sub->add_option("--winkel", o->fields.winkel,
                                "\"Winkel:\" in Grad; leer: beim Ändern unverändert, beim Einfügen 0")
                    ->option_text("T"),

@@ -16,11 +16,10 @@ void AddMarkerOptions(CLI::App& sub, MarkerDialogFields& fields) {
                  "\"-  (rückwärts)\"")
       ->transform(CLI::CheckedTransformer(kModes))
       ->option_text("aus-anlage|nur-ein-gleis|vorwaerts|rueckwaerts");
-  NumberOption(sub.add_option("--start", fields.startText, "Marker definieren \"Start:\" (Gleisnummer)")
-                   ->option_text("T"),
-               NumberField::kWhole);
-  NumberOption(sub.add_option("--ende", fields.endText, "Marker definieren \"Ende:\" (Gleisnummer)")
-                   ->option_text("T"),
+  NumberOption(
+      sub.add_option("--start", fields.startText, "Marker definieren \"Start:\" (Gleisnummer)")->option_text("T"),
+      NumberField::kWhole);
+  NumberOption(sub.add_option("--ende", fields.endText, "Marker definieren \"Ende:\" (Gleisnummer)")->option_text("T"),
                NumberField::kWhole);
 }
 

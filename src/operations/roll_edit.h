@@ -50,8 +50,8 @@ inline constexpr std::string_view kInvalidRolName = "Ungültige Angabe: Rol-Name
 inline constexpr std::string_view kInvalidRolFile = "Ungültige Angabe: Rol-Datei!";
 
 // The checks before anything is loaded, in order: a mode chosen (the choice box), a mass
-// of at least 1 where one is given for the change modes, a name for change one and delete one, a model file for the "all"
-// modes, and new texts that a layout can store. False after the message.
+// of at least 1 where one is given for the change modes, a name for change one and delete one, a model file for the
+// "all" modes, and new texts that a layout can store. False after the message.
 bool CheckRollParams(const RollParams& params, Messages& messages);
 
 // Performs params.mode on a loaded document, looking at the vehicles in array order.

@@ -9,9 +9,7 @@
 
 namespace nahtstein {
 
-std::string TrackNumberNotFoundMessage(int32_t number) {
-  return fmt::format("Gleis Nr. {} nicht gefunden!\n", number);
-}
+std::string TrackNumberNotFoundMessage(int32_t number) { return fmt::format("Gleis Nr. {} nicht gefunden!\n", number); }
 
 std::optional<StartMarker> FindStartMarker(const AnlageDoc& doc) {
   for (size_t i = 0; i < doc.tracks.size(); ++i) {

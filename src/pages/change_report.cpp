@@ -78,9 +78,9 @@ RecordStamp ImmoStamp(const ImmoRec& m, RecordHasher& hashOf) {
   unplaced = m;
   unplaced.pos = {};
   r.unplaced = hashOf(unplaced, [](const ImmoRec& x, ByteWriter& w) { WriteImmo(x, w); });
-  r.full = r.own = HashWord(
-      HashWord(HashWord(r.unplaced, std::bit_cast<uint32_t>(m.pos.x)), std::bit_cast<uint32_t>(m.pos.y)),
-      std::bit_cast<uint32_t>(m.pos.z));
+  r.full = r.own =
+      HashWord(HashWord(HashWord(r.unplaced, std::bit_cast<uint32_t>(m.pos.x)), std::bit_cast<uint32_t>(m.pos.y)),
+               std::bit_cast<uint32_t>(m.pos.z));
   return r;
 }
 

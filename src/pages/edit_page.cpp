@@ -55,7 +55,7 @@ std::optional<WorkParams> ToWorkParams(const WorkFields& f, Messages& messages) 
       messages.Warn("Rampe: bitte „Z1“, „Z2“ oder „Steigung“ angeben!\n");
       return std::nullopt;
     }
-    p.rampSpec = {z1.value_or(0), z2.value_or(0), z1.has_value(), z2.has_value(), steigung.value_or(0.0) * 0.01,
+    p.rampSpec = {z1.value_or(0),      z2.value_or(0), z1.has_value(), z2.has_value(), steigung.value_or(0.0) * 0.01,
                   steigung.has_value()};
   }
   p.parallel = f.parallelgleis;

@@ -27,7 +27,8 @@ std::optional<std::string> NumberFieldProblem(std::string_view text, NumberField
     case NumberField::kPercent:
       if (ReadTypedNumber(text)) return std::nullopt;
       if (IsTypedNumber(text)) return std::string(kTooLarge);
-      return kind == NumberField::kDegrees ? "bitte eine Zahl in Grad eingeben." : "bitte eine Zahl in Prozent eingeben.";
+      return kind == NumberField::kDegrees ? "bitte eine Zahl in Grad eingeben."
+                                           : "bitte eine Zahl in Prozent eingeben.";
     case NumberField::kWhole:
       if (ReadTypedWholeNumber(text)) return std::nullopt;
       if (IsTypedNumber(text) && text.find_first_of(".,eE") == std::string_view::npos) return std::string(kTooLarge);
@@ -49,8 +50,7 @@ bool Refuse(std::string_view text, std::string_view label, NumberField kind, Mes
 
 }  // namespace
 
-bool ReadMetresField(std::string_view text, std::string_view label, std::optional<int32_t>& units,
-                     Messages& messages) {
+bool ReadMetresField(std::string_view text, std::string_view label, std::optional<int32_t>& units, Messages& messages) {
   units.reset();
   if (text.empty()) return true;
   units = TypedMetresToUnits(text);
@@ -65,8 +65,7 @@ bool ReadNumberField(std::string_view text, std::string_view label, NumberField 
   return value || Refuse(text, label, kind, messages);
 }
 
-bool ReadWholeField(std::string_view text, std::string_view label, std::optional<int32_t>& value,
-                    Messages& messages) {
+bool ReadWholeField(std::string_view text, std::string_view label, std::optional<int32_t>& value, Messages& messages) {
   value.reset();
   if (text.empty()) return true;
   value = ReadTypedWholeNumber(text);

@@ -34,11 +34,9 @@ std::string NumberFieldMessage(std::string_view label, std::string_view text, st
 
 // Reading a number field: none for an empty text, the value otherwise; false after the
 // warning naming the field for a text that is no value of its kind.
-bool ReadMetresField(std::string_view text, std::string_view label, std::optional<int32_t>& units,
-                     Messages& messages);
+bool ReadMetresField(std::string_view text, std::string_view label, std::optional<int32_t>& units, Messages& messages);
 bool ReadNumberField(std::string_view text, std::string_view label, NumberField kind, std::optional<double>& value,
                      Messages& messages);
-bool ReadWholeField(std::string_view text, std::string_view label, std::optional<int32_t>& value,
-                    Messages& messages);
+bool ReadWholeField(std::string_view text, std::string_view label, std::optional<int32_t>& value, Messages& messages);
 
 }  // namespace nahtstein

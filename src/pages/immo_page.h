@@ -40,10 +40,9 @@ std::optional<ImmoParams> ToImmoParams(const ImmoFields& fields, Messages& messa
 PageResult ApplyImmoPage(const ImmoFields& fields, const std::string& layoutPath, Messages& messages,
                          const CycleSettings& settings = {});
 
-// "Exakte Werte": reads X and Y as ToImmoParams does, loads the layout and fills Nr., X, Y, Z, Winkel, Länge and Breite from
-// the model nearest to X/Y of the name under "Immobilie:" (any model when it is empty;
-// then its name is filled in too). The fields stay as they were when no model matches or
-// after a warning.
+// "Exakte Werte": reads X and Y as ToImmoParams does, loads the layout and fills Nr., X, Y, Z, Winkel, Länge and Breite
+// from the model nearest to X/Y of the name under "Immobilie:" (any model when it is empty; then its name is filled in
+// too). The fields stay as they were when no model matches or after a warning.
 enum class ExactImmoResult { kFilled, kNoMatch, kFailed };
 ExactImmoResult FetchExactImmoPage(ImmoFields& fields, const std::string& layoutPath, Messages& messages);
 

@@ -146,14 +146,22 @@ TEST_F(Cli, NumberOptionsTakeWhatTheFieldTakesAndRefuseTheRest) {
     const char* hint;
   } commands[] = {
       {{"verschieben", l}, {"--x", "--y", "--z", "--z-setzen"}, "bitte eine Zahl in Metern eingeben."},
-      {{"loeschen", l}, {"--xmin", "--ymin", "--zmin", "--xmax", "--ymax", "--zmax"}, "bitte eine Zahl in Metern eingeben."},
+      {{"loeschen", l},
+       {"--xmin", "--ymin", "--zmin", "--xmax", "--ymax", "--zmax"},
+       "bitte eine Zahl in Metern eingeben."},
       {{"bild", l, "--svg", svg}, {"--xmin", "--zmax"}, "bitte eine Zahl in Metern eingeben."},
-      {{"immobilien", l, "--aendern", "--immobilie", "Baum"}, {"--x", "--y", "--z"}, "bitte eine Zahl in Metern eingeben."},
+      {{"immobilien", l, "--aendern", "--immobilie", "Baum"},
+       {"--x", "--y", "--z"},
+       "bitte eine Zahl in Metern eingeben."},
       {{"immobilien", l, "--aendern", "--immobilie", "Baum"}, {"--winkel"}, "bitte eine Zahl in Grad eingeben."},
-      {{"bearbeiten", l, "--rampe", "--parallelgleis"}, {"--z1", "--z2", "--abstand"}, "bitte eine Zahl in Metern eingeben."},
+      {{"bearbeiten", l, "--rampe", "--parallelgleis"},
+       {"--z1", "--z2", "--abstand"},
+       "bitte eine Zahl in Metern eingeben."},
       {{"bearbeiten", l, "--rampe"}, {"--steigung"}, "bitte eine Zahl in Prozent eingeben."},
       {{"bearbeiten", l, "--stil", "ganze-anlage"}, {"--von-stil"}, "bitte eine ganze Zahl eingeben."},
-      {{"loeschen", l, "--gleisstrang", "--marker", "vorwaerts"}, {"--start", "--ende"}, "bitte eine ganze Zahl eingeben."},
+      {{"loeschen", l, "--gleisstrang", "--marker", "vorwaerts"},
+       {"--start", "--ende"},
+       "bitte eine ganze Zahl eingeben."},
       {{"konvertieren", l}, {"--werte-aus-anlage"}, "bitte eine ganze Zahl eingeben."},
   };
   for (const auto& c : commands)
@@ -163,8 +171,7 @@ TEST_F(Cli, NumberOptionsTakeWhatTheFieldTakesAndRefuseTheRest) {
         args.insert(args.end(), {option, text});
         const auto r = RunCli(args);
         EXPECT_EQ(r.exitCode, 2) << option << " " << text;
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
-                  std::string(option) + ": „" + text + "“ – " + c.hint + "\n")
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), std::string(option) + ": „" + text + "“ – " + c.hint + "\n")
             << option;
       }
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
@@ -213,8 +220,8 @@ TEST_F(Cli, QuotesAroundAPathAreDropped) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_FALSE(test::SameBytes(test::ReadBytes(layout), original));
   const auto svg = dir / "bild.svg";
-  const auto drawn = RunCli({"bild", layout.string(), "--ubek-dir", test::DemoHost().string(), "--svg",
-                             "\"" + svg.string() + "\""});
+  const auto drawn =
+      RunCli({"bild", layout.string(), "--ubek-dir", test::DemoHost().string(), "--svg", "\"" + svg.string() + "\""});
   EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
   EXPECT_TRUE(std::filesystem::exists(svg));
 }

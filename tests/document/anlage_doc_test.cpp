@@ -318,11 +318,11 @@ TEST(AnlageDoc, AttachedModelsFollowTheirElements) {
   s.tracks.push_back(test::MakeTrack(2, 2, {0, 500, 0}, {1000, 500, 50}, {1, 0, 0}, "Abstellgleis"));
   s.tracks.push_back(test::MakeTrack(3, 1, {0, 900, 0}, {1000, 900, 0}));  // two ends: no buffer stop
   s.tracks.push_back(test::MakeTrack(4, 1, {0, 2000, 0}, {1000, 2000, 0}));
-  s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\B", {501, 0, 5}));    // midpoint, 5 higher
+  s.immos.push_back(test::MakeImmo(1, "..\\Bruecken\\B", {501, 0, 5}));  // midpoint, 5 higher
   s.immos.push_back(test::MakeImmo(2, "..\\Prellbock\\P", {700, 500, 0}));
   s.immos.push_back(test::MakeImmo(3, "..\\Prellbock\\P", {700, 900, 0}));
   s.immos.push_back(test::MakeImmo(4, "..\\bruecken\\stahl", {500, 2000, 0}));  // the prefix in any case
-  s.immos.push_back(test::MakeImmo(5, "Bruecken\\B", {501, 0, 5}));               // not a bridge model
+  s.immos.push_back(test::MakeImmo(5, "Bruecken\\B", {501, 0, 5}));             // not a bridge model
   auto l = LoadBytes(test::BuildLayout(s));
   ASSERT_TRUE(l->doc.loadedOk);
   auto& d = l->doc;

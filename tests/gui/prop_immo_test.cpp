@@ -125,11 +125,12 @@ TEST_F(ImmoPageGuiTest, TypedNumbersMeanWhatTheUserMeant) {
   TypeText(Edit("x"), QStringLiteral("21,5"));
   TypeText(Edit("y"), QStringLiteral("-15"));
   Click(page_->applyButton());
-  EXPECT_EQ(h_.messages.all, (std::vector<Recorded>{{Recorded::kInfo,
-                                                     "Operation ausgeführt.\n1 Immobilie um (1,50 | 0,00 | 0,00) m verschoben"}}));
+  EXPECT_EQ(h_.messages.all,
+            (std::vector<Recorded>{
+                {Recorded::kInfo, "Operation ausgeführt.\n1 Immobilie um (1,50 | 0,00 | 0,00) m verschoben"}}));
   const fs::path viaCli = CopyOfSample("befehl.anl");
-  const CliResult r = Cli({"immobilien", viaCli.string(), "--aendern", "--immobilie", "Gebäude\\Bahnhof", "--x",
-                           "21.5", "--y", "-15"});
+  const CliResult r =
+      Cli({"immobilien", viaCli.string(), "--aendern", "--immobilie", "Gebäude\\Bahnhof", "--x", "21.5", "--y", "-15"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(SameBytes(ReadBytes(layout_), ReadBytes(viaCli)));
 

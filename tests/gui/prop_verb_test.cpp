@@ -76,7 +76,9 @@ TEST_F(JoinPageGuiTest, TypingTheFirstPathMakesItTheLayoutOfEveryPage) {
   // Pasted as Explorer copies a path: the file inside the quotes.
   Edit("anlage1")->selectAll();
   TypeText(Edit("anlage1"), QStringLiteral("\"/tmp/Große Anlage.anl\" "));
-  EXPECT_EQ(h_.state.currentLayoutPath, "/tmp/Gro\xC3\x9F" "e Anlage.anl");
+  EXPECT_EQ(h_.state.currentLayoutPath,
+            "/tmp/Gro\xC3\x9F"
+            "e Anlage.anl");
   Edit("anlage1")->clear();
   EXPECT_EQ(h_.state.currentLayoutPath, "");
 }

@@ -185,8 +185,8 @@ TEST(ParallelStrand, UmkehrenTurnsTheWholeCopyRoundPastSwitches) {
       for (int e = 0; e < doc.tracks[i].endCount; ++e) {
         const GleisLink& l = doc.tracks[i].links[static_cast<size_t>(e)];
         if (l.otherId == 0) continue;
-        const GleisRec& other = *std::find_if(doc.tracks.begin(), doc.tracks.end(),
-                                               [&](const GleisRec& t) { return t.id == l.otherId; });
+        const GleisRec& other =
+            *std::find_if(doc.tracks.begin(), doc.tracks.end(), [&](const GleisRec& t) { return t.id == l.otherId; });
         EXPECT_EQ(other.links[l.otherEnd - 1].otherId, doc.tracks[i].id) << i << " end " << e + 1;
       }
   }

@@ -206,8 +206,8 @@ TEST(ApplyRamp, TheStepLimitCountsPerSection) {
     EXPECT_EQ(ApplyRamp(doc, Spec(0, std::nullopt, 0.01), kWhole, messages), c.ok);
     if (c.ok) {
       EXPECT_TRUE(messages.all.empty());
-      EXPECT_EQ(doc.tracks.back().endPos.z, (c.elements - static_cast<int>(c.fixedAt.size())) * 10 -
-                                                (c.fixedAt.empty() ? 0 : (c.fixedAt[0]) * 10));
+      EXPECT_EQ(doc.tracks.back().endPos.z,
+                (c.elements - static_cast<int>(c.fixedAt.size())) * 10 - (c.fixedAt.empty() ? 0 : (c.fixedAt[0]) * 10));
     } else {
       EXPECT_EQ(messages.Warnings(), std::vector<std::string>{std::string(kTooManyTracks)});
       EXPECT_EQ(doc.tracks.back().endPos.z, 0);

@@ -192,7 +192,7 @@ TEST(KonvTrackValues, LengthAndKindOfOneElement) {
 
 TEST(KonvModelList, OneEntryPerModelIgnoringCaseSorted) {
   test::LayoutSpec s;
-  const char* models[] = {"\\Bruecken\\Steg.mod", "\\Bruecken\\A.mod",      "\\bruecken\\a.mod",
+  const char* models[] = {"\\Bruecken\\Steg.mod", "\\Bruecken\\A.mod",         "\\bruecken\\a.mod",
                           "\\Bruecken\\b.mod",    "\\Bruecken\\Sub\\Deck.mod", "\\Andere\\Deck.mod"};
   uint16_t id = 1;
   for (const char* m : models) {

@@ -95,9 +95,9 @@ std::vector<MetresField> EveryMetresField() {
 // centimetre less ("0,29" is 28.999... hundredths in double), the field gives the typed one.
 TEST(NumberFields, EveryLengthFieldRoundsToTheNearestUnitAndTakesACommaOrAPoint) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"0,29", 29}, {"0.29", 29},      {"2,01", 201},     {"-0,29", -29},   {"-2.01", -201}, {"1,5", 150},
-      {"0,005", 1}, {"-0,005", -1},    {" +2e0 ", 200},   {"1,25E1", 1250}, {"4,5", 450},    {"-4,5", -450},
-      {"0,994", 99}, {"0,995", 100},   {"21474836,47", 2147483647},
+      {"0,29", 29}, {"0.29", 29},   {"2,01", 201},  {"-0,29", -29},  {"-2.01", -201},
+      {"1,5", 150}, {"0,005", 1},   {"-0,005", -1}, {" +2e0 ", 200}, {"1,25E1", 1250},
+      {"4,5", 450}, {"-4,5", -450}, {"0,994", 99},  {"0,995", 100},  {"21474836,47", 2147483647},
   };
   for (const MetresField& field : EveryMetresField())
     for (const auto& [text, units] : cases) {

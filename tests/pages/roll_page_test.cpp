@@ -70,8 +70,8 @@ TEST(RollPage, NumbersThatDoNotFitTheirFieldAreRefusedByName) {
   // An empty field is not given: a change keeps each vehicle's own value.
   const auto empty = ToRollParams(RollFields{}, msgs);
   ASSERT_TRUE(empty);
-  EXPECT_FALSE(empty->wheelbase || empty->overhangFront || empty->overhangRear || empty->mass ||
-               empty->driveForce || empty->brakeForce || empty->friction);
+  EXPECT_FALSE(empty->wheelbase || empty->overhangFront || empty->overhangRear || empty->mass || empty->driveForce ||
+               empty->brakeForce || empty->friction);
   EXPECT_TRUE(msgs.all.empty());
 }
 

@@ -190,7 +190,8 @@ TEST(TypedNumbers, MetresBecomeTheNearestUnit) {
   // Every value with two decimals from -10 to 10 m gives exactly its hundredths, with a
   // point or with a comma.
   for (int units = -1000; units <= 1000; ++units) {
-    const std::string text = fmt::format("{}{}.{:02}", units < 0 ? "-" : "", std::abs(units) / 100, std::abs(units) % 100);
+    const std::string text =
+        fmt::format("{}{}.{:02}", units < 0 ? "-" : "", std::abs(units) / 100, std::abs(units) % 100);
     ASSERT_EQ(TypedMetresToUnits(text), units) << text;
     std::string comma = text;
     comma[comma.find('.')] = ',';
@@ -200,9 +201,17 @@ TEST(TypedNumbers, MetresBecomeTheNearestUnit) {
 
 TEST(TypedNumbers, WholeNumbers) {
   const std::pair<const char*, std::optional<int32_t>> cases[] = {
-      {"7", 7},          {" +3 ", 3},           {"-12", -12},          {"007", 7},
-      {"2147483647", kMax}, {"-2147483648", kMin}, {"2147483648", std::nullopt},
-      {"", std::nullopt}, {"1,5", std::nullopt}, {"1e2", std::nullopt}, {"zwei", std::nullopt},
+      {"7", 7},
+      {" +3 ", 3},
+      {"-12", -12},
+      {"007", 7},
+      {"2147483647", kMax},
+      {"-2147483648", kMin},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1e2", std::nullopt},
+      {"zwei", std::nullopt},
       {"3 4", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(ReadTypedWholeNumber(text), expected) << '"' << text << '"';

@@ -49,8 +49,8 @@ TEST(PathsTest, QuotesAroundATypedPathAreDropped) {
       {"\"C:\\Anlagen\\Große Anlage.anl\"", "C:\\Anlagen\\Große Anlage.anl"},
       {"  \"/tmp/a b.anl\"\t", "/tmp/a b.anl"},
       {"C:\\Anlagen\\a.anl", "C:\\Anlagen\\a.anl"},
-      {" a.anl ", " a.anl "},       // blanks without quotes stay: the name may hold them
-      {"\"a.anl", "\"a.anl"},      // one quote is no pair
+      {" a.anl ", " a.anl "},    // blanks without quotes stay: the name may hold them
+      {"\"a.anl", "\"a.anl"},    // one quote is no pair
       {"\"a\"b\"", "\"a\"b\""},  // a quote inside: not a quoted path
       {"\"\"", ""},
       {"", ""},

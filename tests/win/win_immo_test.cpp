@@ -119,8 +119,9 @@ TEST_F(ImmoSheetTest, TypedNumbersMeanWhatTheUserMeant) {
   SetText(IDC_IMMO_X, L"vierzig");
   state_.currentLayoutPath = Utf8FromPath(dir_.path() / "fehlt.anl");  // not even opened
   Click(IDC_APPLY);
-  EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kWarn,
-                                                   "Das Feld „X“ enthält „vierzig“: bitte eine Zahl in Metern eingeben."}}));
+  EXPECT_EQ(messages_.all,
+            (std::vector<Recorded>{
+                {Recorded::kWarn, "Das Feld „X“ enthält „vierzig“: bitte eine Zahl in Metern eingeben."}}));
   EXPECT_EQ(ReadBytes(layout_), moved);
 }
 
