@@ -7,13 +7,9 @@
 #include <optional>
 #include <string>
 
-#include <QDateTime>
 #include <QWidget>
 
-#include "document/anlage_doc.h"
-#include "operations/move.h"
-#include "operations/strand.h"
-#include "scene/scene.h"
+#include "pages/preview_model.h"
 
 class QAction;
 class QFileSystemWatcher;
@@ -24,17 +20,6 @@ class QTimer;
 namespace nahtstein {
 
 struct AppState;
-
-// What the open page would do, as far as the preview shows it.
-struct PreviewRequest {
-  enum Kind { kNone, kDelete, kStrand, kJoin, kMove } kind = kNone;
-  DeleteParams del;         // kDelete
-  MarkerSpec spec;          // kDelete, kStrand
-  std::string anlage2;      // kJoin: the second layout (UTF-8)
-  bool direct = false;      // kJoin
-  MoveParams move;          // kMove
-  std::string Key() const;  // equal keys: equal requests
-};
 
 class CPropPage;
 // What the page shows now (its controls as typed); kNone for a page the preview does not follow.
@@ -57,8 +42,9 @@ class CPreview : public QWidget {
 
   QSize sizeHint() const override { return {520, 420}; }
 
-  const Scene& scene() const { return scene_; }
-  const SceneOverlay& overlay() const { return overlay_; }
+  const PreviewModel& model() const { return model_; }
+  const Scene& scene() const { return model_.scene(); }
+  const SceneOverlay& overlay() const { return model_.overlay(); }
   // The last message of loading or of the overlay ("" when all went well).
   QString status() const;
   // What the last click hit: "Gleis Nr. 12 (Weiche), Länge 10,25 m", or "".
@@ -69,17 +55,17 @@ class CPreview : public QWidget {
   // Layout units and widget pixels.
   QPointF ToWidget(ScenePoint p) const;
   ScenePoint ToLayout(QPointF p) const;
-  double scale() const { return scale_; }  // pixels per layout unit
+  double scale() const { return model_.view().scale(); }  // pixels per layout unit
 
   // Paints the drawing into any device of the given size (the widget, a test image).
   void Render(QPainter& painter, QSize size) const;
   // Elements drawn by the last Render (after culling).
-  size_t drawnTracks() const { return drawnTracks_; }
-  size_t drawnModels() const { return drawnModels_; }
+  size_t drawnTracks() const { return drawn_.tracks; }
+  size_t drawnModels() const { return drawn_.models; }
 
   // Selects the element under p (widget pixels) as a click does; false when none is there.
   bool SelectAt(QPointF p);
-  std::optional<size_t> selected() const { return selected_; }
+  std::optional<size_t> selected() const { return model_.selected(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -92,35 +78,20 @@ class CPreview : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Reload();
+  void Watch(const std::string& path);
+  void ShowCaption();
   void PutIntoMarker(bool start);
 
   AppState& state_;
   std::function<PreviewRequest()> source_;
+  PreviewModel model_;
   QTimer* timer_ = nullptr;
   QFileSystemWatcher* watcher_ = nullptr;
+  std::string watched_;
   QLabel* infoLabel_ = nullptr;
   QAction* toStart_ = nullptr;
   QAction* toEnd_ = nullptr;
-
-  std::string loadedPath_;
-  QDateTime loadedTime_;
-  qint64 loadedSize_ = -1;
-  bool dirty_ = true;
-  std::unique_ptr<AnlageDoc> doc_;
-  Scene scene_;
-  SceneOverlay overlay_;
-  std::string requestKey_;
-  std::string loadMessage_, overlayMessage_;
-  std::optional<size_t> selected_;
-  QString info_;
-
-  double scale_ = 1;
-  ScenePoint centre_;
-  bool fitted_ = false;
-  QPoint pressPos_, lastPos_;
-  bool dragging_ = false;
-  mutable size_t drawnTracks_ = 0, drawnModels_ = 0;
+  mutable PaintStats drawn_;
 };
 
 }  // namespace nahtstein

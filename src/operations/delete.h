@@ -21,6 +21,7 @@ inline constexpr int32_t kOpenBoxMax = 2147483647;
 struct DeleteBox {
   Pos3 min{kOpenBoxMin, kOpenBoxMin, kOpenBoxMin};
   Pos3 max{kOpenBoxMax, kOpenBoxMax, kOpenBoxMax};
+  friend bool operator==(const DeleteBox&, const DeleteBox&) = default;
 };
 
 struct DeleteParams {
@@ -30,6 +31,7 @@ struct DeleteParams {
   DeleteBox box;
   bool inside = true;  // delete what is inside the box; false: what is outside it
   bool deleteStrand = false;
+  friend bool operator==(const DeleteParams&, const DeleteParams&) = default;
 };
 
 // Inclusive bounds. Passes when p is in the box and `inside` is set, or p is outside it

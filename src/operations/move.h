@@ -14,6 +14,7 @@ struct MoveParams {
   bool moveCameras = false;
   int32_t dx = 0, dy = 0, dz = 0;  // layout units
   std::optional<int32_t> zSet;     // layout units; the height that replaces z
+  friend bool operator==(const MoveParams&, const MoveParams&) = default;
 };
 
 // Adds (dx, dy, dz) to the chosen records (deleted ones included; Save leaves them out),

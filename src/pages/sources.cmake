@@ -1,4 +1,4 @@
-nahtstein_layer(NAME pages DEPS operations SOURCES
+nahtstein_layer(NAME pages DEPS operations scene SOURCES
   change_report.cpp
   convert_page.cpp
   delete_page.cpp
@@ -11,6 +11,7 @@ nahtstein_layer(NAME pages DEPS operations SOURCES
   marker_dialog.cpp
   move_page.cpp
   page_cycle.cpp
+  preview_model.cpp
   roll_page.cpp
   undo_page.cpp
 )
