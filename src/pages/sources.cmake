@@ -12,6 +12,8 @@ nahtstein_layer(NAME pages DEPS operations scene SOURCES
   move_page.cpp
   page_cycle.cpp
   preview_model.cpp
+  recent_layouts.cpp
   roll_page.cpp
+  ubek_folder.cpp
   undo_page.cpp
 )

@@ -390,4 +390,13 @@ std::string HistoryMenuText(const HistoryLine& line) {
   return fmt::format("Schritt {}: {}", *line.step, line.report);
 }
 
+bool HasBackupToUndo(const std::string& layoutPath) {
+  if (layoutPath.empty()) return false;
+  const std::filesystem::path layout = PathFromUtf8(layoutPath);
+  std::error_code ec;
+  return ReadBackupRecord(layout).has_value() && std::filesystem::is_regular_file(BackupPathFor(layout), ec);
+}
+
+std::string UndoDoneText() { return std::string(kOperationDone) + "\n" + std::string(kUndoDone); }
+
 }  // namespace nahtstein

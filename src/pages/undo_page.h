@@ -97,4 +97,11 @@ std::string HistoryMenuText(const HistoryLine& line);
 // "12.03.2025 14:02:11" in local time.
 std::string FormatLocalTime(int64_t seconds);
 
+// Whether the layout has a backup with its record, so that "Rückgängig" has something to
+// put back. Reads neither the layout nor the backup: UndoLastChange checks that they still
+// belong together.
+bool HasBackupToUndo(const std::string& layoutPath);
+// "Operation ausgeführt." and kUndoDone on a line of its own.
+std::string UndoDoneText();
+
 }  // namespace nahtstein

@@ -1,6 +1,7 @@
 #include "win/file_chooser.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <filesystem>
 #include <vector>
@@ -46,7 +47,29 @@ std::optional<std::string> Choose(HWND owner, const FileRequest& request, bool s
   return Utf8(file.data());
 }
 
+int CALLBACK StartFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED && data) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+  return 0;
+}
+
 }  // namespace
+
+std::optional<std::string> CommonFileChooser::ChooseFolder(HWND owner, const std::string& initialFolder) {
+  const std::wstring start = Wide(initialFolder);
+  BROWSEINFOW info{};
+  info.hwndOwner = owner;
+  info.lpszTitle = L"UBEK-Verzeichnis wählen: den Ordner, in dem UBEK installiert ist";
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = &StartFolder;
+  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+  if (!chosen) return std::nullopt;
+  std::vector<wchar_t> path(32768, L'\0');
+  const BOOL ok = SHGetPathFromIDListEx(chosen, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
+  CoTaskMemFree(chosen);
+  if (!ok || path[0] == L'\0') return std::nullopt;
+  return Utf8(path.data());
+}
 
 std::optional<std::string> CommonFileChooser::ChooseFileToOpen(HWND owner, const FileRequest& request) {
   return Choose(owner, request, false);

@@ -1,4 +1,5 @@
-// Choosing a file to open or to save to ("Durchsuchen", list export and import). Pages ask
+// Choosing a file to open or to save to ("Durchsuchen", list export and import), and a
+// folder ("UBEK-Verzeichnis..."). Pages ask
 // through this interface so that tests can script the answers.
 #pragma once
 
@@ -24,6 +25,8 @@ class FileChooser {
   virtual std::optional<std::string> ChooseFileToOpen(HWND owner, const FileRequest& request) = 0;
   // The same for a file to write; the dialog asks before an existing file is replaced.
   virtual std::optional<std::string> ChooseFileToSave(HWND owner, const FileRequest& request) = 0;
+  // A folder (UTF-8), starting at initialFolder where it exists; none when cancelled.
+  virtual std::optional<std::string> ChooseFolder(HWND owner, const std::string& initialFolder) = 0;
 };
 
 // The common dialogs GetOpenFileNameW and GetSaveFileNameW.
@@ -31,6 +34,8 @@ class CommonFileChooser final : public FileChooser {
  public:
   std::optional<std::string> ChooseFileToOpen(HWND owner, const FileRequest& request) override;
   std::optional<std::string> ChooseFileToSave(HWND owner, const FileRequest& request) override;
+  // The shell's folder dialog.
+  std::optional<std::string> ChooseFolder(HWND owner, const std::string& initialFolder) override;
 };
 
 }  // namespace nahtstein::win

@@ -11,6 +11,7 @@
 #include "support/host_dir.h"
 #include "win/main_sheet.h"
 #include "win/win_messages.h"
+#include "win/win_settings.h"
 #include "win/win_text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -34,7 +35,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     win::WinMessages().Warn(error);
     return 2;
   }
-  SetHostInstallDirOption(parsed.ubekDir);
+  // The command line comes first, then the folder chosen in the window; a stored folder
+  // that has gone since counts as not chosen.
+  std::optional<std::string> ubekDir = parsed.ubekDir ? parsed.ubekDir : win::StoredUbekDir();
+  if (ubekDir && !parsed.ubekDir && !UbekDirError(ubekDir).empty()) ubekDir.reset();
+  SetHostInstallDirOption(ubekDir);
   AppState state;
   state.currentLayoutPath = parsed.layoutPath;
   return win::RunMainSheet(state);

@@ -1,12 +1,19 @@
 #include "win/main_sheet.h"
 
 #include <commctrl.h>
-// after windows.h, which it needs
+#include <ole2.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
+#include "pages/delete_page.h"
 #include "pages/handbook.h"
+#include "pages/move_page.h"
 #include "pages/page_cycle.h"
+#include "pages/ubek_folder.h"
 #include "pages/undo_page.h"
+#include "support/host_dir.h"
+#include "support/messages.h"
 #include "win/file_chooser.h"
 #include "win/prop_del.h"
 #include "win/prop_immo.h"
@@ -17,6 +24,7 @@
 #include "win/prop_work.h"
 #include "win/resource.h"
 #include "win/win_messages.h"
+#include "win/win_settings.h"
 #include "win/win_text.h"
 
 namespace nahtstein::win {
@@ -24,13 +32,12 @@ namespace nahtstein::win {
 namespace {
 
 constexpr wchar_t kSheetTitle[] = L"UBEK Anlagen Nahtstein";
+constexpr wchar_t kFrameClass[] = L"NahtsteinHauptfenster";
 constexpr int kApplyNow = 0x3021;  // the sheet's own "Übernehmen"
-// The commands of the history's items: base + 16 * (steps - 1), as a system command's low
-// four bits are the system's own. Both ranges end below the system's commands (0xF000).
-constexpr UINT kUndoCommands = 0x1000;
-constexpr UINT kRedoCommands = 0x5000;
-static_assert(kUndoCommands + 16 * kMaxHistorySteps <= kRedoCommands);
-static_assert(kRedoCommands + 16 * kMaxHistorySteps < 0xF000);
+constexpr UINT_PTR kStateTimer = 1;
+constexpr UINT kStateMs = 500;
+constexpr int kDefaultPreviewWidth = 520;
+constexpr int kMinPreviewWidth = 240;
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -62,20 +69,70 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
+// Before the sheet's window is made from its template: a child of the frame instead of a
+// window of its own.
+int CALLBACK SheetTemplate(HWND, UINT message, LPARAM lParam) {
+  if (message != PSCB_PRECREATE || !lParam) return 0;
+  auto* words = reinterpret_cast<WORD*>(lParam);
+  DWORD* style = nullptr;
+  DWORD* exStyle = nullptr;
+  if (words[1] == 0xFFFF) {  // DLGTEMPLATEEX: version, signature, help id, extended style, style
+    exStyle = reinterpret_cast<DWORD*>(words + 4);
+    style = reinterpret_cast<DWORD*>(words + 6);
+  } else {
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(lParam);
+    style = &t->style;
+    exStyle = &t->dwExtendedStyle;
+  }
+  *style &= ~static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_THICKFRAME | WS_MINIMIZEBOX |
+                                WS_MAXIMIZEBOX | DS_CONTEXTHELP);
+  *style |= WS_CHILD | WS_VISIBLE | DS_CONTROL | WS_CLIPSIBLINGS;
+  *exStyle &= ~static_cast<DWORD>(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_APPWINDOW | WS_EX_CONTEXTHELP);
+  *exStyle |= WS_EX_CONTROLPARENT;
+  return 0;
+}
+
+// What the page shows now (its controls as typed); kNone for a page the preview does not follow.
+PreviewRequest RequestOfPage(CPropPage* page, const AppState& state) {
+  PreviewRequest r;
+  if (page == nullptr) return r;
+  r.spec = state.markerSpec;
+  if (auto* del = dynamic_cast<CPropDel*>(page)) {
+    if (!del->PeekFields()) return r;
+    r.kind = PreviewRequest::kDelete;
+    r.del = ToDeleteParams(del->fields());
+  } else if (auto* move = dynamic_cast<CPropMove*>(page)) {
+    if (!move->PeekFields()) return r;
+    r.kind = PreviewRequest::kMove;
+    r.move = ToMoveParams(move->fields());
+  } else if (auto* verb = dynamic_cast<CPropVerb*>(page)) {
+    if (!verb->PeekFields()) return r;
+    r.kind = PreviewRequest::kJoin;
+    r.anlage2 = verb->fields().anlage2;
+    r.direct = verb->fields().direkt;
+  } else if (dynamic_cast<CPropWork*>(page) || dynamic_cast<CPropKonv*>(page)) {
+    r.kind = PreviewRequest::kStrand;
+  }
+  return r;
+}
+
+bool IsWithin(HWND window, HWND ancestor) { return ancestor && (window == ancestor || IsChild(ancestor, window)); }
+
 }  // namespace
 
 void ShowAboutBox(HWND owner) { DialogBoxParamW(Instance(), MAKEINTRESOURCEW(IDD_ABOUTBOX), owner, AboutProc, 0); }
 
 CMainSheet::CMainSheet(const PageContext& sheetContext)
-    : marker_(sheetContext.state.markerSpec),
-      state_(sheetContext.state),
-      messages_(sheetContext.messages),
-      programDir_(ProgramDir()) {
+    : context_(sheetContext),
+      marker_(sheetContext.state.markerSpec),
+      programDir_(ProgramDir()),
+      preview_(sheetContext.state) {
   openHelp_ = [this](const std::filesystem::path& file) {
-    return reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd_, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(frame_, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) >
+           32;
   };
   PageContext context = sheetContext;
-  context.showMarkerDialog = [this] { marker_.Show(hwnd_); };
+  context.showMarkerDialog = [this] { marker_.Show(frame_); };
   // The tab order; each page is one line.
   pages_.push_back({L"Verbinden", std::make_unique<CPropVerb>(context)});
   pages_.push_back({L"Rollmaterial", std::make_unique<CPropRoll>(context)});
@@ -87,61 +144,96 @@ CMainSheet::CMainSheet(const PageContext& sheetContext)
 }
 
 CMainSheet::~CMainSheet() {
-  if (hwnd_) {
-    RemoveWindowSubclass(hwnd_, &CMainSheet::SheetProc, 1);
-    DestroyWindow(hwnd_);
+  if (frame_) {
+    StorePlace();
+    if (hwnd_) RemoveWindowSubclass(hwnd_, &CMainSheet::SheetProc, 1);
+    SetWindowLongPtrW(frame_, GWLP_USERDATA, 0);
+    DestroyWindow(frame_);
   }
   if (icon_) DestroyIcon(icon_);
   if (smallIcon_) DestroyIcon(smallIcon_);
 }
 
 HWND CMainSheet::Create() {
+  static const ATOM registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &CMainSheet::FrameProc;
+    wc.hInstance = Instance();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kFrameClass;
+    return RegisterClassExW(&wc);
+  }();
+  if (!registered) return nullptr;
   icon_ = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_NAHTSTEIN), IMAGE_ICON,
                                         GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
   smallIcon_ = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_NAHTSTEIN), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-  std::vector<PROPSHEETPAGEW> pages;
-  for (Entry& e : pages_) pages.push_back(e.page->SheetPage());
-
-  PROPSHEETHEADERW header{};
-  header.dwSize = sizeof header;
-  header.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS | PSH_NOAPPLYNOW | PSH_USEHICON;
-  header.hwndParent = nullptr;
-  header.hInstance = Instance();
-  header.hIcon = icon_;
-  header.pszCaption = kSheetTitle;
-  header.nPages = static_cast<UINT>(pages.size());
-  header.nStartPage = 0;
-  header.ppsp = pages.data();
-  hwnd_ = reinterpret_cast<HWND>(PropertySheetW(&header));
-  if (!hwnd_ || hwnd_ == reinterpret_cast<HWND>(-1)) {
-    hwnd_ = nullptr;
+  frame_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kFrameClass, kSheetTitle,
+                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 900, 500, nullptr,
+                           nullptr, Instance(), this);
+  if (!frame_) return nullptr;
+  if (!CreateSheet()) {
+    DestroyWindow(frame_);
+    frame_ = nullptr;
     return nullptr;
   }
-  // The sheet's caption, not "Eigenschaften für ...".
-  SetWindowTextW(hwnd_, kSheetTitle);
-  RemoveSheetButtons();
+  CreateBar();
+  preview_.Create(frame_);
+  preview_.SetRequestSource([this] { return CurrentRequest(); });
+  preview_.SetMarkerTarget([this](bool start, uint16_t id) { marker_.PutNumber(frame_, start, id); });
 
-  if (HMENU menu = GetSystemMenu(hwnd_, FALSE)) {
+  if (HMENU menu = GetSystemMenu(frame_, FALSE)) {
     wchar_t text[128] = {};
     wchar_t help[64] = {};
     if (LoadStringW(Instance(), IDS_ABOUTBOX, text, 128) > 0) {
-      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      undoMenu_ = CreatePopupMenu();
-      redoMenu_ = CreatePopupMenu();
-      // The system menu owns them from here on and destroys them with the window. Its own
-      // "Wiederherstellen" (the window's size) stands above: ours says what it restores.
-      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(undoMenu_), L"&Rückgängig");
-      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(redoMenu_), L"Wiederherstellen im &Verlauf");
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       if (LoadStringW(Instance(), IDS_HELP, help, 64) > 0) AppendMenuW(menu, MF_STRING, IDM_HELP, help);
       AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
     }
   }
-  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  SendMessageW(frame_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessageW(frame_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+
+  PageCycleSettings().keepBackup = StoredSwitch(L"Sicherung").value_or(true);
+  previewShown_ = StoredSwitch(L"Vorschau").value_or(true);
+  SendMessageW(Control(kPreviewButton), BM_SETCHECK, previewShown_ ? BST_CHECKED : BST_UNCHECKED, 0);
+  ShowWindow(preview_.hwnd(), previewShown_ ? SW_SHOW : SW_HIDE);
+  PlaceFromSettings();
+  Layout();
+  UpdateState();
+  AddRecentLayout(context_.state.currentLayoutPath);
+  SetTimer(frame_, kStateTimer, kStateMs, nullptr);
+  return frame_;
+}
+
+bool CMainSheet::CreateSheet() {
+  std::vector<PROPSHEETPAGEW> pages;
+  for (Entry& e : pages_) pages.push_back(e.page->SheetPage());
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS | PSH_NOAPPLYNOW | PSH_USECALLBACK;
+  header.hwndParent = frame_;
+  header.hInstance = Instance();
+  header.pszCaption = kSheetTitle;
+  header.nPages = static_cast<UINT>(pages.size());
+  header.nStartPage = 0;
+  header.ppsp = pages.data();
+  header.pfnCallback = &SheetTemplate;
+  hwnd_ = reinterpret_cast<HWND>(PropertySheetW(&header));
+  if (!hwnd_ || hwnd_ == reinterpret_cast<HWND>(-1)) {
+    hwnd_ = nullptr;
+    return false;
+  }
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RemoveSheetButtons();
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  sheet_ = {r.right - r.left, r.bottom - r.top};
+  font_ = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));
   SetWindowSubclass(hwnd_, &CMainSheet::SheetProc, 1, reinterpret_cast<DWORD_PTR>(this));
-  return hwnd_;
+  return true;
 }
 
 void CMainSheet::RemoveSheetButtons() {
@@ -167,73 +259,288 @@ void CMainSheet::RemoveSheetButtons() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CMainSheet::FillHistoryMenu(HMENU menu) {
-  const bool undo = menu == undoMenu_;
-  const HistoryMenus menus = HistoryMenusOf(state_);
-  const std::vector<std::string>& steps = undo ? menus.undo : menus.redo;
-  const UINT base = undo ? kUndoCommands : kRedoCommands;
-  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
-  if (steps.empty()) {
-    AppendMenuW(menu, MF_STRING | MF_GRAYED, base, L"(keine Schritte)");
-    return;
-  }
-  for (size_t i = 0; i < steps.size() && i < kMaxHistorySteps; ++i) {
-    // "&" would mark the key of the item; a report shows it as it is.
-    std::wstring text;
-    for (const wchar_t c : Wide(steps[i])) text += c == L'&' ? std::wstring(L"&&") : std::wstring(1, c);
-    AppendMenuW(menu, MF_STRING, base + 16 * static_cast<UINT>(i), text.c_str());
-  }
+int CMainSheet::BelowSheet() const {
+  RECT bar{0, 0, 0, 14 + 2 * 4};
+  MapDialogRect(hwnd_, &bar);
+  RECT status;
+  GetWindowRect(Control(kStatusLine), &status);
+  return bar.bottom + (status.bottom - status.top);
 }
 
-bool CMainSheet::GoThroughHistory(UINT command) {
-  for (const UINT base : {kUndoCommands, kRedoCommands}) {
-    if (command < base || command >= base + 16 * kMaxHistorySteps) continue;
-    const unsigned steps = (command - base) / 16 + 1;
-    if (base == kUndoCommands)
-      UndoFromBar(state_, steps, messages_);
-    else
-      RedoFromBar(state_, steps, messages_);
-    return true;
+int CMainSheet::Pixels(int dialogUnitsX) const {
+  RECT r{0, 0, dialogUnitsX, 0};
+  MapDialogRect(hwnd_, &r);
+  return r.right;
+}
+
+void CMainSheet::CreateBar() {
+  struct Button {
+    int id;
+    const wchar_t* text;
+    DWORD style;
+  };
+  const Button buttons[] = {
+      {kUndoButton, L"Rückgängig", BS_SPLITBUTTON | WS_TABSTOP | WS_GROUP},
+      {kPreviewButton, L"Vorschau", BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP},
+      {kUbekDirButton, L"UBEK-Verzeichnis...", BS_PUSHBUTTON | WS_TABSTOP},
+  };
+  for (const Button& b : buttons) {
+    HWND button = CreateWindowExW(0, WC_BUTTONW, b.text, WS_CHILD | WS_VISIBLE | b.style, 0, 0, 10, 10, frame_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), Instance(), nullptr);
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   }
-  return false;
+  SendMessageW(Control(kUndoButton), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Rückgängig"));
+  HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, frame_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusLine)), Instance(), nullptr);
+  SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
-void CMainSheet::ShowHelp() { OpenHandbook(programDir_, messages_, openHelp_); }
-
-void CMainSheet::SetHelpOpener(std::function<bool(const std::filesystem::path&)> open,
-                               std::filesystem::path programDir) {
-  openHelp_ = std::move(open);
-  programDir_ = std::move(programDir);
+void CMainSheet::Layout() {
+  if (!frame_ || !hwnd_) return;
+  RECT client;
+  GetClientRect(frame_, &client);
+  HWND status = Control(kStatusLine);
+  SendMessageW(status, WM_SIZE, 0, 0);
+  RECT s;
+  GetWindowRect(status, &s);
+  const int statusHeight = s.bottom - s.top;
+  const int margin = Pixels(7), gap = Pixels(4);
+  RECT height{0, 0, 0, 14};
+  MapDialogRect(hwnd_, &height);
+  const int buttonHeight = height.bottom;
+  int x = margin;
+  RECT above{0, 0, 0, 4};
+  MapDialogRect(hwnd_, &above);
+  const int y = sheet_.cy + above.bottom;
+  for (auto [id, units] : {std::pair{kUndoButton, 70}, {kPreviewButton, 50}, {kUbekDirButton, 80}}) {
+    const int w = Pixels(units);
+    SetWindowPos(Control(id), nullptr, x, y, w, buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    x += w + gap;
+  }
+  const int previewX = sheet_.cx;
+  const int previewW = std::max(0, static_cast<int>(client.right) - previewX - margin);
+  const int previewH = std::max(0, static_cast<int>(client.bottom) - statusHeight - 2 * margin);
+  SetWindowPos(preview_.hwnd(), nullptr, previewX, margin, previewW, previewH, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CALLBACK CMainSheet::SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                       DWORD_PTR self) {
+void CMainSheet::PlaceFromSettings() {
+  RECT r{0, 0, sheet_.cx + (previewShown_ ? kDefaultPreviewWidth + Pixels(7) : 0), sheet_.cy + BelowSheet()};
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(frame_, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(frame_, GWL_EXSTYLE)));
+  WINDOWPLACEMENT place{};
+  place.length = sizeof place;
+  GetWindowPlacement(frame_, &place);
+  place.rcNormalPosition.right = place.rcNormalPosition.left + (r.right - r.left);
+  place.rcNormalPosition.bottom = place.rcNormalPosition.top + (r.bottom - r.top);
+  place.showCmd = SW_SHOWNORMAL;
+  if (const std::optional<WindowPlace> stored = StoredWindowPlace()) {
+    const RECT wanted{stored->x, stored->y, stored->x + stored->width, stored->y + stored->height};
+    // A place on a monitor that is no longer there is not taken.
+    if (MonitorFromRect(&wanted, MONITOR_DEFAULTTONULL)) {
+      place.rcNormalPosition = wanted;
+      if (stored->maximized) place.showCmd = SW_SHOWMAXIMIZED;
+    }
+  }
+  SetWindowPlacement(frame_, &place);
+}
+
+void CMainSheet::StorePlace() const {
+  WINDOWPLACEMENT place{};
+  place.length = sizeof place;
+  if (!frame_ || !GetWindowPlacement(frame_, &place)) return;
+  const RECT& r = place.rcNormalPosition;
+  StoreWindowPlace({r.left, r.top, r.right - r.left, r.bottom - r.top, place.showCmd == SW_SHOWMAXIMIZED});
+}
+
+LRESULT CALLBACK CMainSheet::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<CMainSheet*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->frame_ = window;
+  }
+  auto* self = reinterpret_cast<CMainSheet*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT CMainSheet::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      if (!hwnd_) break;
+      RECT r{0, 0, sheet_.cx + (previewShown_ ? kMinPreviewWidth + Pixels(7) : 0), sheet_.cy + BelowSheet()};
+      AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(frame_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongW(frame_, GWL_EXSTYLE)));
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+      return 0;
+    }
+    case WM_TIMER:
+      if (wParam == kStateTimer) UpdateState();
+      return 0;
+    case kLayoutChanged:
+      UpdateState();
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
-        ShowAboutBox(window);
+        ShowAboutBox(frame_);
         return 0;
       }
       if ((wParam & 0xFFF0) == IDM_HELP) {
-        reinterpret_cast<CMainSheet*>(self)->ShowHelp();
+        ShowHelp();
         return 0;
       }
-      if (reinterpret_cast<CMainSheet*>(self)->GoThroughHistory(static_cast<UINT>(wParam & 0xFFF0))) return 0;
       break;
-    case WM_INITMENUPOPUP: {
-      auto* sheet = reinterpret_cast<CMainSheet*>(self);
-      const auto menu = reinterpret_cast<HMENU>(wParam);
-      if (menu && (menu == sheet->undoMenu_ || menu == sheet->redoMenu_)) sheet->FillHistoryMenu(menu);
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kUndoButton:
+          if (HIWORD(wParam) == BN_CLICKED) Undo();
+          return 0;
+        case kPreviewButton:
+          if (HIWORD(wParam) == BN_CLICKED)
+            ShowPreview(SendMessageW(Control(kPreviewButton), BM_GETCHECK, 0, 0) == BST_CHECKED);
+          return 0;
+        case kUbekDirButton:
+          if (HIWORD(wParam) == BN_CLICKED) ChooseUbekDir();
+          return 0;
+        case kBackupSetting:
+          PageCycleSettings().keepBackup = !PageCycleSettings().keepBackup;
+          StoreSwitch(L"Sicherung", PageCycleSettings().keepBackup);
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->idFrom == static_cast<UINT_PTR>(kUndoButton) && header->code == BCN_DROPDOWN) {
+        ShowBackupMenu();
+        return 0;
+      }
       break;
     }
-    case WM_COMMAND:
-      // Return in a field would press the sheet's hidden "OK": it neither runs an
-      // operation nor ends the program.
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == kApplyNow) return 0;
-      break;
+    case WM_DROPFILES: {
+      auto* drop = reinterpret_cast<HDROP>(wParam);
+      // One layout at a time: a drop of several files is left alone.
+      if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        DragQueryFileW(drop, 0, path.data(), length + 1);
+        path.resize(length);
+        OpenLayout(Utf8(path));
+        SetForegroundWindow(frame_);
+      }
+      DragFinish(drop);
+      return 0;
+    }
+    case WM_CLOSE:
+      StorePlace();
+      closed_ = true;
+      ShowWindow(frame_, SW_HIDE);
+      return 0;
+    case WM_DESTROY:
+      closed_ = true;
+      KillTimer(frame_, kStateTimer);
+      return 0;
     default:
       break;
   }
+  return DefWindowProcW(frame_, message, wParam, lParam);
+}
+
+void CMainSheet::ShowBackupMenu() {
+  RECT r;
+  GetWindowRect(Control(kUndoButton), &r);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING | (PageCycleSettings().keepBackup ? MF_CHECKED : MF_UNCHECKED), kBackupSetting,
+              L"&Sicherung anlegen");
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, 0, frame_, nullptr);
+  DestroyMenu(menu);
+}
+
+void CMainSheet::ShowPreview(bool shown) {
+  if (shown == previewShown_) return;
+  RECT window;
+  GetWindowRect(frame_, &window);
+  RECT p;
+  GetWindowRect(preview_.hwnd(), &p);
+  const int margin = Pixels(7);
+  int width = window.right - window.left;
+  if (!shown) {
+    previewWidth_ = p.right - p.left;
+    width -= previewWidth_ + margin;
+  } else {
+    width += (previewWidth_ > 0 ? previewWidth_ : kDefaultPreviewWidth) + margin;
+  }
+  previewShown_ = shown;
+  SendMessageW(Control(kPreviewButton), BM_SETCHECK, shown ? BST_CHECKED : BST_UNCHECKED, 0);
+  ShowWindow(preview_.hwnd(), shown ? SW_SHOW : SW_HIDE);
+  // The pages keep their size: the window gives up or takes back the preview's room.
+  if (!IsZoomed(frame_))
+    SetWindowPos(frame_, nullptr, 0, 0, width, window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+  Layout();
+  StoreSwitch(L"Vorschau", shown);
+}
+
+void CMainSheet::UpdateState() {
+  const bool undoable = HasBackupToUndo(context_.state.currentLayoutPath);
+  HWND undo = Control(kUndoButton);
+  if ((IsWindowEnabled(undo) != FALSE) != undoable) EnableWindow(undo, undoable);
+  const std::optional<std::string> dir = HostInstallDir();
+  const std::wstring text = dir ? L"UBEK-Verzeichnis: " + Wide(*dir)
+                                : std::wstring(L"UBEK-Verzeichnis: nicht gefunden – mit „UBEK-Verzeichnis...“ wählen");
+  HWND status = Control(kStatusLine);
+  wchar_t shown[1024] = {};
+  SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
+  if (text != shown) SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void CMainSheet::Undo() {
+  if (context_.state.currentLayoutPath.empty()) {
+    context_.messages.Warn("Bitte zuerst eine Anlage wählen (Verbinden, „Anlage1“).\n");
+    return;
+  }
+  if (UndoLastChange(context_.state.currentLayoutPath, context_.messages)) context_.messages.Info(UndoDoneText());
+  UpdateState();
+}
+
+void CMainSheet::ChooseUbekDir() {
+  const std::optional<std::string> chosen =
+      context_.fileChooser.ChooseFolder(frame_, HostInstallDir().value_or(std::string()));
+  if (!chosen) return;
+  if (const std::string error = UbekFolderError(*chosen); !error.empty()) {
+    context_.messages.Warn(error);
+    return;
+  }
+  StoreUbekDir(*chosen);
+  SetHostInstallDirOption(*chosen);
+  for (Entry& e : pages_) e.page->HostDirChanged();
+  UpdateState();
+}
+
+void CMainSheet::OpenLayout(const std::string& path) {
+  const int verb = IndexOf(L"Verbinden");
+  if (auto* page = verb >= 0 ? dynamic_cast<CPropVerb*>(pages_[static_cast<size_t>(verb)].page.get()) : nullptr)
+    page->OpenLayout(path);
+  else
+    context_.state.currentLayoutPath = path;
+  AddRecentLayout(path);
+  UpdateState();
+}
+
+PreviewRequest CMainSheet::CurrentRequest() const {
+  HWND current = hwnd_ ? PropSheet_GetCurrentPageHwnd(hwnd_) : nullptr;
+  for (const Entry& e : pages_)
+    if (current && e.page->hwnd() == current) return RequestOfPage(e.page.get(), context_.state);
+  return {};
+}
+
+LRESULT CALLBACK CMainSheet::SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  // Return in a field would press the sheet's hidden "OK": it neither runs an operation
+  // nor ends the program.
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == kApplyNow)) return 0;
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
@@ -243,26 +550,38 @@ int CMainSheet::IndexOf(std::wstring_view caption) const {
   return -1;
 }
 
+void CMainSheet::ShowHelp() { OpenHandbook(programDir_, context_.messages, openHelp_); }
+
+void CMainSheet::SetHelpOpener(std::function<bool(const std::filesystem::path&)> open,
+                               std::filesystem::path programDir) {
+  openHelp_ = std::move(open);
+  programDir_ = std::move(programDir);
+}
+
 bool CMainSheet::IsDialogMessage(MSG* message) {
-  // F1 is taken before the dialogs see it, wherever the focus is in the sheet's windows.
-  if (message->message == WM_KEYDOWN && message->wParam == VK_F1 && hwnd_ &&
-      (message->hwnd == hwnd_ || IsChild(hwnd_, message->hwnd) ||
-       (marker_.hwnd() && (message->hwnd == marker_.hwnd() || IsChild(marker_.hwnd(), message->hwnd))))) {
+  // F1 is taken before the dialogs see it, wherever the focus is in the window.
+  if (message->message == WM_KEYDOWN && message->wParam == VK_F1 &&
+      (IsWithin(message->hwnd, frame_) || IsWithin(message->hwnd, marker_.hwnd()))) {
     ShowHelp();
     return true;
   }
   // The marker dialog is a window of its own: Tab, Enter and Escape in it move through and
   // close that dialog, not the sheet.
-  if (HWND marker = marker_.hwnd(); marker && (message->hwnd == marker || IsChild(marker, message->hwnd)))
+  if (HWND marker = marker_.hwnd(); IsWithin(message->hwnd, marker))
     return ::IsDialogMessageW(marker, message) != FALSE;
-  return hwnd_ && PropSheet_IsDialogMessage(hwnd_, message);
+  if (IsWithin(message->hwnd, hwnd_)) return PropSheet_IsDialogMessage(hwnd_, message) != FALSE;
+  if (IsWithin(message->hwnd, frame_) && !IsWithin(message->hwnd, preview_.hwnd()))
+    return ::IsDialogMessageW(frame_, message) != FALSE;
+  return false;
 }
 
-bool CMainSheet::Closed() const { return !hwnd_ || !PropSheet_GetCurrentPageHwnd(hwnd_); }
+bool CMainSheet::Closed() const { return closed_ || !hwnd_ || !PropSheet_GetCurrentPageHwnd(hwnd_); }
 
 int RunMainSheet(AppState& state) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
+  // The folder chooser is a shell dialog.
+  OleInitialize(nullptr);
 
   WinMessages messages;
   CommonFileChooser files;
@@ -271,15 +590,18 @@ int RunMainSheet(AppState& state) {
     ended = true;
     PostMessageW(nullptr, WM_NULL, 0, 0);
   };
-  CMainSheet sheet(PageContext{state, messages, files, endProgram, {}});
-  if (!sheet.Create()) return 0;
-  MSG msg;
-  while (!ended && !sheet.Closed() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (!sheet.IsDialogMessage(&msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
+  {
+    CMainSheet sheet(PageContext{state, messages, files, endProgram, {}});
+    if (!sheet.Create()) return 0;
+    MSG msg;
+    while (!ended && !sheet.Closed() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (!sheet.IsDialogMessage(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
     }
   }
+  OleUninitialize();
   return 0;
 }
 

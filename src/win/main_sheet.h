@@ -1,9 +1,11 @@
-// The main window: the modeless property sheet "UBEK Anlagen Nahtstein" with the pages in
-// their fixed tab order, the program icon, and in the system menu "Rückgängig" and
-// "Wiederherstellen" (each a submenu of the steps of the layout's history, filled as it
-// opens: its k-th item goes k steps; pages/undo_page.h) and the help (F1) and about
-// entries. The sheet's own OK / Abbrechen / Übernehmen row is removed: every page carries
-// its own.
+// The main window "UBEK Anlagen Nahtstein": a frame window of our own that holds the
+// property sheet with the pages in their fixed tab order, below it "Rückgängig",
+// "Vorschau" and "UBEK-Verzeichnis...", beside it the preview, and a status line naming the
+// UBEK folder in use. The frame is a plain top-level window so that it can be resized,
+// minimised and maximised and takes dropped files; the sheet inside keeps its size (its
+// pages keep their layout) and the preview takes the room the window gains. The help (F1)
+// and about entries are in the frame's system menu. The sheet's own OK / Abbrechen / Übernehmen row is removed:
+// every page carries its own.
 #pragma once
 
 #include <filesystem>
@@ -15,20 +17,33 @@
 #include <windows.h>
 
 #include "win/marker_dlg.h"
+#include "win/preview.h"
 #include "win/prop_page.h"
 
 namespace nahtstein::win {
 
 class CMainSheet {
  public:
+  // Controls and commands of the frame.
+  static constexpr int kUndoButton = 40001;
+  static constexpr int kPreviewButton = 40002;
+  static constexpr int kUbekDirButton = 40003;
+  static constexpr int kStatusLine = 40004;
+  static constexpr int kBackupSetting = 40010;  // "Sicherung anlegen" in the menu of "Rückgängig"
+
   explicit CMainSheet(const PageContext& context);
   ~CMainSheet();
   CMainSheet(const CMainSheet&) = delete;
   CMainSheet& operator=(const CMainSheet&) = delete;
 
-  // Creates and shows the window, first page in front; null when that failed.
+  // Creates and shows the window at its stored place, first page in front; null when that
+  // failed.
   HWND Create();
+  // The frame window: caption, icon, system menu, size.
+  HWND frame() const { return frame_; }
+  // The property sheet inside the frame.
   HWND hwnd() const { return hwnd_; }
+  HWND Control(int id) const { return GetDlgItem(frame_, id); }
 
   // The pages in tab order with their tab captions.
   size_t PageCount() const { return pages_.size(); }
@@ -39,6 +54,15 @@ class CMainSheet {
 
   // The shared "Marker definieren" dialog; its window is null until first shown.
   CMarkerDlg& MarkerDialog() { return marker_; }
+  CPreview& Preview() { return preview_; }
+
+  // Makes the file (UTF-8) the layout every page works on (Anlage1 of "Verbinden").
+  void OpenLayout(const std::string& path);
+  void ChooseUbekDir();
+  void Undo();
+  void ShowPreview(bool shown);
+  // Enables "Rückgängig" when the current layout has a backup, and shows the UBEK folder.
+  void UpdateState();
 
   // Opens the handbook beside the program in the browser ("Hilfe" in the system menu, F1).
   void ShowHelp();
@@ -46,47 +70,55 @@ class CMainSheet {
   // (default: the program's own); tests set both.
   void SetHelpOpener(std::function<bool(const std::filesystem::path&)> open, std::filesystem::path programDir);
 
-  // The submenus "Rückgängig" and "Wiederherstellen" of the system menu.
-  HMENU UndoMenu() const { return undoMenu_; }
-  HMENU RedoMenu() const { return redoMenu_; }
-
-  // For the message loop: true when the message was for the sheet, its pages or the
-  // marker dialog (F1 in any of them opens the handbook).
+  // For the message loop: true when the message was for the sheet, its pages, the frame's
+  // buttons or the marker dialog (F1 in any of them opens the handbook).
   bool IsDialogMessage(MSG* message);
-  // The sheet was closed by its close box, the system menu or Escape.
+  // The window was closed by its close box, the system menu or Escape.
   bool Closed() const;
 
  private:
+  static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                     DWORD_PTR self);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  bool CreateSheet();
   void RemoveSheetButtons();
-  // Fills the submenu with the steps it can go, as it opens.
-  void FillHistoryMenu(HMENU menu);
-  // A system command of a history item: true when it was one (and has gone its steps).
-  bool GoThroughHistory(UINT command);
+  void CreateBar();
+  void Layout();
+  void PlaceFromSettings();
+  void StorePlace() const;
+  void ShowBackupMenu();
+  PreviewRequest CurrentRequest() const;
+  int Pixels(int dialogUnitsX) const;
+  // The height of the button row and the status line.
+  int BelowSheet() const;
 
   struct Entry {
     std::wstring caption;
     std::unique_ptr<CPropPage> page;
   };
+  PageContext context_;
   CMarkerDlg marker_;
-  AppState& state_;
-  Messages& messages_;
   std::function<bool(const std::filesystem::path&)> openHelp_;
   std::filesystem::path programDir_;
+  CPreview preview_;
   std::vector<Entry> pages_;
+  HWND frame_ = nullptr;
   HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;
-  HMENU undoMenu_ = nullptr;
-  HMENU redoMenu_ = nullptr;
+  SIZE sheet_{};  // the sheet's size without its button row
+  bool previewShown_ = true;
+  int previewWidth_ = 0;  // the preview's width when it was last hidden
+  bool closed_ = false;
 };
 
 // Shows the about box "Info über nahtstein" and returns when it is closed.
 void ShowAboutBox(HWND owner);
 
 // The program: the sheet on the layout path in state, running until a page ends the
-// program or the sheet is closed. Returns the exit status (0).
+// program or the window is closed. Returns the exit status (0).
 int RunMainSheet(AppState& state);
 
 }  // namespace nahtstein::win

@@ -1,8 +1,10 @@
 #include "win/marker_dlg.h"
 
+#include <algorithm>
 #include <string>
 
 #include "pages/marker_dialog.h"
+#include "pages/preview_model.h"
 #include "win/resource.h"
 #include "win/win_text.h"
 
@@ -17,9 +19,40 @@ void CMarkerDlg::Show(HWND owner) {
     hwnd_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MARKER), owner, &CMarkerDlg::DialogProc,
                                reinterpret_cast<LPARAM>(this));
     if (!hwnd_) return;
+    PlaceBeside(owner);
   }
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
+}
+
+// Right of the owner's window where the screen has room, else left of it, else over its
+// right edge: never over the tabs and fields at its left.
+void CMarkerDlg::PlaceBeside(HWND owner) const {
+  if (!owner) return;
+  RECT o, d;
+  GetWindowRect(owner, &o);
+  GetWindowRect(hwnd_, &d);
+  const int w = d.right - d.left, h = d.bottom - d.top;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& work = monitor.rcWork;
+  int x = o.right;
+  if (x + w > work.right)
+    x = o.left - w >= work.left ? static_cast<int>(o.left) - w : std::max(static_cast<int>(work.left), static_cast<int>(o.right) - w);
+  const int top = work.top, bottom = std::max(top, static_cast<int>(work.bottom) - h);
+  const int y = std::clamp(static_cast<int>(o.top), top, bottom);
+  SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMarkerDlg::PutNumber(HWND owner, bool start, uint16_t id) {
+  Show(owner);
+  if (!hwnd_) return;
+  const int index = static_cast<int>(SendDlgItemMessageW(hwnd_, IDC_MARKER_MODE, CB_GETCURSEL, 0, 0));
+  SendDlgItemMessageW(hwnd_, IDC_MARKER_MODE, CB_SETCURSEL, static_cast<WPARAM>(MarkerModeForNumber(index, start)), 0);
+  ApplyEnableRules();
+  SetDlgItemTextW(hwnd_, start ? IDC_MARKER_START : IDC_MARKER_END, std::to_wstring(id).c_str());
+  Store();
 }
 
 INT_PTR CALLBACK CMarkerDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,6 +11,9 @@ class CPropKonv final : public CPropPage {
  public:
   explicit CPropKonv(const PageContext& context);
   const KonvParams& params() const { return params_; }
+  void HostDirChanged() override {
+    if (hwnd()) FillBufferStops();
+  }
 
  protected:
   void OnInit() override;

@@ -5,9 +5,23 @@
 #include "support/messages.h"
 #include "support/text.h"
 #include "win/resource.h"
+#include "win/win_settings.h"
 #include "win/win_text.h"
 
 namespace nahtstein::win {
+
+namespace {
+
+// Takes the messages of a copy that nobody asked for.
+class QuietMessages final : public Messages {
+ public:
+  void Warn(std::string_view) override {}
+  void Info(std::string_view) override {}
+  void Choice(std::string_view) override {}
+  void Diagnostic(std::string_view) override {}
+};
+
+}  // namespace
 
 CPropPage::CPropPage(const PageContext& context, int templateId) : context_(context), templateId_(templateId) {}
 
@@ -43,6 +57,17 @@ INT_PTR CALLBACK CPropPage::DialogProc(HWND window, UINT message, WPARAM wParam,
       }
       return self->OnCommand(id, code) ? TRUE : FALSE;
     }
+    case WM_CTLCOLORSTATIC: {
+      // A read-only field on the page's grey, so that it does not look like one to type into.
+      HWND control = reinterpret_cast<HWND>(lParam);
+      wchar_t kind[16] = {};
+      GetClassNameW(control, kind, 16);
+      if (lstrcmpiW(kind, L"Edit") != 0 || !(GetWindowLongW(control, GWL_STYLE) & ES_READONLY)) return FALSE;
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_3DFACE));
+      return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+    }
     case WM_DESTROY:
       self->hwnd_ = nullptr;
       return FALSE;
@@ -70,8 +95,20 @@ PageResult CPropPage::RunOperation() {
     WaitCursor wait;
     if (UpdateFields()) result = PageOperation();
   }
+  if (result) {
+    AddRecentLayout(context_.state.currentLayoutPath);
+    if (HWND main = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr) PostMessageW(main, kLayoutChanged, 0, 0);
+  }
   running_ = false;
   return result;
+}
+
+bool CPropPage::PeekFields() {
+  if (!hwnd_ || running_) return false;
+  quiet_ = true;
+  const bool ok = UpdateFields();
+  quiet_ = false;
+  return ok;
 }
 
 bool CPropPage::Checked(int id) const { return IsDlgButtonChecked(hwnd_, id) == BST_CHECKED; }
@@ -109,6 +146,10 @@ void CPropPage::SetUtf8Text(int id, std::string_view utf8) const { SetDlgItemTex
 std::string CPropPage::Utf8Text(int id) const { return WindowTextUtf8(Control(id)); }
 
 std::optional<std::string> CPropPage::TypedText(int id, std::string_view label) const {
+  if (quiet_) {
+    QuietMessages quiet;
+    return TypedFieldText(WindowTextUtf8(Control(id)), label, quiet);
+  }
   return TypedFieldText(WindowTextUtf8(Control(id)), label, context_.messages);
 }
 

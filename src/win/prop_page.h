@@ -36,6 +36,9 @@ class WaitCursor {
   HCURSOR previous_;
 };
 
+// Posted to the main window after an operation changed the layout (its undo state).
+inline constexpr UINT kLayoutChanged = WM_APP + 1;
+
 // What the pages share: the layout they work on, the message boxes, the file chooser, and
 // how the program ends (the sheet's message loop ends; tests count it).
 struct PageContext {
@@ -63,6 +66,11 @@ class CPropPage {
   // cursor. False when either step failed after showing its message, or when an
   // operation is already running.
   PageResult RunOperation();
+  // Copies the controls into the page's fields without any message (a text a layout
+  // cannot hold gives false), for the preview that follows what is typed.
+  bool PeekFields();
+  // The UBEK folder was chosen anew: lists the page took from it are filled again.
+  virtual void HostDirChanged() {}
 
  protected:
   // The page's window exists: show the fields in the controls.
@@ -99,6 +107,7 @@ class CPropPage {
   int templateId_;
   HWND hwnd_ = nullptr;
   bool running_ = false;
+  bool quiet_ = false;
 };
 
 }  // namespace nahtstein::win

@@ -4,6 +4,7 @@
 #include "support/paths.h"
 #include "win/file_chooser.h"
 #include "win/resource.h"
+#include "win/win_settings.h"
 
 namespace nahtstein::win {
 
@@ -20,6 +21,15 @@ CPropVerb::CPropVerb(const PageContext& context) : CPropPage(context, IDD_PROP_V
 }
 
 void CPropVerb::OnInit() { ShowFields(); }
+
+void CPropVerb::OpenLayout(const std::string& path) {
+  if (hwnd()) UpdateFields();
+  fields_.anlage1 = path;
+  if (hwnd())
+    ShowFields();
+  else
+    context().state.currentLayoutPath = path;
+}
 
 void CPropVerb::ShowFields() {
   showing_ = true;
@@ -65,6 +75,7 @@ void CPropVerb::Browse(int id) {
       id == IDC_VERB_BROWSE1 ? Anlage1BrowseStart(path) : Anlage2BrowseStart(path, fields_.anlage1);
   if (auto chosen = context().fileChooser.ChooseFileToOpen(hwnd(), LayoutRequest(initial)))
     if (!chosen->empty()) path = std::move(*chosen);
+  if (id == IDC_VERB_BROWSE1) AddRecentLayout(fields_.anlage1);
   ShowFields();
 }
 

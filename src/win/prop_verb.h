@@ -11,6 +11,8 @@ class CPropVerb final : public CPropPage {
  public:
   explicit CPropVerb(const PageContext& context);
   const JoinFields& fields() const { return fields_; }
+  // Makes the file (UTF-8) Anlage1, the layout every page works on.
+  void OpenLayout(const std::string& path);
 
  protected:
   void OnInit() override;

@@ -74,6 +74,14 @@ bool CPropWork::OnCommand(int id, int code) {
   return false;
 }
 
+// The target styles come from the UBEK folder; what is typed stays.
+void CPropWork::HostDirChanged() {
+  if (!hwnd()) return;
+  const std::string typed = Utf8Text(IDC_WORK_TARGET);
+  SetComboItems(IDC_WORK_TARGET, TargetStyleItems(BuildTrackStyleList(HostInstallDir())));
+  SetUtf8Text(IDC_WORK_TARGET, typed);
+}
+
 // The styles of the current layout, read afresh each time the list opens; what is typed
 // stays.
 void CPropWork::FillCustomStyles() {

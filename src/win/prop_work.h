@@ -11,6 +11,7 @@ class CPropWork final : public CPropPage {
  public:
   explicit CPropWork(const PageContext& context);
   const WorkFields& fields() const { return fields_; }
+  void HostDirChanged() override;
 
  protected:
   void OnInit() override;

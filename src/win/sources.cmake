@@ -1,5 +1,5 @@
 # The Windows window: the main sheet and its pages as Win32 dialogs over the page logic.
-nahtstein_layer(NAME win DEPS pages PUBLIC_LIBS comctl32 comdlg32 shell32 SOURCES
+nahtstein_layer(NAME win DEPS pages scene PUBLIC_LIBS comctl32 comdlg32 shell32 ole32 SOURCES
   file_chooser.cpp
   main_sheet.cpp
   marker_dlg.cpp
@@ -10,8 +10,10 @@ nahtstein_layer(NAME win DEPS pages PUBLIC_LIBS comctl32 comdlg32 shell32 SOURCE
   prop_page.cpp
   prop_roll.cpp
   prop_verb.cpp
+  preview.cpp
   prop_work.cpp
   win_messages.cpp
+  win_settings.cpp
   win_text.cpp
 )
 target_compile_definitions(nahtstein_win PUBLIC UNICODE _UNICODE NOMINMAX PRIVATE WIN32_LEAN_AND_MEAN)

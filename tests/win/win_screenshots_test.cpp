@@ -77,15 +77,32 @@ TEST_F(WinScreenshots, WriteSheetPagesMarkerDialogAndAboutBox) {
   if (!dir || !*dir) GTEST_SKIP() << "NAHTSTEIN_SCREENSHOT_DIR not set";
   const std::filesystem::path out(dir);
   std::filesystem::create_directories(out);
-  SetWindowPos(sheet_->hwnd(), HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
+  // The demo layout in the preview; Verbinden shows the second demo layout joined on,
+  // Löschen a box, Bearbeiten the demo's marked strand.
+  const std::filesystem::path examples = std::filesystem::path(NAHTSTEIN_SOURCE_DIR) / "examples";
+  std::filesystem::copy_file(examples / "demo.anl", dir_ / "demo.anl");
+  std::filesystem::copy_file(examples / "demo2.anl", dir_ / "demo2.anl");
+  SetWindowPos(sheet_->frame(), HWND_TOP, 20, 20, 1180, 520, 0);
   for (size_t i = 0; i < sheet_->PageCount(); ++i) {
     ASSERT_NO_FATAL_FAILURE(ShowPage(sheet_->Caption(i).c_str()));
+    if (i == 0) {
+      SetText(IDC_VERB_ANLAGE1, win::Wide((dir_ / "demo.anl").string()));
+      SetText(IDC_VERB_ANLAGE2, win::Wide((dir_ / "demo2.anl").string()));
+    }
+    if (sheet_->Caption(i) == L"Löschen") {
+      for (int id : {IDC_DEL_GLEISE, IDC_DEL_IMMOS, IDC_DEL_ROLLS}) Click(id);
+      SetText(IDC_DEL_XMIN, L"-5");
+      SetText(IDC_DEL_XMAX, L"40");
+      SetText(IDC_DEL_YMIN, L"-30");
+      SetText(IDC_DEL_YMAX, L"10");
+    }
+    sheet_->Preview().Refresh();
     Settle();
     std::string name = win::Utf8(sheet_->Caption(i));
     for (auto [from, to] : {std::pair<std::string, std::string>{"ö", "oe"}, {"ü", "ue"}, {"ä", "ae"}})
       for (size_t at; (at = name.find(from)) != std::string::npos;) name.replace(at, from.size(), to);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(WriteWindowBmp(sheet_->hwnd(), out / ("win-" + name + ".bmp"))) << name;
+    EXPECT_TRUE(WriteWindowBmp(sheet_->frame(), out / ("win-" + name + ".bmp"))) << name;
   }
 
   const int del = sheet_->IndexOf(L"Löschen");
@@ -95,7 +112,6 @@ TEST_F(WinScreenshots, WriteSheetPagesMarkerDialogAndAboutBox) {
     Click(IDC_MARKER_DEF);
     HWND marker = sheet_->MarkerDialog().hwnd();
     ASSERT_NE(marker, nullptr);
-    SetWindowPos(marker, HWND_TOP, 60, 480, 0, 0, SWP_NOSIZE);
     Settle();
     EXPECT_EQ(win::WindowTextUtf8(GetDlgItem(marker, IDC_MARKER_START)), "12");
     EXPECT_TRUE(WriteWindowBmp(marker, out / "win-marker.bmp"));
@@ -105,7 +121,7 @@ TEST_F(WinScreenshots, WriteSheetPagesMarkerDialogAndAboutBox) {
   aboutFile = out / "win-about.bmp";
   aboutWritten = false;
   SetTimer(nullptr, 0, 300, CaptureAboutBox);
-  SendMessageW(sheet_->hwnd(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  SendMessageW(sheet_->frame(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
   EXPECT_TRUE(aboutWritten);
 }
 

@@ -21,6 +21,7 @@
 #include "testkit/temp_dir.h"
 #include "win/file_chooser.h"
 #include "win/main_sheet.h"
+#include "win/win_settings.h"
 #include "win/win_text.h"
 
 namespace nahtstein::test {
@@ -43,10 +44,26 @@ class ScriptedWinFileChooser final : public win::FileChooser {
     return ChooseFileToOpen(owner, request);
   }
 
+  std::optional<std::string> ChooseFolder(HWND, const std::string& initialFolder) override {
+    folderRequests.push_back(initialFolder);
+    if (folders.empty()) {
+      ADD_FAILURE() << "folder chooser opened without a scripted answer";
+      return std::nullopt;
+    }
+    std::optional<std::string> answer = folders.front();
+    folders.pop_front();
+    return answer;
+  }
+
   std::deque<std::optional<std::string>> answers;  // none: the user cancels
   std::vector<win::FileRequest> requests;
   int saveDialogs = 0;
+  std::deque<std::optional<std::string>> folders;
+  std::vector<std::string> folderRequests;
 };
+
+// The window's settings are the test prefix's: each test starts without any.
+inline void ForgetWindowSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, win::kSettingsKey); }
 
 class WinSheetTest : public ::testing::Test {
  protected:
@@ -56,12 +73,16 @@ class WinSheetTest : public ::testing::Test {
   void SetUp() override {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
+    ForgetWindowSettings();
     sheet_ =
         std::make_unique<win::CMainSheet>(win::PageContext{state_, messages_, files_, [this] { ++programEnds_; }, {}});
     ASSERT_NE(sheet_->Create(), nullptr);
     Pump();
   }
-  void TearDown() override { sheet_.reset(); }
+  void TearDown() override {
+    sheet_.reset();
+    ForgetWindowSettings();
+  }
 
   // Writes bytes to layout_ (kept in original_) and makes it the current layout.
   void UseLayout(const std::vector<uint8_t>& bytes) {

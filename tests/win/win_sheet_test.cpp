@@ -41,8 +41,8 @@ class MoveSheetTest : public WinSheetTest {
 };
 
 TEST_F(MoveSheetTest, SheetHasTitleIconAboutEntryAndThePagesButtons) {
-  EXPECT_EQ(win::WindowTextUtf8(sheet_->hwnd()), "UBEK Anlagen Nahtstein");
-  EXPECT_NE(SendMessageW(sheet_->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_EQ(win::WindowTextUtf8(sheet_->frame()), "UBEK Anlagen Nahtstein");
+  EXPECT_NE(SendMessageW(sheet_->frame(), WM_GETICON, ICON_BIG, 0), 0);
 
   // The tabs in their fixed order.
   HWND tabs = PropSheet_GetTabControl(sheet_->hwnd());
@@ -58,9 +58,9 @@ TEST_F(MoveSheetTest, SheetHasTitleIconAboutEntryAndThePagesButtons) {
   }
   EXPECT_EQ(captions, (std::vector<std::string>{"Verbinden", "Rollmaterial", "Immobilien", "Konvertieren",
                                                 "Verschieben", "Löschen", "Bearbeiten"}));
-  EXPECT_NE(SendMessageW(sheet_->hwnd(), WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_NE(SendMessageW(sheet_->frame(), WM_GETICON, ICON_SMALL, 0), 0);
 
-  HMENU menu = GetSystemMenu(sheet_->hwnd(), FALSE);
+  HMENU menu = GetSystemMenu(sheet_->frame(), FALSE);
   ASSERT_NE(menu, nullptr);
   const int last = GetMenuItemCount(menu) - 1;
   EXPECT_EQ(GetMenuItemID(menu, last), static_cast<UINT>(IDM_ABOUTBOX));
@@ -101,7 +101,7 @@ void CALLBACK CloseAboutBox(HWND, UINT, UINT_PTR timer, DWORD) {
 TEST_F(MoveSheetTest, AboutBoxOpensFromTheSystemMenuAndOkReturns) {
   aboutText.clear();
   SetTimer(nullptr, 0, 20, CloseAboutBox);
-  SendMessageW(sheet_->hwnd(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  SendMessageW(sheet_->frame(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
   EXPECT_EQ(aboutText, "UBEK Anlagennahtstein 1.7d");
   EXPECT_FALSE(sheet_->Closed());
   EXPECT_EQ(programEnds_, 0);
@@ -247,7 +247,7 @@ TEST_F(MoveSheetTest, ReturnInAFieldAndClosingTheSheetChangeNothing) {
   EXPECT_FALSE(sheet_->Closed());
   EXPECT_TRUE(messages_.all.empty());
 
-  SendMessageW(sheet_->hwnd(), WM_CLOSE, 0, 0);
+  SendMessageW(sheet_->frame(), WM_CLOSE, 0, 0);
   Pump();
   EXPECT_TRUE(sheet_->Closed());
   EXPECT_TRUE(messages_.all.empty());
