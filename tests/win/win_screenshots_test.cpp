@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/host_dir.h"
 #include "testkit/layout_builder.h"
 #include "win/resource.h"
 #include "win_sheet_support.h"
@@ -82,6 +83,7 @@ TEST_F(WinScreenshots, WriteSheetPagesMarkerDialogAndAboutBox) {
   const std::filesystem::path examples = std::filesystem::path(NAHTSTEIN_SOURCE_DIR) / "examples";
   std::filesystem::copy_file(examples / "demo.anl", dir_ / "demo.anl");
   std::filesystem::copy_file(examples / "demo2.anl", dir_ / "demo2.anl");
+  SetHostInstallDirOption((examples / "ubek").string());
   SetWindowPos(sheet_->frame(), HWND_TOP, 20, 20, 1180, 520, 0);
   for (size_t i = 0; i < sheet_->PageCount(); ++i) {
     ASSERT_NO_FATAL_FAILURE(ShowPage(sheet_->Caption(i).c_str()));
@@ -97,6 +99,7 @@ TEST_F(WinScreenshots, WriteSheetPagesMarkerDialogAndAboutBox) {
       SetText(IDC_DEL_YMAX, L"10");
     }
     sheet_->Preview().Refresh();
+    sheet_->UpdateState();
     Settle();
     std::string name = win::Utf8(sheet_->Caption(i));
     for (auto [from, to] : {std::pair<std::string, std::string>{"ö", "oe"}, {"ü", "ue"}, {"ä", "ae"}})
@@ -118,6 +121,7 @@ TEST_F(WinScreenshots, WriteSheetPagesMarkerDialogAndAboutBox) {
     ShowWindow(marker, SW_HIDE);
   }
 
+  SetHostInstallDirOption(std::nullopt);
   aboutFile = out / "win-about.bmp";
   aboutWritten = false;
   SetTimer(nullptr, 0, 300, CaptureAboutBox);
