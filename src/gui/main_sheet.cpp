@@ -30,7 +30,9 @@
 #include "gui/undo_bar.h"
 #include "pages/handbook.h"
 #include "pages/page_cycle.h"
+#include "pages/ubek_folder.h"
 #include "support/host_dir.h"
+#include "support/messages.h"
 
 namespace nahtstein {
 
@@ -170,6 +172,10 @@ void CMainSheet::ChooseUbekDir() {
   const std::optional<std::string> current = HostInstallDir();
   const std::optional<std::string> chosen = context_.fileChooser.ChooseFolder(this, current.value_or(std::string()));
   if (!chosen) return;
+  if (const std::string error = UbekFolderError(*chosen); !error.empty()) {
+    context_.messages.Warn(error);
+    return;
+  }
   StoreUbekDir(*chosen);
   SetHostInstallDirOption(*chosen);
   for (int i = 0; i < tabs_->count(); ++i) static_cast<CPropPage*>(tabs_->widget(i))->HostDirChanged();

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 
 #include "pages/page_cycle.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* kBackupKey = "Sicherung";
 constexpr const char* kHistoryKey = "Verlauf";
+constexpr int kStateMs = 500;
 
 QToolButton* BarButton(const QString& text, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -111,6 +113,17 @@ CUndoBar::CUndoBar(const PageContext& context, QWidget* parent) : QWidget(parent
   connect(redo_, &QToolButton::clicked, this, [this] { Redo(1); });
   connect(undoMenu_, &QMenu::aboutToShow, this, &CUndoBar::FillUndoMenu);
   connect(redoMenu_, &QMenu::aboutToShow, this, &CUndoBar::FillRedoMenu);
+  auto* timer = new QTimer(this);
+  timer->setInterval(kStateMs);
+  connect(timer, &QTimer::timeout, this, &CUndoBar::UpdateState);
+  timer->start();
+  UpdateState();
+}
+
+void CUndoBar::UpdateState() {
+  const UndoRedoState can = UndoRedoStateOf(context_.state.currentLayoutPath, context_.state.cycle);
+  if (undo_->isEnabled() != can.undo) undo_->setEnabled(can.undo);
+  if (redo_->isEnabled() != can.redo) redo_->setEnabled(can.redo);
 }
 
 QList<QAction*> CUndoBar::historyStepActions() const { return historySteps_->actions(); }
@@ -127,8 +140,14 @@ void CUndoBar::FillUndoMenu() { FillMenus(); }
 
 void CUndoBar::FillRedoMenu() { FillMenus(); }
 
-void CUndoBar::Undo(unsigned steps) { UndoFromBar(context_.state, steps, context_.messages); }
+void CUndoBar::Undo(unsigned steps) {
+  UndoFromBar(context_.state, steps, context_.messages);
+  UpdateState();
+}
 
-void CUndoBar::Redo(unsigned steps) { RedoFromBar(context_.state, steps, context_.messages); }
+void CUndoBar::Redo(unsigned steps) {
+  RedoFromBar(context_.state, steps, context_.messages);
+  UpdateState();
+}
 
 }  // namespace nahtstein

@@ -2,8 +2,8 @@
 // menu of each lists its steps (the report of each, the nearest first): an item goes that many
 // steps back or forward. The menu of "Rückgängig" holds the settings too, kept with
 // QSettings: "Sicherung anlegen" switches the backup and the history before every save on or
-// off, "Schritte im Verlauf" sets how many steps the history keeps. The logic is the pages'
-// (pages/undo_page.h).
+// off, "Schritte im Verlauf" sets how many steps the history keeps. Each button is disabled
+// while it has nothing to do. The logic is the pages' (pages/undo_page.h).
 #pragma once
 
 #include <QWidget>
@@ -36,6 +36,9 @@ class CUndoBar : public QWidget {
   // Goes the given number of steps back or forward and tells the result.
   void Undo(unsigned steps = 1);
   void Redo(unsigned steps = 1);
+  // Enables each button while it has something to do on the current layout; also on a short
+  // timer, so that a change made on a page or by another program shows.
+  void UpdateState();
 
  private:
   void FillUndoMenu();

@@ -397,6 +397,41 @@ bool HasBackupToUndo(const std::string& layoutPath) {
   return ReadBackupRecord(layout).has_value() && std::filesystem::is_regular_file(BackupPathFor(layout), ec);
 }
 
+UndoRedoState UndoRedoStateOf(const std::string& layoutPath, const CycleSettings& settings) {
+  if (layoutPath.empty()) return {};
+  const SystemCalls& calls = settings.calls ? *settings.calls : RealSystemCalls();
+  const std::filesystem::path layout = ResolveLink(PathFromUtf8(layoutPath), calls);
+  const HistoryFiles files = HistoryFilesBeside(layout);
+  const bool folder = KindOf(files.folder, calls) == EntryKind::kFolder;
+  if (settings.historySteps == 0 || !folder) return {HasBackupToUndo(layoutPath), false};
+  std::vector<uint8_t> bytes;
+  if (KindOf(files.index, calls) != EntryKind::kFile) {
+    // A run killed before its first index was named leaves only the next one, which the
+    // step finishes; a folder without either holds no history.
+    if (KindOf(files.pending, calls) == EntryKind::kFile) return {true, false};
+    return {HasBackupToUndo(layoutPath), false};
+  }
+  if (ReadWholeFile(files.index, bytes, nullptr, calls) != FileError::kNone) return {true, false};
+  const std::optional<HistoryIndex> index =
+      ParseHistoryIndex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!index) return {true, false};
+  if (index->entries.empty()) return {HasBackupToUndo(layoutPath), false};
+  const ContentStamp& left = index->entries[index->current].stamp;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(layout, ec);
+  if (ec) return {};
+  // A version of another size was saved outside the history: it is taken in and undone, and
+  // nothing can be redone after it.
+  if (size != left.size) return {true, false};
+  const bool redoable = index->current + 1 < index->entries.size();
+  if (index->current > 0) return {true, redoable};
+  // At the oldest version only a save outside the history of the same size leaves something
+  // to undo; only here is the layout hashed.
+  const std::optional<ContentStamp> now = StampOfFile(layout, nullptr, calls);
+  const bool outside = now && *now != left;
+  return {outside, redoable && !outside};
+}
+
 std::string UndoDoneText() { return std::string(kOperationDone) + "\n" + std::string(kUndoDone); }
 
 }  // namespace nahtstein

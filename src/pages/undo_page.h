@@ -98,10 +98,22 @@ std::string HistoryMenuText(const HistoryLine& line);
 std::string FormatLocalTime(int64_t seconds);
 
 // Whether the layout has a backup with its record, so that "Rückgängig" has something to
-// put back. Reads neither the layout nor the backup: UndoLastChange checks that they still
-// belong together.
+// put back without a history. Reads neither the layout nor the backup: UndoLastChange checks
+// that they still belong together.
 bool HasBackupToUndo(const std::string& layoutPath);
-// "Operation ausgeführt." and kUndoDone on a line of its own.
+
+// What "Rückgängig" and "Wiederherstellen" can do on the layout now, so that a window enables
+// them: undo when the history has a step to go back (or a version saved outside it to take
+// in) or, without a history, when there is a backup; redo when an undone step follows. The
+// windows ask it often, so it takes no lock, reads only the index and hashes the layout only
+// where its size cannot tell whether it was saved outside the history. A damaged history
+// leaves undo enabled, so that its message is seen; the step itself checks everything.
+struct UndoRedoState {
+  bool undo = false;
+  bool redo = false;
+  friend bool operator==(const UndoRedoState&, const UndoRedoState&) = default;
+};
+UndoRedoState UndoRedoStateOf(const std::string& layoutPath, const CycleSettings& settings = {});
 std::string UndoDoneText();
 
 }  // namespace nahtstein

@@ -20,6 +20,7 @@
 #include "gui/main_sheet.h"
 #include "gui/prop_verb.h"
 #include "gui/prop_work.h"
+#include "pages/ubek_folder.h"
 #include "support/host_dir.h"
 
 namespace nahtstein::test {
@@ -167,6 +168,14 @@ TEST_F(AppSettingsTest, UbekFolderChosenInTheWindowIsKept) {
   sheet.ubekDirAction()->trigger();  // cancelled: nothing kept
   EXPECT_EQ(folders.started, dir_.path().string() + "/");
   EXPECT_EQ(StoredUbekDir(), std::nullopt);
+
+  // A folder without Rollmaterial, Modelle, Gleise or Prellbock is refused with a message.
+  folders.answer = dir_.path().string();
+  sheet.ubekDirAction()->trigger();
+  EXPECT_EQ(h_.messages.Warnings(), std::vector<std::string>{UbekFolderError(dir_.path().string())});
+  EXPECT_EQ(StoredUbekDir(), std::nullopt);
+  EXPECT_EQ(HostInstallDir(), dir_.path().string() + "/");
+  h_.messages.clear();
 
   const std::string demoHost = NAHTSTEIN_SOURCE_DIR "/examples/ubek";
   folders.answer = demoHost;

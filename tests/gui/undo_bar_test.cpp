@@ -47,12 +47,15 @@ class UndoBarTest : public PageTest<CPropMove> {
     Box("gleise")->setChecked(true);
     Edit("x")->setText(QStringLiteral("1"));
     Click(page_->applyButton());
+    bar_->UpdateState();
   }
   CUndoBar* bar_ = nullptr;
 };
 
 TEST_F(UndoBarTest, RueckgaengigPutsThePreviousVersionBack) {
+  EXPECT_FALSE(bar_->undoButton()->isEnabled()) << "nothing to undo yet";
   MoveByOneMetre();
+  ASSERT_TRUE(bar_->undoButton()->isEnabled());
   const std::vector<uint8_t> moved = ReadBytes(layout_);
   ASSERT_NE(moved, original_);
   h_.messages.clear();
@@ -111,8 +114,10 @@ TEST_F(UndoBarTest, TheSettingSwitchesTheBackupOffAndIsKept) {
   EXPECT_FALSE(QSettings().value("Sicherung").toBool());
   MoveByOneMetre();
   EXPECT_FALSE(std::filesystem::exists(layout_.string() + ".bak"));
+  // Nothing to undo: the button is disabled, and the undo itself would refuse.
+  EXPECT_FALSE(bar_->undoButton()->isEnabled());
   h_.messages.clear();
-  Click(bar_->undoButton());
+  bar_->Undo();
   EXPECT_EQ(h_.messages.Warnings(),
             std::vector<std::string>{"Für die Anlage " + layout_.string() + " gibt es keine Sicherung (" +
                                      layout_.string() + ".bak). Nichts wurde verändert.\n"});
