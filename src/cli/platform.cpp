@@ -100,7 +100,14 @@ void UseUtf8Console() {
     CloseHandle(pump.readEnd);
     return;
   }
-  pump.console = outConsole ? out : err;
+  // Taking descriptors 1 and 2 over closes the console handles they had: the pump writes
+  // through a copy of its own.
+  if (!DuplicateHandle(GetCurrentProcess(), outConsole ? out : err, GetCurrentProcess(), &pump.console, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    _close(pipeFd);
+    CloseHandle(pump.readEnd);
+    return;
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   // One pipe for both streams when both are the console, so that their lines keep their
