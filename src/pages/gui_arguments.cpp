@@ -14,14 +14,28 @@ constexpr std::string_view kUbekDirOption = "--ubek-dir";
 
 constexpr std::string_view kHelp =
     "Aufruf: nahtstein-gui [OPTIONEN] [--] [ANLAGE]\n"
-    "Öffnet das Hauptfenster auf der Anlage ANLAGE (.anl).\n"
+    "Öffnet das Hauptfenster auf der Anlage ANLAGE (.anl); ohne ANLAGE wird sie auf der Seite\n"
+    "\"Verbinden\" unter \"Anlage1:\" gewählt oder auf das Fenster gezogen.\n"
     "\n"
     "Optionen:\n"
-    "  --ubek-dir DIR  UBEK-Installationsverzeichnis (sonst die Einstellung des Fensters,\n"
-    "                  sonst UBEK_DIR, sonst die Registrierung)\n"
+    "  --ubek-dir DIR  UBEK-Installationsverzeichnis für diesen Lauf (wird nicht gespeichert)\n"
     "  -h, --help      zeigt diese Hilfe und endet\n"
     "  --version       zeigt die Version und endet\n"
-    "Unter Linux kommen die Optionen von Qt dazu, zum Beispiel -platform offscreen.\n";
+    "\n"
+    "Das UBEK-Verzeichnis kommt von --ubek-dir, sonst aus der Einstellung des Fensters\n"
+    "(\"UBEK-Verzeichnis...\" wählt es und behält es für spätere Läufe), sonst aus der\n"
+    "Umgebungsvariablen UBEK_DIR, sonst aus dem Eintrag, mit dem UBEK sich registriert.\n"
+#ifdef _WIN32
+    "Die Einstellungen des Fensters (Ort und Größe, zuletzt benutzte Anlagen,\n"
+    "UBEK-Verzeichnis, \"Sicherung anlegen\", Vorschau) stehen in der Registrierung unter\n"
+    "HKEY_CURRENT_USER\\Software\\Nahtstein.\n";
+#else
+    "UBEKs Eintrag wird in der Registrierung von Wine gesucht ($WINEPREFIX, sonst ~/.wine).\n"
+    "Die Einstellungen des Fensters (Ort und Größe, zuletzt benutzte Anlagen,\n"
+    "UBEK-Verzeichnis, \"Sicherung anlegen\") stehen in ~/.config/Nahtstein/nahtstein-gui.conf\n"
+    "(mit $XDG_CONFIG_HOME statt ~/.config, wenn es gesetzt ist).\n"
+    "Dazu kommen die Optionen von Qt, zum Beispiel -platform offscreen.\n";
+#endif
 
 std::string VersionText() { return std::string("nahtstein-gui ") + NAHTSTEIN_VERSION + "\n"; }
 

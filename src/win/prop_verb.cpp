@@ -3,6 +3,7 @@
 #include "pages/page_cycle.h"
 #include "support/paths.h"
 #include "win/file_chooser.h"
+#include "win/recent_list.h"
 #include "win/resource.h"
 #include "win/win_settings.h"
 
@@ -20,7 +21,10 @@ CPropVerb::CPropVerb(const PageContext& context) : CPropPage(context, IDD_PROP_V
   fields_.anlage1 = context.state.currentLayoutPath;
 }
 
-void CPropVerb::OnInit() { ShowFields(); }
+void CPropVerb::OnInit() {
+  ShowFields();
+  recentOffered_ = OfferRecentLayouts(Control(IDC_VERB_ANLAGE1));
+}
 
 void CPropVerb::OpenLayout(const std::string& path) {
   if (hwnd()) UpdateFields();

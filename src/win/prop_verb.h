@@ -13,6 +13,9 @@ class CPropVerb final : public CPropPage {
   const JoinFields& fields() const { return fields_; }
   // Makes the file (UTF-8) Anlage1, the layout every page works on.
   void OpenLayout(const std::string& path);
+  // "Anlage1:" offers the recent layouts as the user types (false where the shell has no
+  // autocompletion).
+  bool RecentOffered() const { return recentOffered_; }
 
  protected:
   void OnInit() override;
@@ -26,6 +29,7 @@ class CPropVerb final : public CPropPage {
 
   JoinFields fields_;
   bool showing_ = false;  // the page sets its own controls
+  bool recentOffered_ = false;
 };
 
 }  // namespace nahtstein::win

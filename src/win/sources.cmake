@@ -1,5 +1,5 @@
 # The Windows window: the main sheet and its pages as Win32 dialogs over the page logic.
-nahtstein_layer(NAME win DEPS pages scene PUBLIC_LIBS comctl32 comdlg32 shell32 ole32 SOURCES
+nahtstein_layer(NAME win DEPS pages scene PUBLIC_LIBS comctl32 comdlg32 shell32 ole32 uuid SOURCES
   file_chooser.cpp
   main_sheet.cpp
   marker_dlg.cpp
@@ -12,6 +12,7 @@ nahtstein_layer(NAME win DEPS pages scene PUBLIC_LIBS comctl32 comdlg32 shell32 
   prop_verb.cpp
   preview.cpp
   prop_work.cpp
+  recent_list.cpp
   win_messages.cpp
   win_settings.cpp
   win_text.cpp

@@ -6,9 +6,12 @@
 
 #include "document/anlage_doc.h"
 #include "pages/delete_page.h"
+#include "pages/recent_layouts.h"
 #include "pages/ubek_folder.h"
 #include "pages/undo_page.h"
 #include "support/host_dir.h"
+#include "support/text.h"
+#include "win/prop_verb.h"
 #include "win/resource.h"
 #include "win/win_settings.h"
 #include "win_sheet_support.h"
@@ -261,6 +264,35 @@ TEST_F(WinFrameTest, ADroppedLayoutBecomesAnlage1AndARecentLayout) {
   const std::vector<std::string> recent = win::RecentLayouts();
   ASSERT_FALSE(recent.empty());
   EXPECT_EQ(fs::path(win::Wide(recent.front())), fs::absolute(other));
+}
+
+TEST_F(WinFrameTest, RecentLayoutsAreNewestFirstWithoutDuplicatesAndOfferedInAnlage1) {
+  const fs::path a = dir_ / "a.anl", b = dir_ / "b.anl";
+  WriteBytes(a, original_);
+  WriteBytes(b, original_);
+  win::AddRecentLayout(a.string());
+  win::AddRecentLayout(b.string());
+  std::string upper = a.string();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  win::AddRecentLayout(upper);                        // the same file, as Windows compares names
+  win::AddRecentLayout((dir_ / "fehlt.anl").string());  // not a file: left out
+  const std::vector<std::string> recent = win::RecentLayouts();
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_EQ(FoldFileNameCase(recent[0]), FoldFileNameCase(fs::absolute(a).string()));
+  EXPECT_EQ(recent[1], fs::absolute(b).string());
+  for (int i = 0; i < 12; ++i) {
+    const fs::path p = dir_ / ("n" + std::to_string(i) + ".anl");
+    WriteBytes(p, {});
+    win::AddRecentLayout(p.string());
+  }
+  EXPECT_EQ(win::RecentLayouts().size(), kRecentLayoutLimit);
+
+  // A successful operation puts its layout at the top; "Anlage1:" offers the list.
+  ASSERT_NO_FATAL_FAILURE(ShowPage(L"Verschieben"));
+  Click(IDC_APPLY);
+  EXPECT_EQ(fs::path(win::Wide(win::RecentLayouts().front())), fs::absolute(layout_));
+  ASSERT_NO_FATAL_FAILURE(ShowPage(L"Verbinden"));
+  EXPECT_TRUE(dynamic_cast<win::CPropVerb&>(sheet_->Page(0)).RecentOffered());
 }
 
 TEST_F(WinFrameTest, WindowIsResizableAndKeepsPlaceSizeAndPreviewInTheRegistry) {

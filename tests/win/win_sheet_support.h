@@ -14,6 +14,7 @@
 #include <windows.h>
 // after windows.h, which they need
 #include <commctrl.h>
+#include <ole2.h>
 #include <prsht.h>
 
 #include "pages/page_cycle.h"
@@ -73,6 +74,9 @@ class WinSheetTest : public ::testing::Test {
   void SetUp() override {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
+    // As the program does: the folder chooser and the autocompletion of "Anlage1:" are COM.
+    static const HRESULT com = OleInitialize(nullptr);
+    (void)com;
     ForgetWindowSettings();
     sheet_ =
         std::make_unique<win::CMainSheet>(win::PageContext{state_, messages_, files_, [this] { ++programEnds_; }, {}});
