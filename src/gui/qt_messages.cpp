@@ -3,11 +3,20 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 namespace nahtstein {
+
+int MessageBoxMinimumWidth(const QString& caption, const QFont& font) {
+  QFont bold = font;
+  bold.setBold(true);
+  // The caption in a bold face, the window's icon and its three buttons.
+  return QFontMetrics(bold).horizontalAdvance(caption) + 4 * 32 + 24;
+}
 
 namespace {
 
@@ -19,6 +28,13 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, std::string_view te
   // Layout names may hold '<' or '&'; they must not be taken for markup.
   box->setTextFormat(Qt::PlainText);
   box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  // A box as narrow as "Operation ausgeführt." leaves the window manager too little room for
+  // the caption beside its buttons ("UBEK...tstein"): the box is made wide enough for all of it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    grid->addItem(new QSpacerItem(MessageBoxMinimumWidth(box->windowTitle(), box->font()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   return box;
 }
 

@@ -9,7 +9,9 @@
 #include "support/messages.h"
 
 class QAbstractButton;
+class QFont;
 class QMessageBox;
+class QString;
 class QWidget;
 
 namespace nahtstein {
@@ -19,6 +21,9 @@ enum class BoxKind {
   kInformation,  // "Operation ausgeführt." and the pages' notices: no icon
   kChoice,       // "Bitte Operation auswählen!": no icon
 };
+
+// The width a box needs for the whole caption beside the window's icon and buttons.
+int MessageBoxMinimumWidth(const QString& caption, const QFont& font);
 
 // The box ready to be shown: caption, icon, a single "OK", the UTF-8 text as plain text
 // without its one trailing newline.

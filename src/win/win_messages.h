@@ -4,9 +4,16 @@
 // with the question icon, "Ja" and "Nein", "Nein" preselected, owned by the active window.
 #pragma once
 
+#include <windows.h>
+
 #include "support/messages.h"
 
 namespace nahtstein::win {
+
+// The width a window needs to show its whole caption beside its icon and close button.
+int CaptionWidth(HWND window);
+// Makes a message box at least that wide, its buttons kept in the middle.
+void WidenToCaption(HWND box);
 
 class WinMessages final : public Messages {
  public:

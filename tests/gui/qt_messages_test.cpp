@@ -33,6 +33,16 @@ TEST(QtMessagesTest, BoxesCarryCaptionIconAndOneOk) {
   }
 }
 
+TEST(QtMessagesTest, ShortBoxesAreWideEnoughForTheWholeCaption) {
+  for (const char* text : {"OK", "Operation ausgeführt."}) {
+    auto box = MakeMessageBox(BoxKind::kInformation, text, nullptr);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_GE(box->width(), MessageBoxMinimumWidth(QStringLiteral("UBEK-Anlagennahtstein"), box->font())) << text;
+    box->close();
+  }
+}
+
 TEST(QtMessagesTest, TextLosesOneTrailingNewlineAndStaysPlain) {
   struct Case {
     const char* in;

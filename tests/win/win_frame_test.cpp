@@ -13,6 +13,7 @@
 #include "support/text.h"
 #include "win/prop_verb.h"
 #include "win/resource.h"
+#include "win/win_messages.h"
 #include "win/win_settings.h"
 #include "win_sheet_support.h"
 // after windows.h, which it needs
@@ -342,6 +343,29 @@ TEST_F(WinFrameTest, WindowIsResizableAndKeepsPlaceSizeAndPreviewInTheRegistry) 
   EXPECT_EQ(again.top, 30);
   EXPECT_EQ(again.bottom - again.top, 700);
   EXPECT_FALSE(IsWindowVisible(sheet_->Preview().hwnd()));
+}
+
+// The real message box, closed by a timer once it was measured.
+int boxWidth = 0, boxNeeds = 0;
+void CALLBACK MeasureAndCloseBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowW(L"#32770", L"UBEK-Anlagennahtstein");
+  if (!box) return;
+  KillTimer(nullptr, timer);
+  RECT r;
+  GetWindowRect(box, &r);
+  boxWidth = r.right - r.left;
+  boxNeeds = win::CaptionWidth(box);
+  SendMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(WinMessageBox, ShortMessagesShowTheWholeCaption) {
+  for (const char* text : {"OK", "Operation ausgeführt."}) {
+    boxWidth = boxNeeds = 0;
+    SetTimer(nullptr, 0, 50, MeasureAndCloseBox);
+    win::WinMessages().Info(text);
+    EXPECT_GT(boxNeeds, 0) << text;
+    EXPECT_GE(boxWidth, boxNeeds) << text;
+  }
 }
 
 }  // namespace
