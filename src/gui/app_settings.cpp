@@ -1,5 +1,7 @@
 #include "gui/app_settings.h"
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -31,11 +33,11 @@ QStringList RecentLayouts() {
 void AddRecentLayout(const std::string& nativePath) {
   const QFileInfo info(FromNative(nativePath));
   if (nativePath.empty() || !info.isFile()) return;
-  const QString path = info.absoluteFilePath();
-  QStringList list = RecentLayouts();
-  list.removeAll(path);
-  list.prepend(path);
-  if (list.size() > kRecentLayoutLimit) list.erase(list.begin() + kRecentLayoutLimit, list.end());
+  std::vector<std::string> recent;
+  for (const QString& entry : RecentLayouts()) recent.push_back(entry.toStdString());
+  QStringList list;
+  for (const std::string& entry : WithRecentLayout(recent, info.absoluteFilePath().toStdString(), false))
+    list << QString::fromStdString(entry);
   QSettings().setValue(kRecentKey, list);
 }
 

@@ -9,13 +9,15 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include "pages/recent_layouts.h"
+
 namespace nahtstein {
 
 // Names the settings store; called by the program before anything else of this file.
 void SetSettingsNames();
 
-// The recent layouts, newest first, as native paths; at most kRecentLayoutLimit.
-inline constexpr int kRecentLayoutLimit = 10;
+// The recent layouts, newest first, as native paths; at most kRecentLayoutLimit
+// (pages/recent_layouts.h).
 QStringList RecentLayouts();
 // Puts an existing layout file (made absolute) at the top of the list; other names are
 // left out.

@@ -11,7 +11,7 @@ std::vector<std::string> WithRecentLayout(std::vector<std::string> list, const s
     return ignoreCase ? FoldFileNameCase(entry) == FoldFileNameCase(path) : entry == path;
   });
   list.insert(list.begin(), path);
-  if (list.size() > kRecentLayoutLimit) list.resize(kRecentLayoutLimit);
+  if (list.size() > static_cast<size_t>(kRecentLayoutLimit)) list.resize(static_cast<size_t>(kRecentLayoutLimit));
   return list;
 }
 

@@ -6,7 +6,7 @@
 
 namespace nahtstein {
 
-inline constexpr size_t kRecentLayoutLimit = 10;
+inline constexpr int kRecentLayoutLimit = 10;
 
 // list with path at the top, newest first: an earlier entry of the same path (ignoring
 // letter case where the file system does, as on Windows) is dropped, and the list is cut to

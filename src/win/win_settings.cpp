@@ -74,7 +74,7 @@ std::vector<std::string> RecentLayouts() {
   std::vector<std::string> list;
   const std::optional<std::wstring> all = ReadText(kRecent, REG_MULTI_SZ);
   if (!all) return list;
-  for (size_t at = 0; at < all->size() && list.size() < kRecentLayoutLimit;) {
+  for (size_t at = 0; at < all->size() && list.size() < static_cast<size_t>(kRecentLayoutLimit);) {
     const size_t end = std::min(all->find(L'\0', at), all->size());
     if (end > at) list.push_back(Utf8(std::wstring_view(*all).substr(at, end - at)));
     at = end + 1;

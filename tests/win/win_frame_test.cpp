@@ -286,7 +286,7 @@ TEST_F(WinFrameTest, RecentLayoutsAreNewestFirstWithoutDuplicatesAndOfferedInAnl
     WriteBytes(p, {});
     win::AddRecentLayout(p.string());
   }
-  EXPECT_EQ(win::RecentLayouts().size(), kRecentLayoutLimit);
+  EXPECT_EQ(win::RecentLayouts().size(), static_cast<size_t>(kRecentLayoutLimit));
 
   // A successful operation puts its layout at the top; "Anlage1:" offers the list.
   ASSERT_NO_FATAL_FAILURE(ShowPage(L"Verschieben"));

@@ -115,6 +115,7 @@ TEST_F(WinScreenshots, WriteSheetPagesMarkerDialogAndAboutBox) {
     Click(IDC_MARKER_DEF);
     HWND marker = sheet_->MarkerDialog().hwnd();
     ASSERT_NE(marker, nullptr);
+    SetWindowPos(marker, HWND_TOP, 60, 580, 0, 0, SWP_NOSIZE);  // below the window, alone in the picture
     Settle();
     EXPECT_EQ(win::WindowTextUtf8(GetDlgItem(marker, IDC_MARKER_START)), "12");
     EXPECT_TRUE(WriteWindowBmp(marker, out / "win-marker.bmp"));
