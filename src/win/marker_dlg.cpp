@@ -39,7 +39,8 @@ void CMarkerDlg::PlaceBeside(HWND owner) const {
   const RECT& work = monitor.rcWork;
   int x = o.right;
   if (x + w > work.right)
-    x = o.left - w >= work.left ? static_cast<int>(o.left) - w : std::max(static_cast<int>(work.left), static_cast<int>(o.right) - w);
+    x = o.left - w >= work.left ? static_cast<int>(o.left) - w
+                                : std::max(static_cast<int>(work.left), static_cast<int>(o.right) - w);
   const int top = work.top, bottom = std::max(top, static_cast<int>(work.bottom) - h);
   const int y = std::clamp(static_cast<int>(o.top), top, bottom);
   SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -27,8 +27,8 @@ int CaptionWidth(HWND window) {
   ReleaseDC(window, dc);
   DeleteObject(font);
   // The caption text, the window icon, the close button and the frame.
-  return size.cx + GetSystemMetrics(SM_CXSMICON) + 2 * GetSystemMetrics(SM_CXSIZE) +
-         4 * GetSystemMetrics(SM_CXFRAME) + 16;
+  return size.cx + GetSystemMetrics(SM_CXSMICON) + 2 * GetSystemMetrics(SM_CXSIZE) + 4 * GetSystemMetrics(SM_CXFRAME) +
+         16;
 }
 
 void WidenToCaption(HWND box) {

@@ -24,7 +24,9 @@ TEST(PreviewView, ZoomKeepsThePointUnderThePointerAndPanMovesTheDrawing) {
     double scale;  // afterwards
   };
   const Case cases[] = {
-      {{100, 50}, 1, 1.25},   {{0, 0}, -2, 0.64},       {{400, 300}, 0.5, std::sqrt(1.25)},
+      {{100, 50}, 1, 1.25},
+      {{0, 0}, -2, 0.64},
+      {{400, 300}, 0.5, std::sqrt(1.25)},
       {{10, 290}, 200, 100},  // held at the largest scale
   };
   for (const Case& c : cases) {
@@ -50,7 +52,7 @@ TEST(PreviewView, ZoomKeepsThePointUnderThePointerAndPanMovesTheDrawing) {
 TEST(PreviewView, FitShowsAllWithAMarginAndNorthUp) {
   SceneView view;
   view.SetSize(420, 220);
-  view.Fit({-1000, 0, 3000, 1000});  // 40 m x 10 m
+  view.Fit({-1000, 0, 3000, 1000});       // 40 m x 10 m
   EXPECT_NEAR(view.scale(), 0.1, 1e-12);  // (420 - 20) / 4000
   EXPECT_NEAR(view.ToPixels({-1000, 1000}).x, 10, 1e-9);
   EXPECT_NEAR(view.ToPixels({3000, 0}).x, 410, 1e-9);
@@ -66,7 +68,7 @@ TEST(PreviewView, ScaleBarIsOneTwoOrFiveTimesAPowerOfTen) {
     double metres;
     const char* label;
   };
-  const Case cases[] = {{100, 1, "1 m"},   {30, 2, "2 m"},      {10, 10, "10 m"},
+  const Case cases[] = {{100, 1, "1 m"},      {30, 2, "2 m"},      {10, 10, "10 m"},
                         {250, 0.5, "0,50 m"}, {0.7, 100, "100 m"}, {0.013, 5000, "5000 m"}};
   for (const Case& c : cases) {
     const ScaleBar bar = ScaleBarFor(c.metrePixels / 100);

@@ -275,7 +275,7 @@ TEST_F(WinFrameTest, RecentLayoutsAreNewestFirstWithoutDuplicatesAndOfferedInAnl
   win::AddRecentLayout(b.string());
   std::string upper = a.string();
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  win::AddRecentLayout(upper);                        // the same file, as Windows compares names
+  win::AddRecentLayout(upper);                          // the same file, as Windows compares names
   win::AddRecentLayout((dir_ / "fehlt.anl").string());  // not a file: left out
   const std::vector<std::string> recent = win::RecentLayouts();
   ASSERT_EQ(recent.size(), 2u);
