@@ -301,12 +301,21 @@ TEST_F(WinFrameTest, WindowIsResizableAndKeepsPlaceSizeAndPreviewInTheRegistry) 
   EXPECT_TRUE(style & WS_THICKFRAME);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_TRUE(style & WS_MAXIMIZEBOX);
-  EXPECT_EQ(TabCtrl_GetRowCount(PropSheet_GetTabControl(sheet_->hwnd())), 1);
+  // The seven tabs in one row, with a tenth of the row to spare for a wider font.
+  HWND tabs = PropSheet_GetTabControl(sheet_->hwnd());
+  EXPECT_EQ(TabCtrl_GetRowCount(tabs), 1);
+  RECT last, row;
+  TabCtrl_GetItemRect(tabs, TabCtrl_GetItemCount(tabs) - 1, &last);
+  GetClientRect(tabs, &row);
+  EXPECT_LE(last.right, row.right * 9 / 10);
 
   RECT sheetBefore, previewBefore;
   GetWindowRect(sheet_->hwnd(), &sheetBefore);
   GetWindowRect(sheet_->Preview().hwnd(), &previewBefore);
-  SetWindowPos(sheet_->frame(), nullptr, 40, 30, 1100, 700, SWP_NOZORDER);
+  RECT start;
+  GetWindowRect(sheet_->frame(), &start);
+  const int wide = start.right - start.left + 150, high = start.bottom - start.top + 100;
+  SetWindowPos(sheet_->frame(), nullptr, 40, 30, wide, high, SWP_NOZORDER);
   Pump();
   RECT sheetAfter, previewAfter;
   GetWindowRect(sheet_->hwnd(), &sheetAfter);
@@ -322,7 +331,7 @@ TEST_F(WinFrameTest, WindowIsResizableAndKeepsPlaceSizeAndPreviewInTheRegistry) 
   EXPECT_EQ(win::StoredSwitch(L"Vorschau"), false);
   RECT narrow;
   GetWindowRect(sheet_->frame(), &narrow);
-  EXPECT_LT(narrow.right - narrow.left, 1100);
+  EXPECT_LT(narrow.right - narrow.left, wide);
 
   SendMessageW(sheet_->frame(), WM_CLOSE, 0, 0);
   Pump();
@@ -331,7 +340,7 @@ TEST_F(WinFrameTest, WindowIsResizableAndKeepsPlaceSizeAndPreviewInTheRegistry) 
   EXPECT_EQ(place->x, 40);
   EXPECT_EQ(place->y, 30);
   EXPECT_EQ(place->width, narrow.right - narrow.left);
-  EXPECT_EQ(place->height, 700);
+  EXPECT_EQ(place->height, high);
 
   // The next window opens there, with the preview hidden.
   sheet_ = std::make_unique<win::CMainSheet>(win::PageContext{state_, messages_, files_, [] {}, {}});
@@ -341,7 +350,7 @@ TEST_F(WinFrameTest, WindowIsResizableAndKeepsPlaceSizeAndPreviewInTheRegistry) 
   GetWindowRect(sheet_->frame(), &again);
   EXPECT_EQ(again.left, 40);
   EXPECT_EQ(again.top, 30);
-  EXPECT_EQ(again.bottom - again.top, 700);
+  EXPECT_EQ(again.bottom - again.top, high);
   EXPECT_FALSE(IsWindowVisible(sheet_->Preview().hwnd()));
 }
 
