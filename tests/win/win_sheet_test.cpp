@@ -110,7 +110,7 @@ TEST_F(MoveSheetTest, AboutBoxOpensFromTheSystemMenuAndOkReturns) {
 // "Hilfe" in the system menu and F1 in any field hand the handbook beside the program to the
 // shell; without a handbook a warning names the missing file.
 TEST_F(MoveSheetTest, F1AndHilfeOpenTheHandbook) {
-  HMENU menu = GetSystemMenu(sheet_->hwnd(), FALSE);
+  HMENU menu = GetSystemMenu(sheet_->frame(), FALSE);
   ASSERT_NE(menu, nullptr);
   const int help = GetMenuItemCount(menu) - 2;
   EXPECT_EQ(GetMenuItemID(menu, help), static_cast<UINT>(IDM_HELP));
@@ -142,8 +142,8 @@ TEST_F(MoveSheetTest, F1AndHilfeOpenTheHandbook) {
   WriteBytes(handbook, {'<', '/', '>'});
   messages_.clear();
   pressF1(Control(IDC_MOVE_X));
-  SendMessageW(sheet_->hwnd(), WM_SYSCOMMAND, IDM_HELP, 0);
-  sheet_->MarkerDialog().Show(sheet_->hwnd());
+  SendMessageW(sheet_->frame(), WM_SYSCOMMAND, IDM_HELP, 0);
+  sheet_->MarkerDialog().Show(sheet_->frame());
   Pump();
   ASSERT_NE(sheet_->MarkerDialog().hwnd(), nullptr);
   pressF1(GetDlgItem(sheet_->MarkerDialog().hwnd(), IDC_MARKER_START));
