@@ -184,8 +184,10 @@ Check "übrige Dateien" "$(printf '> ./users/%s/Documents/meine.anl' "$(basename
 for root in HKCU HKLM; do
   diff "$work/before.$root.reg" "$work/after.$root.reg" | grep '^[<>]' >"$work/$root.diff" || true
 done
+# What the window stored when it was opened above (place, size, recent layouts) is the
+# user's too and stays.
 Check "übrige Registrierung (HKCU)" "$(printf '> [HKEY_CURRENT_USER\\Software\\Nahtstein]\n> [HKEY_CURRENT_USER\\Software\\Nahtstein\\Nahtstein]\n> "Fenster"="gemerkt"')" \
-  "$(grep -v '^> *$' "$work/HKCU.diff")"
+  "$(grep -v -E '^> *$|^>   |^> "(Anlagen|FensterX|FensterY|FensterBreite|FensterHoehe|FensterMaximiert|Vorschau|Sicherung|UBEK-Verzeichnis)"=' "$work/HKCU.diff")"
 Check "übrige Registrierung (HKLM)" "" "$(cat "$work/HKLM.diff")"
 
 awk -v s="$start" -v e="$end" 'BEGIN { printf "Installieren, prüfen und Starten: %.1f s\n", e - s }'
