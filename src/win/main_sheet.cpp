@@ -196,7 +196,7 @@ HWND CMainSheet::Create() {
   SendMessageW(frame_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(frame_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
-  PageCycleSettings().keepBackup = StoredSwitch(L"Sicherung").value_or(true);
+  context_.state.cycle.keepBackup = StoredSwitch(L"Sicherung").value_or(true);
   previewShown_ = StoredSwitch(L"Vorschau").value_or(true);
   SendMessageW(Control(kPreviewButton), BM_SETCHECK, previewShown_ ? BST_CHECKED : BST_UNCHECKED, 0);
   ShowWindow(preview_.hwnd(), previewShown_ ? SW_SHOW : SW_HIDE);
@@ -406,8 +406,8 @@ LRESULT CMainSheet::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           if (HIWORD(wParam) == BN_CLICKED) ChooseUbekDir();
           return 0;
         case kBackupSetting:
-          PageCycleSettings().keepBackup = !PageCycleSettings().keepBackup;
-          StoreSwitch(L"Sicherung", PageCycleSettings().keepBackup);
+          context_.state.cycle.keepBackup = !context_.state.cycle.keepBackup;
+          StoreSwitch(L"Sicherung", context_.state.cycle.keepBackup);
           return 0;
         default:
           break;
@@ -454,7 +454,7 @@ void CMainSheet::ShowBackupMenu() {
   RECT r;
   GetWindowRect(Control(kUndoButton), &r);
   HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING | (PageCycleSettings().keepBackup ? MF_CHECKED : MF_UNCHECKED), kBackupSetting,
+  AppendMenuW(menu, MF_STRING | (context_.state.cycle.keepBackup ? MF_CHECKED : MF_UNCHECKED), kBackupSetting,
               L"&Sicherung anlegen");
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, 0, frame_, nullptr);
   DestroyMenu(menu);
@@ -502,7 +502,8 @@ void CMainSheet::Undo() {
     context_.messages.Warn("Bitte zuerst eine Anlage wählen (Verbinden, „Anlage1“).\n");
     return;
   }
-  if (UndoLastChange(context_.state.currentLayoutPath, context_.messages)) context_.messages.Info(UndoDoneText());
+  if (UndoLastChange(context_.state.currentLayoutPath, context_.messages, context_.state.cycle))
+    context_.messages.Info(UndoDoneText());
   UpdateState();
 }
 

@@ -200,9 +200,9 @@ TEST_F(WinFrameTest, UndoRestoresThePreviousBytesAndUndoingAgainTheChange) {
   EXPECT_EQ(ReadBytes(layout_), moved);
 
   // "Sicherung anlegen" off: kept in the registry, and the next change leaves no backup.
-  ASSERT_TRUE(PageCycleSettings().keepBackup);
+  ASSERT_TRUE(state_.cycle.keepBackup);
   SendMessageW(sheet_->frame(), WM_COMMAND, win::CMainSheet::kBackupSetting, 0);
-  EXPECT_FALSE(PageCycleSettings().keepBackup);
+  EXPECT_FALSE(state_.cycle.keepBackup);
   EXPECT_EQ(win::StoredSwitch(L"Sicherung"), false);
   UseLayout(original_);
   fs::remove(layout_.string() + ".bak");
@@ -212,7 +212,7 @@ TEST_F(WinFrameTest, UndoRestoresThePreviousBytesAndUndoingAgainTheChange) {
   sheet_->UpdateState();
   EXPECT_FALSE(IsWindowEnabled(FrameControl(win::CMainSheet::kUndoButton)));
   SendMessageW(sheet_->frame(), WM_COMMAND, win::CMainSheet::kBackupSetting, 0);
-  EXPECT_TRUE(PageCycleSettings().keepBackup);
+  EXPECT_TRUE(state_.cycle.keepBackup);
   EXPECT_EQ(win::StoredSwitch(L"Sicherung"), true);
 }
 
