@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabWidget>
@@ -30,6 +31,7 @@
 #include "gui/undo_bar.h"
 #include "pages/handbook.h"
 #include "pages/page_cycle.h"
+#include "pages/page_keys.h"
 #include "pages/ubek_folder.h"
 #include "support/host_dir.h"
 #include "support/messages.h"
@@ -201,6 +203,18 @@ void CMainSheet::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   OpenLayout(QFile::encodeName(*file).toStdString());
   activateWindow();
+}
+
+void CMainSheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  bool typed = false;
+  for (int i = 0; i < tabs_->count(); ++i)
+    typed = typed || static_cast<CPropPage*>(tabs_->widget(i))->typedSinceApply();
+  if (MayEndOnEscape(typed, context_.messages)) close();
 }
 
 void CMainSheet::closeEvent(QCloseEvent* event) {

@@ -64,6 +64,8 @@ class CMainSheet : public QWidget {
  protected:
   // Closing the window ends the program like "Abbrechen": nothing is written.
   void closeEvent(QCloseEvent* event) override;
+  // Escape closes the window, after asking when a page holds typed text not yet applied.
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 

@@ -55,9 +55,9 @@ QLabel* ModePicture(const QString& resource, const char* name, QWidget* parent) 
 CPropDel::CPropDel(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
   InitDeletePageResources();
 
-  immobilien_ = NewBox(QStringLiteral("Immobilien"), "immobilien", this);
-  gleise_ = NewBox(QStringLiteral("Gleise"), "gleise", this);
-  rollmaterial_ = NewBox(QStringLiteral("Rollmaterial"), "rollmaterial", this);
+  immobilien_ = NewBox(QStringLiteral("&Immobilien"), "immobilien", this);
+  gleise_ = NewBox(QStringLiteral("&Gleise"), "gleise", this);
+  rollmaterial_ = NewBox(QStringLiteral("Rollma&terial"), "rollmaterial", this);
   auto* kinds = new QVBoxLayout;
   for (QCheckBox* box : {immobilien_, gleise_, rollmaterial_}) kinds->addWidget(box);
   kinds->addStretch(1);
@@ -73,8 +73,8 @@ CPropDel::CPropDel(const PageContext& context, QWidget* parent) : CPropPage(cont
     const char* label;
     QLineEdit* edit;
     int row, column;
-  } corners[] = {{"Xmin", xmin_, 0, 0}, {"Ymin", ymin_, 1, 0}, {"Zmin", zmin_, 2, 0},
-                 {"Xmax", xmax_, 0, 2}, {"Ymax", ymax_, 1, 2}, {"Zmax", zmax_, 2, 2}};
+  } corners[] = {{"Xmi&n", xmin_, 0, 0}, {"&Ymin", ymin_, 1, 0}, {"&Zmin", zmin_, 2, 0},
+                 {"&Xmax", xmax_, 0, 2}, {"Y&max", ymax_, 1, 2}, {"Zm&ax", zmax_, 2, 2}};
   for (const auto& c : corners) {
     auto* label = new QLabel(QString::fromLatin1(c.label), this);
     label->setBuddy(c.edit);
@@ -91,9 +91,9 @@ CPropDel::CPropDel(const PageContext& context, QWidget* parent) : CPropPage(cont
 
   // Neither button shows as chosen at first, although the page deletes inside the box
   // until the other one is clicked.
-  inside_ = new QRadioButton(QStringLiteral("ausgewählten Bereich löschen"), this);
+  inside_ = new QRadioButton(QStringLiteral("a&usgewählten Bereich löschen"), this);
   inside_->setObjectName(QStringLiteral("inside"));
-  outside_ = new QRadioButton(QStringLiteral("ausgewählten Bereich stehen lassen\nRest löschen"), this);
+  outside_ = new QRadioButton(QStringLiteral("ausgewählten Bereich &stehen lassen\nRest löschen"), this);
   outside_->setObjectName(QStringLiteral("outside"));
   auto* group = new QButtonGroup(this);
   group->addButton(inside_);
@@ -110,11 +110,11 @@ CPropDel::CPropDel(const PageContext& context, QWidget* parent) : CPropPage(cont
   body()->addSpacing(8);
   body()->addLayout(modes);
 
-  gleisstrang_ = NewBox(QStringLiteral("markierten Gleisstrang löschen"), "gleisstrang", this);
+  gleisstrang_ = NewBox(QStringLiteral("markierten Gleisstrang &löschen"), "gleisstrang", this);
   body()->addSpacing(8);
   body()->addWidget(gleisstrang_);
 
-  marker_ = AddButton(QStringLiteral("Marker def."));
+  marker_ = AddButton(QStringLiteral("Marker &def."));
   marker_->setObjectName(QStringLiteral("markerDef"));
   connect(marker_, &QPushButton::clicked, this,
           [this] { CMarkerDlg::ShowShared(this, this->context().state.markerSpec); });

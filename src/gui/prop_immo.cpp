@@ -61,11 +61,11 @@ CPropImmo::CPropImmo(const PageContext& context, QWidget* parent) : CPropPage(co
   immobilie_->setMinimumWidth(260);
   immobilie_->setMaxVisibleItems(20);
   neu_ = NewEdit("neu", this);
-  auswaehlen_ = NewButton(QStringLiteral("Auswählen"), "auswaehlen", this);
+  auswaehlen_ = NewButton(QStringLiteral("&Auswählen"), "auswaehlen", this);
 
   auto* names = new QGridLayout;
-  auto* immobilieLabel = new QLabel(QStringLiteral("Immobilie:"), this);
-  auto* neuLabel = new QLabel(QStringLiteral("Neu:"), this);
+  auto* immobilieLabel = new QLabel(QStringLiteral("&Immobilie:"), this);
+  auto* neuLabel = new QLabel(QStringLiteral("&Neu:"), this);
   immobilieLabel->setBuddy(immobilie_);
   neuLabel->setBuddy(neu_);
   names->addWidget(immobilieLabel, 0, 0);
@@ -77,9 +77,9 @@ CPropImmo::CPropImmo(const PageContext& context, QWidget* parent) : CPropPage(co
   body()->addLayout(names);
 
   // None of the three is chosen at first: until one is clicked the page has no operation.
-  aendern_ = new QRadioButton(QStringLiteral("Ändern"), this);
-  einfuegen_ = new QRadioButton(QStringLiteral("Einfügen"), this);
-  loeschen_ = new QRadioButton(QStringLiteral("Löschen"), this);
+  aendern_ = new QRadioButton(QStringLiteral("&Ändern"), this);
+  einfuegen_ = new QRadioButton(QStringLiteral("&Einfügen"), this);
+  loeschen_ = new QRadioButton(QStringLiteral("L&öschen"), this);
   aendern_->setObjectName(QStringLiteral("aendern"));
   einfuegen_->setObjectName(QStringLiteral("einfuegen"));
   loeschen_->setObjectName(QStringLiteral("loeschen"));
@@ -90,7 +90,7 @@ CPropImmo::CPropImmo(const PageContext& context, QWidget* parent) : CPropPage(co
     group->addButton(button);
     connect(button, &QRadioButton::clicked, this, [this, m = mode] { fields_.mode = m; });
   }
-  doppelte_ = new QCheckBox(QStringLiteral("doppelte Löschen"), this);
+  doppelte_ = new QCheckBox(QStringLiteral("&doppelte Löschen"), this);
   doppelte_->setObjectName(QStringLiteral("doppelteLoeschen"));
   auto* modeRow = new QHBoxLayout;
   for (QWidget* w :
@@ -114,7 +114,7 @@ CPropImmo::CPropImmo(const PageContext& context, QWidget* parent) : CPropPage(co
     const char* label;
     QLineEdit* edit;
     int row, column;
-  } cells[] = {{"X:", x_, 0, 0},          {"Y:", y_, 1, 0},           {"Z:", z_, 2, 0},  {"Winkel:", winkel_, 3, 0},
+  } cells[] = {{"&X:", x_, 0, 0},         {"&Y:", y_, 1, 0},          {"&Z:", z_, 2, 0}, {"&Winkel:", winkel_, 3, 0},
                {"Länge:", laenge_, 0, 2}, {"Breite:", breite_, 1, 2}, {"Nr.", nr_, 2, 2}};
   for (const auto& c : cells) {
     auto* label = new QLabel(QString::fromUtf8(c.label), this);
@@ -122,7 +122,7 @@ CPropImmo::CPropImmo(const PageContext& context, QWidget* parent) : CPropPage(co
     values->addWidget(label, c.row, c.column);
     values->addWidget(c.edit, c.row, c.column + 1);
   }
-  exakt_ = NewButton(QStringLiteral("Exakte Werte"), "exakteWerte", this);
+  exakt_ = NewButton(QStringLiteral("Exa&kte Werte"), "exakteWerte", this);
   values->addWidget(exakt_, 3, 2, 1, 2);
   // A change keeps the model's height and heading where they are left empty.
   auto* empty = new QLabel(QStringLiteral("Z, Winkel beim Ändern: leer = unverändert"), this);
@@ -139,8 +139,8 @@ CPropImmo::CPropImmo(const PageContext& context, QWidget* parent) : CPropPage(co
   body()->addWidget(hint);
 
   auto* listBox = new QGroupBox(QStringLiteral("Immobilienliste"), this);
-  speichern_ = NewButton(QStringLiteral("Speichern"), "listeSpeichern", listBox);
-  laden_ = NewButton(QStringLiteral("Laden"), "listeLaden", listBox);
+  speichern_ = NewButton(QStringLiteral("&Speichern"), "listeSpeichern", listBox);
+  laden_ = NewButton(QStringLiteral("&Laden"), "listeLaden", listBox);
   auto* listRow = new QHBoxLayout(listBox);
   listRow->addWidget(speichern_);
   listRow->addWidget(laden_);

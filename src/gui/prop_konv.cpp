@@ -46,10 +46,10 @@ CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(co
   for (std::string_view item : std::span(kKonvConversionItems).first(3))
     conversion_->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
   conversion_->setCurrentIndex(-1);
-  auto* gbo = new QGroupBox(QStringLiteral("GBO"), this);
+  auto* gbo = new QGroupBox(QStringLiteral("&GBO"), this);
   auto* gboGrid = new QGridLayout(gbo);
   gboGrid->addWidget(model_, 0, 0, 1, 2);
-  gboGrid->addWidget(NewLabel(QStringLiteral("konvertieren nach"), conversion_, this), 1, 0);
+  gboGrid->addWidget(NewLabel(QStringLiteral("&konvertieren nach"), conversion_, this), 1, 0);
   gboGrid->addWidget(conversion_, 1, 1);
   gboGrid->setColumnStretch(1, 1);
 
@@ -61,7 +61,7 @@ CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(co
   bufferStop_->setMinimumWidth(160);
   auto* prellbock = new QGroupBox(QStringLiteral("Prellbock"), this);
   auto* stopRow = new QHBoxLayout(prellbock);
-  stopRow->addWidget(NewLabel(QStringLiteral("Modell"), bufferStop_, this));
+  stopRow->addWidget(NewLabel(QStringLiteral("&Modell"), bufferStop_, this));
   stopRow->addWidget(bufferStop_, 1);
   stopRow->addWidget(new QLabel(QStringLiteral("verwenden"), this));
 
@@ -77,21 +77,21 @@ CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(co
   length_->setObjectName(QStringLiteral("laenge"));
   MakeShowOnly(length_);
   length_->setMaximumWidth(90);
-  values_ = new QPushButton(QStringLiteral("Werte aus Anlage"), this);
+  values_ = new QPushButton(QStringLiteral("&Werte aus Anlage"), this);
   values_->setObjectName(QStringLiteral("werteAusAnlage"));
   values_->setAutoDefault(false);
   auto* gleis = new QGroupBox(QStringLiteral("Gleis"), this);
   auto* gleisGrid = new QGridLayout(gleis);
-  gleisGrid->addWidget(NewLabel(QStringLiteral("Nr."), nr_, this), 0, 0);
+  gleisGrid->addWidget(NewLabel(QStringLiteral("&Nr."), nr_, this), 0, 0);
   gleisGrid->addWidget(nr_, 0, 1);
-  gleisGrid->addWidget(NewLabel(QStringLiteral("Ändern in:"), kind_, this), 1, 0);
+  gleisGrid->addWidget(NewLabel(QStringLiteral("&Ändern in:"), kind_, this), 1, 0);
   gleisGrid->addWidget(kind_, 1, 1);
   gleisGrid->addWidget(NewLabel(QStringLiteral("Länge:"), length_, this), 2, 0);
   gleisGrid->addWidget(length_, 2, 1);
   gleisGrid->addWidget(values_, 3, 0, 1, 2);
   gleisGrid->setColumnStretch(2, 1);
 
-  useMarker_ = new QCheckBox(QStringLiteral("Marker benutzen"), this);
+  useMarker_ = new QCheckBox(QStringLiteral("M&arker benutzen"), this);
   useMarker_->setObjectName(QStringLiteral("markerBenutzen"));
 
   auto* left = new QVBoxLayout;
@@ -107,7 +107,7 @@ CPropKonv::CPropKonv(const PageContext& context, QWidget* parent) : CPropPage(co
   columns->addLayout(right, 2);
   body()->addLayout(columns);
 
-  marker_ = AddButton(QStringLiteral("Marker def."));
+  marker_ = AddButton(QStringLiteral("Marker &def."));
   marker_->setObjectName(QStringLiteral("markerDef"));
   connect(marker_, &QPushButton::clicked, this,
           [this] { CMarkerDlg::ShowShared(this, this->context().state.markerSpec); });

@@ -19,9 +19,9 @@ constexpr int kOffsetEditWidth = 110;
 }  // namespace
 
 CPropMove::CPropMove(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
-  gleise_ = new QCheckBox(QStringLiteral("Gleise"), this);
-  immobilien_ = new QCheckBox(QStringLiteral("Immobilien"), this);
-  kameras_ = new QCheckBox(QStringLiteral("Kameras"), this);
+  gleise_ = new QCheckBox(QStringLiteral("&Gleise"), this);
+  immobilien_ = new QCheckBox(QStringLiteral("&Immobilien"), this);
+  kameras_ = new QCheckBox(QStringLiteral("&Kameras"), this);
   gleise_->setObjectName(QStringLiteral("gleise"));
   immobilien_->setObjectName(QStringLiteral("immobilien"));
   kameras_->setObjectName(QStringLiteral("kameras"));
@@ -35,12 +35,12 @@ CPropMove::CPropMove(const PageContext& context, QWidget* parent) : CPropPage(co
   z_ = NewEdit("z", kOffsetEditWidth, this);
   auto* shift = new QGroupBox(QStringLiteral("Verschieben um"), this);
   auto* shiftForm = new QFormLayout(shift);
-  shiftForm->addRow(QStringLiteral("X:"), x_);
-  shiftForm->addRow(QStringLiteral("Y:"), y_);
-  shiftForm->addRow(QStringLiteral("Z:"), z_);
+  shiftForm->addRow(QStringLiteral("&X:"), x_);
+  shiftForm->addRow(QStringLiteral("&Y:"), y_);
+  shiftForm->addRow(QStringLiteral("&Z:"), z_);
 
   zSet_ = NewEdit("zSet", kOffsetEditWidth, this);
-  auto* height = new QGroupBox(QStringLiteral("Z-Wert setzen auf"), this);
+  auto* height = new QGroupBox(QStringLiteral("Z-&Wert setzen auf"), this);
   auto* heightForm = new QFormLayout(height);
   heightForm->addRow(QStringLiteral("Z:"), zSet_);
 

@@ -1,7 +1,9 @@
 #include "gui/prop_page.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,6 +12,7 @@
 #include "gui/page_widgets.h"
 #include "pages/field_text.h"
 #include "pages/page_cycle.h"
+#include "pages/page_keys.h"
 #include "support/messages.h"
 
 namespace nahtstein {
@@ -22,11 +25,15 @@ CPropPage::CPropPage(const PageContext& context, QWidget* parent) : QWidget(pare
 
   buttonRow_ = new QHBoxLayout;
   buttonRow_->addStretch(1);
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  apply_ = new QPushButton(QStringLiteral("Übernehmen"), this);
-  cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+  const auto text = [](std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  };
+  ok_ = new QPushButton(text(kOkButtonText), this);
+  apply_ = new QPushButton(text(kApplyButtonText), this);
+  cancel_ = new QPushButton(text(kCancelButtonText), this);
   for (QPushButton* b : {ok_, apply_, cancel_}) {
-    // Return in an edit field must not run the operation or end the program.
+    // Return runs "Übernehmen" from a text field only (keyPressEvent); no button is the
+    // default that Return would press, least of all "OK", which ends the program.
     b->setAutoDefault(false);
     buttonRow_->addWidget(b);
   }
@@ -45,7 +52,10 @@ PageResult CPropPage::RunOperation() {
     WaitCursor wait;
     if (UpdateFields()) result = PageOperation();
   }
-  if (result) AddRecentLayout(context_.state.currentLayoutPath);
+  if (result) {
+    AddRecentLayout(context_.state.currentLayoutPath);
+    typed_ = false;
+  }
   running_ = false;
   return result;
 }
@@ -60,6 +70,32 @@ void CPropPage::OnApply() {
 
 void CPropPage::OnCancel() { context_.endProgram(); }
 
+void CPropPage::keyPressEvent(QKeyEvent* event) {
+  // A text field passes Return on to its page; a button or a box that has the focus keeps it.
+  QWidget* focused = window()->focusWidget();
+  const bool inField = focused != nullptr && isAncestorOf(focused) && focused->isEnabled() &&
+                       (qobject_cast<QLineEdit*>(focused) != nullptr || qobject_cast<QComboBox*>(focused) != nullptr);
+  if (inField && event->modifiers() == Qt::NoModifier &&
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    event->accept();
+    OnApply();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void CPropPage::showEvent(QShowEvent* event) {
+  for (size_t i = 1; i < tabChain_.size(); ++i) setTabOrder(tabChain_[i - 1], tabChain_[i]);
+  if (!watching_) {
+    watching_ = true;
+    // textEdited comes from the user only (typing, pasting), not from the page filling a
+    // field; the line edits of editable combo boxes are among them.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+      connect(edit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+  }
+  QWidget::showEvent(event);
+}
+
 QPushButton* CPropPage::AddButton(const QString& text) {
   auto* button = new QPushButton(text, this);
   button->setAutoDefault(false);
@@ -68,11 +104,11 @@ QPushButton* CPropPage::AddButton(const QString& text) {
   return button;
 }
 
-void CPropPage::SetTabOrder(std::initializer_list<QWidget*> controls) {
-  std::vector<QWidget*> chain(controls);
-  chain.insert(chain.end(), extraButtons_.begin(), extraButtons_.end());
-  chain.insert(chain.end(), {ok_, apply_, cancel_});
-  for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+void CPropPage::SetTabOrder(std::vector<QWidget*> controls) {
+  tabChain_ = std::move(controls);
+  tabChain_.insert(tabChain_.end(), extraButtons_.begin(), extraButtons_.end());
+  tabChain_.insert(tabChain_.end(), {ok_, apply_, cancel_});
+  for (size_t i = 1; i < tabChain_.size(); ++i) setTabOrder(tabChain_[i - 1], tabChain_[i]);
 }
 
 bool CPropPage::PeekFields() {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +12,10 @@
 #include "pages/page_cycle.h"
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
+class QShowEvent;
 class QVBoxLayout;
 
 namespace nahtstein {
@@ -52,7 +53,16 @@ class CPropPage : public QWidget {
   // The UBEK folder was chosen anew: lists the page took from it are filled again.
   virtual void HostDirChanged() {}
 
+  // True when the user typed in a text field of the page since its operation last
+  // succeeded (Escape asks before it throws that away).
+  bool typedSinceApply() const { return typed_; }
+
  protected:
+  // Return in a text field of the page runs "Übernehmen".
+  void keyPressEvent(QKeyEvent* event) override;
+  // The first time the page is shown, its text fields are watched for typing.
+  void showEvent(QShowEvent* event) override;
+
   // Copies the controls into the fields; false after a message for a text that a
   // layout cannot hold.
   virtual bool UpdateFields() = 0;
@@ -65,8 +75,9 @@ class CPropPage : public QWidget {
   // An extra button at the left of the button row (e.g. "Marker def.").
   QPushButton* AddButton(const QString& text);
   // Tab order: the page's controls as given, then the extra buttons, then "OK",
-  // "Übernehmen", "Abbrechen".
-  void SetTabOrder(std::initializer_list<QWidget*> controls);
+  // "Übernehmen", "Abbrechen". Made again each time the page is shown: putting the page
+  // into the window's tabs gives its controls the order in which they were made.
+  void SetTabOrder(std::vector<QWidget*> controls);
   // The edit's text as Windows-1252 for the page fields; none after a warning naming
   // the field's label when the text holds a character outside Windows-1252.
   std::optional<std::string> TypedText(const QLineEdit* edit, const QString& label) const;
@@ -83,8 +94,11 @@ class CPropPage : public QWidget {
   QPushButton* apply_ = nullptr;
   QPushButton* cancel_ = nullptr;
   std::vector<QPushButton*> extraButtons_;
+  std::vector<QWidget*> tabChain_;
   bool running_ = false;
   bool quiet_ = false;
+  bool watching_ = false;
+  bool typed_ = false;
 };
 
 }  // namespace nahtstein

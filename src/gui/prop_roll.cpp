@@ -25,6 +25,13 @@ namespace {
 constexpr const char* kValueNames[] = {"radstand", "ueberhangVorne", "ueberhangHinten", "masse",
                                        "antrieb",  "bremskraft",     "reibung"};
 static_assert(std::size(kValueNames) == kRollValueFields.size());
+// The labels of kRollValueFields with their mnemonics, and the unit beside each value: the
+// lengths are in the layout's units, centimetres.
+constexpr const char* kValueLabels[] = {
+    "Rads&tand:", "&Überh. vorne:", "Üb&erh. hinten:", "&Masse:", "Antr&ieb:", "Brems&kraft:", "Reibun&g:"};
+constexpr const char* kValueUnits[] = {"cm", "cm", "cm", "", "", "", ""};
+static_assert(std::size(kValueLabels) == kRollValueFields.size());
+static_assert(std::size(kValueUnits) == kRollValueFields.size());
 
 struct ModeButton {
   RollMode mode;
@@ -33,9 +40,9 @@ struct ModeButton {
   int row, column;
 };
 constexpr ModeButton kModeButtons[] = {
-    {RollMode::kChangeOne, "Rollmat. ändern", "aendern", 0, 0},
+    {RollMode::kChangeOne, "Rollmat. &ändern", "aendern", 0, 0},
     {RollMode::kChangeAll, "Alle ändern", "alleAendern", 0, 1},
-    {RollMode::kDeleteOne, "Rollmat. löschen", "loeschen", 1, 0},
+    {RollMode::kDeleteOne, "Rollmat. l&öschen", "loeschen", 1, 0},
     {RollMode::kDeleteAll, "Alle löschen", "alleLoeschen", 1, 1},
     {RollMode::kTurn, "Rollmat. drehen", "drehen", 2, 0},
 };
@@ -63,7 +70,7 @@ CPropRoll::CPropRoll(const PageContext& context, QWidget* parent) : CPropPage(co
   newRolFile_ = new QLineEdit(this);
   newName_->setObjectName(QStringLiteral("newName"));
   newRolFile_->setObjectName(QStringLiteral("newRolFile"));
-  browse_ = new QPushButton(QStringLiteral("Durchsuchen"), this);
+  browse_ = new QPushButton(QStringLiteral("&Durchsuchen"), this);
   browse_->setObjectName(QStringLiteral("durchsuchen"));
   browse_->setAutoDefault(false);
   for (QWidget* w : std::initializer_list<QWidget*>{oldName_, oldRolFile_, newName_, newRolFile_})
@@ -71,8 +78,8 @@ CPropRoll::CPropRoll(const PageContext& context, QWidget* parent) : CPropPage(co
 
   auto* alt = new QGroupBox(QStringLiteral("alt"), this);
   auto* altGrid = new QGridLayout(alt);
-  auto* nameLabel = new QLabel(QStringLiteral("Name:"), alt);
-  auto* fileLabel = new QLabel(QStringLiteral("Rol-Datei:"), alt);
+  auto* nameLabel = new QLabel(QStringLiteral("&Name:"), alt);
+  auto* fileLabel = new QLabel(QStringLiteral("Ro&l-Datei:"), alt);
   nameLabel->setBuddy(oldName_);
   fileLabel->setBuddy(oldRolFile_);
   altGrid->addWidget(nameLabel, 0, 0);
@@ -81,7 +88,7 @@ CPropRoll::CPropRoll(const PageContext& context, QWidget* parent) : CPropPage(co
   altGrid->addWidget(oldRolFile_, 1, 1);
   altGrid->setColumnStretch(1, 1);
 
-  auto* neu = new QGroupBox(QStringLiteral("neu"), this);
+  auto* neu = new QGroupBox(QStringLiteral("ne&u"), this);
   auto* neuGrid = new QGridLayout(neu);
   neuGrid->addWidget(newName_, 0, 0);
   neuGrid->addWidget(newRolFile_, 1, 0);
@@ -103,8 +110,8 @@ CPropRoll::CPropRoll(const PageContext& context, QWidget* parent) : CPropPage(co
   }
   connect(modes_, &QButtonGroup::idClicked, this, &CPropRoll::OnModeClicked);
 
-  fromLayout_ = new QPushButton(QStringLiteral("aus Anl-Datei"), this);
-  fromRolFile_ = new QPushButton(QStringLiteral("aus Rol-Datei"), this);
+  fromLayout_ = new QPushButton(QStringLiteral("au&s Anl-Datei"), this);
+  fromRolFile_ = new QPushButton(QStringLiteral("&aus Rol-Datei"), this);
   fromLayout_->setObjectName(QStringLiteral("ausAnlDatei"));
   fromRolFile_->setObjectName(QStringLiteral("ausRolDatei"));
   auto* exact = new QGroupBox(QStringLiteral("Exakte Werte"), this);
@@ -121,12 +128,15 @@ CPropRoll::CPropRoll(const PageContext& context, QWidget* parent) : CPropPage(co
     values_[i] = new QLineEdit(this);
     values_[i]->setObjectName(QString::fromLatin1(kValueNames[i]));
     values_[i]->setMaximumWidth(120);
-    auto* label = new QLabel(
-        QString::fromUtf8(kRollValueFields[i].label.data(), static_cast<qsizetype>(kRollValueFields[i].label.size())),
-        this);
+    auto* label = new QLabel(QString::fromUtf8(kValueLabels[i]), this);
     label->setBuddy(values_[i]);
     valueGrid->addWidget(label, static_cast<int>(i), 0);
     valueGrid->addWidget(values_[i], static_cast<int>(i), 1);
+    if (*kValueUnits[i] != '\0') {
+      auto* unit = new QLabel(QString::fromUtf8(kValueUnits[i]), this);
+      unit->setObjectName(QString::fromLatin1(kValueNames[i]) + QStringLiteral("Einheit"));
+      valueGrid->addWidget(unit, static_cast<int>(i), 2);
+    }
   }
   auto* hint = new QLabel(QStringLiteral("Antrieb = 0 für Wagen"), this);
   hint->setObjectName(QStringLiteral("antriebHinweis"));
@@ -156,8 +166,7 @@ CPropRoll::CPropRoll(const PageContext& context, QWidget* parent) : CPropPage(co
   order.push_back(fromLayout_);
   order.push_back(fromRolFile_);
   for (QLineEdit* e : values_) order.push_back(e);
-  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
-  setTabOrder(order.back(), okButton());
+  SetTabOrder(std::move(order));
 
   SetFields(fields_);
 }

@@ -39,10 +39,10 @@ OpenFileRequest LayoutRequest(std::string initialPath) {
 CPropVerb::CPropVerb(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
   anlage1_ = new QLineEdit(this);
   anlage2_ = new QLineEdit(this);
-  browse1_ = new QPushButton(QStringLiteral("Durchsuchen"), this);
-  browse2_ = new QPushButton(QStringLiteral("Durchsuchen"), this);
-  direkt_ = new QCheckBox(QStringLiteral("Direkt"), this);
-  doppelte_ = new QCheckBox(QStringLiteral("Doppelte Immobilien löschen"), this);
+  browse1_ = new QPushButton(QStringLiteral("&Durchsuchen"), this);
+  browse2_ = new QPushButton(QStringLiteral("Durch&suchen"), this);
+  direkt_ = new QCheckBox(QStringLiteral("D&irekt"), this);
+  doppelte_ = new QCheckBox(QStringLiteral("Doppelte Immobilien &löschen"), this);
   anlage1_->setObjectName(QStringLiteral("anlage1"));
   anlage2_->setObjectName(QStringLiteral("anlage2"));
   browse1_->setObjectName(QStringLiteral("durchsuchen1"));
@@ -53,8 +53,8 @@ CPropVerb::CPropVerb(const PageContext& context, QWidget* parent) : CPropPage(co
   for (QLineEdit* e : {anlage1_, anlage2_}) e->setMinimumWidth(360);
 
   auto* grid = new QGridLayout;
-  auto* label1 = new QLabel(QStringLiteral("Anlage1:"), this);
-  auto* label2 = new QLabel(QStringLiteral("Anlage2:"), this);
+  auto* label1 = new QLabel(QStringLiteral("Anlage&1:"), this);
+  auto* label2 = new QLabel(QStringLiteral("Anlage&2:"), this);
   label1->setBuddy(anlage1_);
   label2->setBuddy(anlage2_);
   grid->addWidget(label1, 0, 0, 1, 2);

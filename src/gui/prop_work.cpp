@@ -47,28 +47,28 @@ QLabel* Label(const QString& text, QWidget* buddy, QWidget* parent) {
 
 CPropWork::CPropWork(const PageContext& context, QWidget* parent) : CPropPage(context, parent) {
   // Ramp and parallel track on the left, the strand reversal below them.
-  rampe_ = NewBox(QStringLiteral("Rampe"), "rampe", this);
+  rampe_ = NewBox(QStringLiteral("R&ampe"), "rampe", this);
   z1_ = NewEdit("z1", this);
   z2_ = NewEdit("z2", this);
   steigung_ = NewEdit("steigung", this);
-  parallelgleis_ = NewBox(QStringLiteral("Parallelgleis"), "parallelgleis", this);
+  parallelgleis_ = NewBox(QStringLiteral("&Parallelgleis"), "parallelgleis", this);
   abstand_ = NewEdit("abstand", this);
-  umkehren_ = NewBox(QStringLiteral("umkehren"), "umkehren", this);
-  weichenLoeschen_ = NewBox(QStringLiteral("Weichen löschen"), "weichenLoeschen", this);
-  strangUmkehren_ = NewBox(QStringLiteral("markierten Gleisstrang umkehren"), "strangUmkehren", this);
+  umkehren_ = NewBox(QStringLiteral("&umkehren"), "umkehren", this);
+  weichenLoeschen_ = NewBox(QStringLiteral("Weichen &löschen"), "weichenLoeschen", this);
+  strangUmkehren_ = NewBox(QStringLiteral("mar&kierten Gleisstrang umkehren"), "strangUmkehren", this);
 
   auto* left = new QGridLayout;
   left->addWidget(rampe_, 0, 0, 1, 3);
-  left->addWidget(Label(QStringLiteral("Z1:"), z1_, this), 1, 0);
+  left->addWidget(Label(QStringLiteral("Z&1:"), z1_, this), 1, 0);
   left->addWidget(z1_, 1, 1);
-  left->addWidget(Label(QStringLiteral("Z2:"), z2_, this), 2, 0);
+  left->addWidget(Label(QStringLiteral("Z&2:"), z2_, this), 2, 0);
   left->addWidget(z2_, 2, 1);
-  left->addWidget(Label(QStringLiteral("Steigung:"), steigung_, this), 3, 0);
+  left->addWidget(Label(QStringLiteral("Ste&igung:"), steigung_, this), 3, 0);
   left->addWidget(steigung_, 3, 1);
   left->addWidget(new QLabel(QStringLiteral("%"), this), 3, 2);
   left->setRowMinimumHeight(4, 10);
   left->addWidget(parallelgleis_, 5, 0, 1, 3);
-  left->addWidget(Label(QStringLiteral("Abstand:"), abstand_, this), 6, 0);
+  left->addWidget(Label(QStringLiteral("Abstan&d:"), abstand_, this), 6, 0);
   left->addWidget(abstand_, 6, 1);
   left->addWidget(new QLabel(QStringLiteral("2.Gleis"), this), 7, 0);
   left->addWidget(umkehren_, 7, 1, 1, 2);
@@ -82,8 +82,11 @@ CPropWork::CPropWork(const PageContext& context, QWidget* parent) : CPropPage(co
   auto* group = new QGroupBox(QStringLiteral("Gleisstil Konverter"), this);
   auto* styles = new QGridLayout(group);
   const char* const kBoxNames[] = {"gleise", "elGleise", "strassen", "elStrassen", "wasserwege"};
+  // The texts of kStyleBoxes with the boxes' mnemonics.
+  const char* const kBoxTexts[] = {"&Gleise", "&el. Gleise", "&Strassen", "el. S&trassen", "&Wasserwege"};
+  static_assert(std::size(kBoxTexts) == kStyleBoxes.size());
   for (size_t i = 0; i < kStyleBoxes.size(); ++i) {
-    styleBoxes_[i] = NewBox(FromUtf8(kStyleBoxes[i].label), kBoxNames[i], group);
+    styleBoxes_[i] = NewBox(QString::fromUtf8(kBoxTexts[i]), kBoxNames[i], group);
     styles->addWidget(styleBoxes_[i], static_cast<int>(i), 0, 1, 2);
   }
   customBox_ = NewBox(QString(), "customStyle", group);
@@ -100,14 +103,14 @@ CPropWork::CPropWork(const PageContext& context, QWidget* parent) : CPropPage(co
   targetStyle_->setObjectName(QStringLiteral("targetStyle"));
   targetStyle_->setEditable(true);
   FillTargetStyles();
-  styles->addWidget(Label(QStringLiteral("nach:"), targetStyle_, group), 6, 0);
+  styles->addWidget(Label(QStringLiteral("&nach:"), targetStyle_, group), 6, 0);
   styles->addWidget(targetStyle_, 6, 1);
 
-  unneededSwitches_ = NewBox(QStringLiteral("nicht benötigte Weichen löschen"), "unneededSwitches", group);
+  unneededSwitches_ = NewBox(QStringLiteral("nicht ben&ötigte Weichen löschen"), "unneededSwitches", group);
   styles->addWidget(unneededSwitches_, 7, 0, 1, 2);
 
   // None of the three shows as chosen at first; the mode is "Nichts" until one is clicked.
-  const QString modeTexts[] = {QStringLiteral("Nichts"), QStringLiteral("ganze Anlage"),
+  const QString modeTexts[] = {QStringLiteral("Nichts"), QStringLiteral("gan&ze Anlage"),
                                QStringLiteral("Marker benutzen")};
   const char* const modeNames[] = {"modeNothing", "modeWholeLayout", "modeMarkers"};
   auto* modeGroup = new QButtonGroup(this);
@@ -126,7 +129,7 @@ CPropWork::CPropWork(const PageContext& context, QWidget* parent) : CPropPage(co
   for (std::string_view item : kMarkerActionItems) markerAction_->addItem(FromUtf8(item));
   markerAction_->setCurrentIndex(-1);
   auto* markerRow = new QHBoxLayout;
-  markerRow->addWidget(Label(QStringLiteral("Marker"), markerAction_, this));
+  markerRow->addWidget(Label(QStringLiteral("&Marker"), markerAction_, this));
   markerRow->addWidget(markerAction_, 1);
 
   auto* right = new QVBoxLayout;
@@ -140,7 +143,7 @@ CPropWork::CPropWork(const PageContext& context, QWidget* parent) : CPropPage(co
   columns->addLayout(right, 1);
   body()->addLayout(columns);
 
-  marker_ = AddButton(QStringLiteral("Marker def. "));
+  marker_ = AddButton(QStringLiteral("Marker de&f. "));
   marker_->setObjectName(QStringLiteral("markerDef"));
   connect(marker_, &QPushButton::clicked, this,
           [this] { CMarkerDlg::ShowShared(this, this->context().state.markerSpec); });

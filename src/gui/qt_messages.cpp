@@ -50,8 +50,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, std::string_view text,
 
 std::unique_ptr<QMessageBox> MakeQuestionBox(std::string_view question, QWidget* parent) {
   auto box = MakeBox(QMessageBox::Question, question, parent);
-  box->addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-  QPushButton* no = box->addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+  box->addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+  QPushButton* no = box->addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
   box->setDefaultButton(no);
   box->setEscapeButton(no);
   return box;

@@ -28,8 +28,8 @@ int MessageBoxMinimumWidth(const QString& caption, const QFont& font);
 // The box ready to be shown: caption, icon, a single "OK", the UTF-8 text as plain text
 // without its one trailing newline.
 std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, std::string_view text, QWidget* parent);
-// The box of a question: caption, question icon, "Ja" and "Nein", "Nein" preselected and
-// taken by Escape, so that a hurried Enter keeps everything.
+// The box of a question: caption, question icon, "Ja" and "Nein" (Alt+J, Alt+N), "Nein"
+// preselected and taken by Escape, so that a hurried Enter keeps everything.
 std::unique_ptr<QMessageBox> MakeQuestionBox(std::string_view question, QWidget* parent);
 
 class QtMessages final : public Messages {

@@ -11,6 +11,7 @@ nahtstein_layer(NAME pages DEPS operations scene SOURCES
   marker_dialog.cpp
   move_page.cpp
   page_cycle.cpp
+  page_keys.cpp
   preview_model.cpp
   recent_layouts.cpp
   roll_page.cpp

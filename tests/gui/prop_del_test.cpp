@@ -69,10 +69,10 @@ TEST_F(DeletePageTest, ControlsStartEmptyAndFollowTheirTabOrder) {
   }();
   EXPECT_LT(tabs.indexOf("Verschieben"), tabs.indexOf(QStringLiteral("Löschen")));
 
-  const std::pair<const char*, QString> boxes[] = {{"immobilien", "Immobilien"},
-                                                   {"gleise", "Gleise"},
-                                                   {"rollmaterial", "Rollmaterial"},
-                                                   {"gleisstrang", QStringLiteral("markierten Gleisstrang löschen")}};
+  const std::pair<const char*, QString> boxes[] = {{"immobilien", "&Immobilien"},
+                                                   {"gleise", "&Gleise"},
+                                                   {"rollmaterial", "Rollma&terial"},
+                                                   {"gleisstrang", QStringLiteral("markierten Gleisstrang &löschen")}};
   for (const auto& [name, text] : boxes) {
     ASSERT_NE(Box(name), nullptr) << name;
     EXPECT_EQ(Box(name)->text(), text);
@@ -81,18 +81,18 @@ TEST_F(DeletePageTest, ControlsStartEmptyAndFollowTheirTabOrder) {
   QStringList labels;
   for (QLabel* l : page_->findChildren<QLabel*>())
     if (!l->text().isEmpty()) labels << l->text();
-  EXPECT_EQ(labels, (QStringList{"Xmin", "Ymin", "Zmin", "Xmax", "Ymax", "Zmax"}));
+  EXPECT_EQ(labels, (QStringList{"Xmi&n", "&Ymin", "&Zmin", "&Xmax", "Y&max", "Zm&ax"}));
   for (const char* name : {"insidePicture", "outsidePicture"}) {
     auto* picture = page_->findChild<QLabel*>(QString::fromLatin1(name));
     ASSERT_NE(picture, nullptr) << name;
     EXPECT_FALSE(picture->pixmap().isNull()) << name;
   }
-  EXPECT_EQ(page_->insideButton()->text(), QStringLiteral("ausgewählten Bereich löschen"));
-  EXPECT_EQ(page_->outsideButton()->text(), QStringLiteral("ausgewählten Bereich stehen lassen\nRest löschen"));
+  EXPECT_EQ(page_->insideButton()->text(), QStringLiteral("a&usgewählten Bereich löschen"));
+  EXPECT_EQ(page_->outsideButton()->text(), QStringLiteral("ausgewählten Bereich &stehen lassen\nRest löschen"));
   EXPECT_FALSE(page_->insideButton()->isChecked());
   EXPECT_FALSE(page_->outsideButton()->isChecked());
   EXPECT_TRUE(page_->fields().inside);
-  EXPECT_EQ(page_->markerButton()->text(), "Marker def.");
+  EXPECT_EQ(page_->markerButton()->text(), "Marker &def.");
 
   const std::vector<QWidget*> expected = {
       Box("immobilien"),     Box("gleise"),         Box("rollmaterial"),    Edit("xmin"),

@@ -91,9 +91,9 @@ TEST_F(KonvPageTest, FourthTabWithItsControls) {
   EXPECT_EQ(Items(page_->kindList()), (QStringList{"Abstellgleis", "Gleis", "Weiche", QStringLiteral("Dreierweiche")}));
   EXPECT_EQ(page_->kindList()->currentIndex(), -1);
   EXPECT_TRUE(page_->lengthEdit()->isReadOnly());
-  EXPECT_EQ(page_->valuesButton()->text(), "Werte aus Anlage");
-  EXPECT_EQ(page_->markerBox()->text(), "Marker benutzen");
-  EXPECT_EQ(page_->markerButton()->text(), "Marker def.");
+  EXPECT_EQ(page_->valuesButton()->text(), "&Werte aus Anlage");
+  EXPECT_EQ(page_->markerBox()->text(), "M&arker benutzen");
+  EXPECT_EQ(page_->markerButton()->text(), "Marker &def.");
 
   // A host without buffer-stop models: the combo is off and "Prellbock" is not offered.
   OpenSheetWith(bareHost_);

@@ -52,7 +52,7 @@ TEST_F(MovePageTest, StartsEmptyAndWalksItsControlsInOrder) {
   EXPECT_EQ(TabChain(page_, expected.front()), expected);
 
   EXPECT_EQ(page_->okButton()->text(), QStringLiteral("OK"));
-  EXPECT_EQ(page_->applyButton()->text(), QStringLiteral("Übernehmen"));
+  EXPECT_EQ(page_->applyButton()->text(), QStringLiteral("Ü&bernehmen"));
   EXPECT_EQ(page_->cancelButton()->text(), QStringLiteral("Abbrechen"));
 }
 
@@ -153,17 +153,20 @@ TEST_F(MovePageTest, TypedTextIsWindows1252AndTextItCannotHoldIsRefused) {
   EXPECT_EQ(ReadBytes(layout_), before);
 }
 
-TEST_F(MovePageTest, EscapeAndReturnNeverEndTheProgramOrRunTheOperation) {
+TEST_F(MovePageTest, ReturnOutsideAFieldAndEscapeAnsweredNeinNeitherEndNorRunTheOperation) {
   Click(Box("gleise"));
   Type("x", QStringLiteral("1"));
-  for (QWidget* target : std::initializer_list<QWidget*>{Edit("x"), Box("gleise"), page_, sheet_.get()}) {
-    QTest::keyClick(target, Qt::Key_Escape);
+  // The focus on a box: Return is not for the page's operation there.
+  Box("gleise")->setFocus();
+  for (QWidget* target : std::initializer_list<QWidget*>{Box("gleise"), page_, sheet_.get()}) {
     QTest::keyClick(target, Qt::Key_Return);
     QTest::keyClick(target, Qt::Key_Enter);
+    h_.messages.answers = {false};
+    QTest::keyClick(target, Qt::Key_Escape);
   }
   EXPECT_TRUE(sheet_->isVisible());
   EXPECT_EQ(h_.programEnds, 0);
-  EXPECT_TRUE(h_.messages.all.empty());
+  EXPECT_EQ(h_.messages.all, std::vector<Recorded>(3, {Recorded::kAsk, "Eingaben verwerfen und beenden?"}));
   EXPECT_EQ(ReadBytes(layout_), original_);
 }
 

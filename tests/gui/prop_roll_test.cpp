@@ -76,8 +76,8 @@ TEST_F(RollPageTest, RadioButtonsEnableTheirControls) {
     bool enabled[5];  // old name, new name, old file, new file, browse
   };
   const Row table[] = {
-      {"aendern", QStringLiteral("Rollmat. ändern"), {true, true, false, true, true}},
-      {"loeschen", QStringLiteral("Rollmat. löschen"), {true, false, false, false, false}},
+      {"aendern", QStringLiteral("Rollmat. &ändern"), {true, true, false, true, true}},
+      {"loeschen", QStringLiteral("Rollmat. l&öschen"), {true, false, false, false, false}},
       {"alleAendern", QStringLiteral("Alle ändern"), {false, false, true, true, true}},
       {"alleLoeschen", QStringLiteral("Alle löschen"), {false, false, true, false, false}},
       {"drehen", QStringLiteral("Rollmat. drehen"), {true, false, false, false, false}},

@@ -60,8 +60,8 @@ TEST_F(JoinPageGuiTest, IsTheFirstTabAndWalksItsControlsInOrder) {
   EXPECT_EQ(sheet_->tabs()->currentWidget(), page_);
   EXPECT_EQ(Edit("anlage1")->text().toStdString(), path1_.string());
   EXPECT_TRUE(Edit("anlage2")->text().isEmpty());
-  EXPECT_EQ(Box("direkt")->text(), "Direkt");
-  EXPECT_EQ(Box("doppelteImmobilienLoeschen")->text(), QStringLiteral("Doppelte Immobilien löschen"));
+  EXPECT_EQ(Box("direkt")->text(), "D&irekt");
+  EXPECT_EQ(Box("doppelteImmobilienLoeschen")->text(), QStringLiteral("Doppelte Immobilien &löschen"));
   const std::vector<QWidget*> expected = {
       Edit("anlage1"),        Button("durchsuchen1"), Edit("anlage2"),
       Button("durchsuchen2"), Box("direkt"),          Box("doppelteImmobilienLoeschen"),

@@ -44,18 +44,18 @@ class WorkPageTest : public PageTest<CPropWork> {
 TEST_F(WorkPageTest, IsTheLastTabAndItsControlsStartUncheckedWithTheirLabels) {
   EXPECT_EQ(sheet_->tabs()->tabText(sheet_->tabs()->count() - 1), "Bearbeiten");
   const std::pair<const char*, QString> boxes[] = {
-      {"rampe", "Rampe"},
-      {"parallelgleis", "Parallelgleis"},
-      {"umkehren", "umkehren"},
-      {"weichenLoeschen", QStringLiteral("Weichen löschen")},
-      {"strangUmkehren", "markierten Gleisstrang umkehren"},
-      {"gleise", "Gleise"},
-      {"elGleise", "el. Gleise"},
-      {"strassen", "Strassen"},
-      {"elStrassen", "el. Strassen"},
-      {"wasserwege", "Wasserwege"},
+      {"rampe", "R&ampe"},
+      {"parallelgleis", "&Parallelgleis"},
+      {"umkehren", "&umkehren"},
+      {"weichenLoeschen", QStringLiteral("Weichen &löschen")},
+      {"strangUmkehren", "mar&kierten Gleisstrang umkehren"},
+      {"gleise", "&Gleise"},
+      {"elGleise", "&el. Gleise"},
+      {"strassen", "&Strassen"},
+      {"elStrassen", "el. S&trassen"},
+      {"wasserwege", "&Wasserwege"},
       {"customStyle", ""},
-      {"unneededSwitches", QStringLiteral("nicht benötigte Weichen löschen")}};
+      {"unneededSwitches", QStringLiteral("nicht ben&ötigte Weichen löschen")}};
   for (const auto& [name, text] : boxes) {
     ASSERT_NE(Box(name), nullptr) << name;
     EXPECT_EQ(Box(name)->text(), text) << name;
@@ -64,20 +64,20 @@ TEST_F(WorkPageTest, IsTheLastTabAndItsControlsStartUncheckedWithTheirLabels) {
   }
   QStringList labels;
   for (QLabel* l : page_->findChildren<QLabel*>()) labels << l->text();
-  for (const char* text : {"Z1:", "Z2:", "Steigung:", "%", "Abstand:", "2.Gleis", "nach:", "Marker"})
+  for (const char* text : {"Z&1:", "Z&2:", "Ste&igung:", "%", "Abstan&d:", "2.Gleis", "&nach:", "&Marker"})
     EXPECT_TRUE(labels.contains(QString::fromLatin1(text))) << text;
   EXPECT_EQ(Edit("abstand")->text(), "0");
   EXPECT_EQ(Edit("z1")->text(), "");
   for (int mode = 0; mode < 3; ++mode) EXPECT_FALSE(page_->modeButton(mode)->isChecked());
   EXPECT_EQ(page_->modeButton(0)->text(), "Nichts");
-  EXPECT_EQ(page_->modeButton(1)->text(), "ganze Anlage");
+  EXPECT_EQ(page_->modeButton(1)->text(), "gan&ze Anlage");
   EXPECT_EQ(page_->modeButton(2)->text(), "Marker benutzen");
   EXPECT_EQ(page_->markerActionList()->currentIndex(), -1);
   QStringList actions;
   for (int i = 0; i < page_->markerActionList()->count(); ++i) actions << page_->markerActionList()->itemText(i);
   EXPECT_EQ(actions, (QStringList{"Beibehalten", QStringLiteral("Löschen"), "Umwandeln"}));
   EXPECT_FALSE(page_->markerActionList()->isEditable());
-  EXPECT_EQ(page_->markerButton()->text(), "Marker def. ");
+  EXPECT_EQ(page_->markerButton()->text(), "Marker de&f. ");
 
   // "nach:" holds the demo host's style files; the free combo is empty until opened.
   QComboBox* target = page_->targetStyleCombo();

@@ -66,9 +66,9 @@ TEST(QtMessagesTest, QuestionOffersJaAndNeinWithNeinPreselected) {
   QStringList texts;
   for (QAbstractButton* b : box->buttons()) texts << b->text();
   texts.sort();
-  EXPECT_EQ(texts, (QStringList{"Ja", "Nein"}));
-  EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Nein"));
-  EXPECT_EQ(box->escapeButton()->text(), QStringLiteral("Nein"));
+  EXPECT_EQ(texts, (QStringList{"&Ja", "&Nein"}));
+  EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("&Nein"));
+  EXPECT_EQ(box->escapeButton()->text(), QStringLiteral("&Nein"));
 
   // "Ja" gives yes; Enter on the preselected button and Escape give no.
   QtMessages messages;
@@ -79,7 +79,7 @@ TEST(QtMessagesTest, QuestionOffersJaAndNeinWithNeinPreselected) {
   const Case cases[] = {
       {[](QMessageBox* b) {
          for (QAbstractButton* button : b->buttons())
-           if (button->text() == QStringLiteral("Ja")) QTest::mouseClick(button, Qt::LeftButton);
+           if (button->text() == QStringLiteral("&Ja")) QTest::mouseClick(button, Qt::LeftButton);
        },
        true},
       {[](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, false},
@@ -117,6 +117,46 @@ TEST(QtMessagesTest, WarnWaitsForOkUnderTheArrowCursor) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   QApplication::restoreOverrideCursor();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QtMessagesTest, QuestionIsYesOnlyForJa) {
+  // Return, Escape and the close box keep what the user has; only "Ja" gives it up.
+  struct Case {
+    const char* how;
+    std::function<void(QMessageBox*)> answer;
+    bool yes;
+  };
+  const auto button = [](QMessageBox* box, const QString& text) {
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == text) return b;
+    ADD_FAILURE() << text.toStdString();
+    return box->buttons()[0];
+  };
+  const Case cases[] = {
+      {"Ja", [&](QMessageBox* box) { QTest::mouseClick(button(box, QStringLiteral("&Ja")), Qt::LeftButton); }, true},
+      {"Nein", [&](QMessageBox* box) { QTest::mouseClick(button(box, QStringLiteral("&Nein")), Qt::LeftButton); },
+       false},
+      {"Return", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, false},
+      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+      {"close box", [](QMessageBox* box) { box->close(); }, false},
+  };
+  for (const Case& c : cases) {
+    QtMessages messages;
+    QString shownText, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      shownText = box->text();
+      caption = box->windowTitle();
+      icon = box->icon();
+      c.answer(box);
+    });
+    EXPECT_EQ(messages.Ask("Eingaben verwerfen und beenden?"), c.yes) << c.how;
+    EXPECT_EQ(shownText, QStringLiteral("Eingaben verwerfen und beenden?")) << c.how;
+    EXPECT_EQ(caption, QStringLiteral("UBEK-Anlagennahtstein")) << c.how;
+    EXPECT_EQ(icon, QMessageBox::Question) << c.how;
+  }
 }
 
 TEST(QtMessagesTest, BoxOpensCentredOnTheWindowAndTakesTheFocus) {
