@@ -10,6 +10,7 @@
 #include "pages/handbook.h"
 #include "pages/move_page.h"
 #include "pages/page_cycle.h"
+#include "pages/page_keys.h"
 #include "pages/ubek_folder.h"
 #include "pages/undo_page.h"
 #include "support/host_dir.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr wchar_t kSheetTitle[] = L"UBEK Anlagen Nahtstein";
 constexpr wchar_t kFrameClass[] = L"NahtsteinHauptfenster";
 constexpr int kApplyNow = 0x3021;  // the sheet's own "Übernehmen"
+constexpr wchar_t kUndoText[] = L"&Rückgängig";
 constexpr UINT_PTR kStateTimer = 1;
 constexpr UINT kStateMs = 500;
 constexpr int kDefaultPreviewWidth = 520;
@@ -117,6 +119,46 @@ PreviewRequest RequestOfPage(CPropPage* page, const AppState& state) {
 }
 
 bool IsWithin(HWND window, HWND ancestor) { return ancestor && (window == ancestor || IsChild(ancestor, window)); }
+
+bool HasClass(HWND window, const wchar_t* name) {
+  wchar_t kind[32] = {};
+  GetClassNameW(window, kind, 32);
+  return lstrcmpiW(kind, name) == 0;
+}
+
+// The combo box of a window: the combo box itself or the edit inside it; null for others.
+HWND ComboOf(HWND window) {
+  if (HasClass(window, L"ComboBox")) return window;
+  HWND parent = GetParent(window);
+  return parent && HasClass(parent, L"ComboBox") ? parent : nullptr;
+}
+
+// A text field or a list field of a page, where Return runs "Übernehmen".
+bool IsField(HWND window) { return HasClass(window, L"Edit") || ComboOf(window) != nullptr; }
+
+// An open list takes Return and Escape itself.
+bool ListOpen(HWND window) {
+  HWND combo = ComboOf(window);
+  return combo && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+}
+
+// A letter in lower case, umlauts too (CharLowerW takes a single letter in place of a text).
+wchar_t Lower(WPARAM letter) {
+  return static_cast<wchar_t>(
+      reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<wchar_t*>(static_cast<UINT_PTR>(letter & 0xFFFF)))));
+}
+
+// The letter after the '&' of a control's text, in lower case; 0 without one.
+wchar_t MnemonicOf(HWND control) {
+  wchar_t text[128] = {};
+  GetWindowTextW(control, text, 128);
+  for (const wchar_t* c = text; *c && c[1]; ++c) {
+    if (*c != L'&') continue;
+    if (c[1] != L'&') return Lower(c[1]);
+    ++c;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -280,16 +322,16 @@ void CMainSheet::CreateBar() {
     DWORD style;
   };
   const Button buttons[] = {
-      {kUndoButton, L"Rückgängig", BS_SPLITBUTTON | WS_TABSTOP | WS_GROUP},
-      {kPreviewButton, L"Vorschau", BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP},
-      {kUbekDirButton, L"UBEK-Verzeichnis...", BS_PUSHBUTTON | WS_TABSTOP},
+      {kUndoButton, kUndoText, BS_SPLITBUTTON | WS_TABSTOP | WS_GROUP},
+      {kPreviewButton, L"Vors&chau", BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP},
+      {kUbekDirButton, L"UBEK-&Verzeichnis...", BS_PUSHBUTTON | WS_TABSTOP},
   };
   for (const Button& b : buttons) {
     HWND button = CreateWindowExW(0, WC_BUTTONW, b.text, WS_CHILD | WS_VISIBLE | b.style, 0, 0, 10, 10, frame_,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), Instance(), nullptr);
     SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   }
-  SendMessageW(Control(kUndoButton), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Rückgängig"));
+  SendMessageW(Control(kUndoButton), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kUndoText));
   HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, frame_,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusLine)), Instance(), nullptr);
   SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -532,10 +574,8 @@ void CMainSheet::OpenLayout(const std::string& path) {
 }
 
 PreviewRequest CMainSheet::CurrentRequest() const {
-  HWND current = hwnd_ ? PropSheet_GetCurrentPageHwnd(hwnd_) : nullptr;
-  for (const Entry& e : pages_)
-    if (current && e.page->hwnd() == current) return RequestOfPage(e.page.get(), context_.state);
-  return {};
+  CPropPage* page = CurrentPage();
+  return page ? RequestOfPage(page, context_.state) : PreviewRequest{};
 }
 
 LRESULT CALLBACK CMainSheet::SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -570,10 +610,46 @@ bool CMainSheet::IsDialogMessage(MSG* message) {
   // close that dialog, not the sheet.
   if (HWND marker = marker_.hwnd(); IsWithin(message->hwnd, marker))
     return ::IsDialogMessageW(marker, message) != FALSE;
+  if (message->message == WM_KEYDOWN && IsWithin(message->hwnd, frame_) && !ListOpen(message->hwnd)) {
+    if (message->wParam == VK_ESCAPE) {
+      EndOnEscape();
+      return true;
+    }
+    // Return in a field runs the page's "Übernehmen", never "OK", which would end the program.
+    CPropPage* page = CurrentPage();
+    if (message->wParam == VK_RETURN && page && IsWithin(message->hwnd, page->hwnd()) && IsField(message->hwnd)) {
+      page->Apply();
+      return true;
+    }
+  }
+  // The mnemonics of the buttons below the sheet work from the pages too.
+  if (message->message == WM_SYSCHAR && IsWithin(message->hwnd, frame_)) {
+    const wchar_t key = Lower(message->wParam);
+    for (int id : {kUndoButton, kPreviewButton, kUbekDirButton}) {
+      HWND button = Control(id);
+      if (MnemonicOf(button) == key && IsWindowEnabled(button)) {
+        SendMessageW(button, BM_CLICK, 0, 0);
+        return true;
+      }
+    }
+  }
   if (IsWithin(message->hwnd, hwnd_)) return PropSheet_IsDialogMessage(hwnd_, message) != FALSE;
   if (IsWithin(message->hwnd, frame_) && !IsWithin(message->hwnd, preview_.hwnd()))
     return ::IsDialogMessageW(frame_, message) != FALSE;
   return false;
+}
+
+CPropPage* CMainSheet::CurrentPage() const {
+  HWND current = hwnd_ ? PropSheet_GetCurrentPageHwnd(hwnd_) : nullptr;
+  for (const Entry& e : pages_)
+    if (current && e.page->hwnd() == current) return e.page.get();
+  return nullptr;
+}
+
+void CMainSheet::EndOnEscape() {
+  bool typed = false;
+  for (const Entry& e : pages_) typed = typed || e.page->TypedSinceApply();
+  if (MayEndOnEscape(typed, context_.messages)) SendMessageW(frame_, WM_CLOSE, 0, 0);
 }
 
 bool CMainSheet::Closed() const { return closed_ || !hwnd_ || !PropSheet_GetCurrentPageHwnd(hwnd_); }

@@ -75,6 +75,10 @@ class CMainSheet {
   bool IsDialogMessage(MSG* message);
   // The window was closed by its close box, the system menu or Escape.
   bool Closed() const;
+  // The page in front; null before the sheet is there.
+  CPropPage* CurrentPage() const;
+  // Escape: closes the window, after asking when a page holds typed text not yet applied.
+  void EndOnEscape();
 
  private:
   static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

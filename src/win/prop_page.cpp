@@ -49,12 +49,15 @@ INT_PTR CALLBACK CPropPage::DialogProc(HWND window, UINT message, WPARAM wParam,
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       const int code = HIWORD(wParam);
-      // Only a click on the page's own buttons counts; Return and Escape reach the sheet.
+      // Only a click on the page's own buttons counts; Return and Escape are the main
+      // window's (CMainSheet::IsDialogMessage).
       if ((id == IDOK || id == IDC_APPLY || id == IDCANCEL) && code == BN_CLICKED &&
           reinterpret_cast<HWND>(lParam) == self->Control(id)) {
         self->OnButton(id);
         return TRUE;
       }
+      // A change the page did not make itself was typed (or pasted) by the user.
+      if ((code == EN_CHANGE || code == CBN_EDITCHANGE) && !self->filling_) self->typed_ = true;
       return self->OnCommand(id, code) ? TRUE : FALSE;
     }
     case WM_CTLCOLORSTATIC: {
@@ -96,12 +99,15 @@ PageResult CPropPage::RunOperation() {
     if (UpdateFields()) result = PageOperation();
   }
   if (result) {
+    typed_ = false;
     AddRecentLayout(context_.state.currentLayoutPath);
     if (HWND main = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr) PostMessageW(main, kLayoutChanged, 0, 0);
   }
   running_ = false;
   return result;
 }
+
+void CPropPage::Apply() { OnButton(IDC_APPLY); }
 
 bool CPropPage::PeekFields() {
   if (!hwnd_ || running_) return false;
@@ -117,9 +123,7 @@ void CPropPage::SetChecked(int id, bool checked) const {
   CheckDlgButton(hwnd_, id, checked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void CPropPage::SetText(int id, std::string_view cp1252) const {
-  SetDlgItemTextW(hwnd_, id, Wide(Cp1252ToUtf8(cp1252)).c_str());
-}
+void CPropPage::SetText(int id, std::string_view cp1252) const { SetUtf8Text(id, Cp1252ToUtf8(cp1252)); }
 
 void CPropPage::SetComboItems(int id, const std::vector<std::string>& cp1252Items) const {
   std::vector<std::string> utf8;
@@ -130,18 +134,26 @@ void CPropPage::SetComboItems(int id, const std::vector<std::string>& cp1252Item
 
 void CPropPage::SetComboUtf8Items(int id, const std::vector<std::string>& utf8Items) const {
   HWND combo = Control(id);
+  filling_ = true;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   for (const std::string& item : utf8Items)
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+  filling_ = false;
 }
 
 int CPropPage::ComboIndex(int id) const { return static_cast<int>(SendMessageW(Control(id), CB_GETCURSEL, 0, 0)); }
 
 void CPropPage::SetComboIndex(int id, int index) const {
+  filling_ = true;
   SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  filling_ = false;
 }
 
-void CPropPage::SetUtf8Text(int id, std::string_view utf8) const { SetDlgItemTextW(hwnd_, id, Wide(utf8).c_str()); }
+void CPropPage::SetUtf8Text(int id, std::string_view utf8) const {
+  filling_ = true;
+  SetDlgItemTextW(hwnd_, id, Wide(utf8).c_str());
+  filling_ = false;
+}
 
 std::string CPropPage::Utf8Text(int id) const { return WindowTextUtf8(Control(id)); }
 

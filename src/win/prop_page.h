@@ -71,6 +71,11 @@ class CPropPage {
   bool PeekFields();
   // The UBEK folder was chosen anew: lists the page took from it are filled again.
   virtual void HostDirChanged() {}
+  // "Übernehmen" as if clicked (Return in a field of the page).
+  void Apply();
+  // True when the user typed in a text field of the page since its operation last
+  // succeeded (Escape asks before it throws that away).
+  bool TypedSinceApply() const { return typed_; }
 
  protected:
   // The page's window exists: show the fields in the controls.
@@ -108,6 +113,9 @@ class CPropPage {
   HWND hwnd_ = nullptr;
   bool running_ = false;
   bool quiet_ = false;
+  // While the page itself puts a text into a control, the control's change is not typing.
+  mutable bool filling_ = false;
+  bool typed_ = false;
 };
 
 }  // namespace nahtstein::win

@@ -61,6 +61,9 @@ LRESULT CALLBACK WidenForCaption(int code, WPARAM wParam, LPARAM lParam) {
     auto* box = reinterpret_cast<HWND>(wParam);
     UnhookWindowsHookEx(widening);
     widening = nullptr;
+    // The buttons of a question in German whatever language Windows speaks.
+    if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextW(yes, L"&Ja");
+    if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextW(no, L"&Nein");
     WidenToCaption(box);
     return 0;
   }
@@ -68,6 +71,7 @@ LRESULT CALLBACK WidenForCaption(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 // A trailing newline of a message is a line end in the text, not an empty last line.
+// Returns the button that closed the box.
 int Show(HWND owner, std::string_view text, UINT style) {
   if (text.ends_with('\n')) text.remove_suffix(1);
   const std::wstring caption = Wide(kAppCaption);

@@ -109,7 +109,7 @@ TEST_F(DeleteSheetTest, ApplyGivesTheBytesOfThePageFunction) {
 TEST_F(DeleteSheetTest, NeitherModeShownAtFirstAndAFailingStrandWritesNothing) {
   EXPECT_FALSE(Checked(IDC_DEL_INSIDE));
   EXPECT_FALSE(Checked(IDC_DEL_OUTSIDE));
-  EXPECT_EQ(Text(IDC_DEL_OUTSIDE), "ausgewählten Bereich stehen lassen\nRest löschen");
+  EXPECT_EQ(Text(IDC_DEL_OUTSIDE), "ausgewählten Bereich &stehen lassen\nRest löschen");
 
   UseLayout(StrandLayout(false));
   Click(IDC_DEL_IMMOS);

@@ -76,7 +76,7 @@ TEST_F(MoveSheetTest, SheetHasTitleIconAboutEntryAndThePagesButtons) {
     }
   }
   EXPECT_EQ(Text(IDOK), "OK");
-  EXPECT_EQ(Text(IDC_APPLY), "Übernehmen");
+  EXPECT_EQ(Text(IDC_APPLY), "Ü&bernehmen");
   EXPECT_EQ(Text(IDCANCEL), "Abbrechen");
   for (int id : {IDC_MOVE_GLEISE, IDC_MOVE_IMMOS, IDC_MOVE_KAMERAS}) EXPECT_FALSE(Checked(id)) << id;
   for (int id : {IDC_MOVE_X, IDC_MOVE_Y, IDC_MOVE_Z, IDC_MOVE_ZSET}) EXPECT_EQ(Text(id), "") << id;
@@ -237,12 +237,12 @@ TEST_F(MoveSheetTest, TextOutsideWindows1252IsRefusedNamingTheField) {
   EXPECT_EQ(ReadBytes(layout_), original_);
 }
 
-TEST_F(MoveSheetTest, ReturnInAFieldAndClosingTheSheetChangeNothing) {
+TEST_F(MoveSheetTest, ReturnOnABoxAndClosingTheSheetChangeNothing) {
   Click(IDC_MOVE_GLEISE);
   SetText(IDC_MOVE_X, L"1.5");
-  SetFocus(Control(IDC_MOVE_X));
-  PostMessageW(Control(IDC_MOVE_X), WM_KEYDOWN, VK_RETURN, 0);
-  PostMessageW(Control(IDC_MOVE_X), WM_KEYUP, VK_RETURN, 0);
+  SetFocus(Control(IDC_MOVE_GLEISE));
+  PostMessageW(Control(IDC_MOVE_GLEISE), WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(Control(IDC_MOVE_GLEISE), WM_KEYUP, VK_RETURN, 0);
   Pump();
   EXPECT_FALSE(sheet_->Closed());
   EXPECT_TRUE(messages_.all.empty());

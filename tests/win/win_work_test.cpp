@@ -46,7 +46,7 @@ TEST_F(WorkSheetTest, StartsWithNoModeChosenAndItsLists) {
   for (int id : {IDC_WORK_MODE_NOTHING, IDC_WORK_MODE_WHOLE, IDC_WORK_MODE_MARKERS}) EXPECT_FALSE(Checked(id)) << id;
   EXPECT_EQ(Items(IDC_WORK_MARKER_ACTION), (std::vector<std::string>{"Beibehalten", "Löschen", "Umwandeln"}));
   EXPECT_EQ(SendMessageW(Control(IDC_WORK_MARKER_ACTION), CB_GETCURSEL, 0, 0), CB_ERR);
-  EXPECT_EQ(Text(IDC_MARKER_DEF), "Marker def. ");
+  EXPECT_EQ(Text(IDC_MARKER_DEF), "Marker de&f. ");
   std::vector<std::string> target;
   for (const std::string& item : TargetStyleItems(BuildTrackStyleList(std::nullopt))) target.push_back(item);
   EXPECT_EQ(Items(IDC_WORK_TARGET), target);
