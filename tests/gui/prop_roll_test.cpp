@@ -95,6 +95,23 @@ TEST_F(RollPageTest, RadioButtonsEnableTheirControls) {
   }
 }
 
+TEST_F(RollPageTest, TheLengthsShowTheirUnitBesideTheField) {
+  // Radstand and the overhangs are in the layout's units, centimetres; the other values
+  // have no unit the layout states.
+  for (const char* name : {"radstand", "ueberhangVorne", "ueberhangHinten"}) {
+    const QLineEdit* field = Find(name);
+    const auto* unit = page_->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("Einheit"));
+    ASSERT_NE(unit, nullptr) << name;
+    EXPECT_EQ(unit->text(), QStringLiteral("cm")) << name;
+    EXPECT_GE(unit->geometry().left(), field->geometry().right()) << name;
+    EXPECT_TRUE(unit->geometry().top() < field->geometry().bottom() &&
+                field->geometry().top() < unit->geometry().bottom())
+        << name << ": in the field's row";
+  }
+  for (const char* name : {"masse", "antrieb", "bremskraft", "reibung"})
+    EXPECT_EQ(page_->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("Einheit")), nullptr) << name;
+}
+
 TEST_F(RollPageTest, ClickedChangeWritesWhatThePageFunctionWrites) {
   page_->oldNameCombo()->showPopup();  // fills the list from the layout, sorted
   QStringList names;

@@ -68,6 +68,20 @@ TEST_F(RollSheetTest, NoModeAsksForOneAndEachModeEnablesItsControls) {
   EXPECT_EQ(Text(IDC_ROLL_ALT_NAME), "xyz");
 }
 
+TEST_F(RollSheetTest, TheLengthsShowTheirUnitBesideTheField) {
+  // Radstand and the overhangs are in the layout's units, centimetres.
+  for (int id : {IDC_ROLL_RADSTAND, IDC_ROLL_VORNE, IDC_ROLL_HINTEN}) {
+    HWND unit = GetWindow(Control(id), GW_HWNDNEXT);
+    ASSERT_NE(unit, nullptr) << id;
+    EXPECT_EQ(win::WindowTextUtf8(unit), "cm") << id;
+    RECT f, u;
+    GetWindowRect(Control(id), &f);
+    GetWindowRect(unit, &u);
+    EXPECT_GE(u.left, f.right) << id;
+    EXPECT_TRUE(u.top < f.bottom && f.top < u.bottom) << id << ": in the field's row";
+  }
+}
+
 TEST_F(RollSheetTest, ExactValuesThenChangeAndTurnGiveTheBytesOfThePageFunction) {
   SetText(IDC_ROLL_ALT_NAME, win::Wide(Cp1252ToUtf8(names_[0])));
   Click(IDC_ROLL_AUS_ANL);
