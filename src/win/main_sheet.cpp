@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "pages/delete_page.h"
 #include "pages/handbook.h"
@@ -146,6 +147,34 @@ bool ListOpen(HWND window) {
 wchar_t Lower(WPARAM letter) {
   return static_cast<wchar_t>(
       reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<wchar_t*>(static_cast<UINT_PTR>(letter & 0xFFFF)))));
+}
+
+// The suggestions the shell's autocompletion shows below an edit (the recent layouts of
+// "Anlage1:") are a popup window of this thread touching the edit's lower edge; while they
+// are open, Return takes the chosen one and Escape closes them.
+struct SuggestionSearch {
+  RECT edit;
+  bool found = false;
+};
+
+BOOL CALLBACK FindSuggestions(HWND window, LPARAM search) {
+  auto* s = reinterpret_cast<SuggestionSearch*>(search);
+  if (!IsWindowVisible(window) || !(GetWindowLongW(window, GWL_STYLE) & WS_POPUP)) return TRUE;
+  RECT r;
+  GetWindowRect(window, &r);
+  if (std::abs(r.top - s->edit.bottom) <= 8 && r.left < s->edit.right && r.right > s->edit.left) {
+    s->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool SuggestionsOpen(HWND edit) {
+  if (!HasClass(edit, L"Edit") || ComboOf(edit)) return false;
+  SuggestionSearch search;
+  GetWindowRect(edit, &search.edit);
+  EnumThreadWindows(GetCurrentThreadId(), &FindSuggestions, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // The letter after the '&' of a control's text, in lower case; 0 without one.
@@ -610,6 +639,13 @@ bool CMainSheet::IsDialogMessage(MSG* message) {
   // close that dialog, not the sheet.
   if (HWND marker = marker_.hwnd(); IsWithin(message->hwnd, marker))
     return ::IsDialogMessageW(marker, message) != FALSE;
+  if (message->message == WM_KEYDOWN && IsWithin(message->hwnd, frame_) &&
+      (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE) && SuggestionsOpen(message->hwnd)) {
+    // Straight to the edit, whose autocompletion takes them; the dialog would not pass them on.
+    TranslateMessage(message);
+    DispatchMessageW(message);
+    return true;
+  }
   if (message->message == WM_KEYDOWN && IsWithin(message->hwnd, frame_) && !ListOpen(message->hwnd)) {
     if (message->wParam == VK_ESCAPE) {
       EndOnEscape();

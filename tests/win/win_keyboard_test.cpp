@@ -1,6 +1,7 @@
 // The keyboard in the assembled Windows window: Tab through every page, the mnemonics of
 // each page with the buttons below the sheet, Return in a field and Escape.
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -221,6 +222,42 @@ TEST_F(WinKeyboardTest, ReturnInAFieldRunsUebernehmenNeverOk) {
   Press(VK_RETURN);
   EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kChoice, "Bitte Operation auswählen!"}}));
   EXPECT_FALSE(sheet_->Closed());
+}
+
+TEST_F(WinKeyboardTest, ReturnAndEscapeInAnlage1WithItsSuggestionsOpenAreTheSuggestions) {
+  const auto recent = dir_ / "zuletzt.anl";
+  WriteBytes(recent, original_);
+  win::AddRecentLayout(recent.string());
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  ASSERT_NO_FATAL_FAILURE(ShowPage(L"Verbinden"));
+  // Typing the start of the recent layout offers it below the field.
+  const auto suggestionsShown = [this] {
+    struct Search {
+      RECT field;
+      bool shown = false;
+    } search;
+    GetWindowRect(Control(IDC_VERB_ANLAGE1), &search.field);
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          RECT r;
+          GetWindowRect(w, &r);
+          if (IsWindowVisible(w) && (GetWindowLongW(w, GWL_STYLE) & WS_POPUP) && std::abs(r.top - s->field.bottom) <= 8)
+            s->shown = true;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.shown;
+  };
+  for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+    SetText(IDC_VERB_ANLAGE1, L"");
+    Type(IDC_VERB_ANLAGE1, win::Wide(recent.string()).substr(0, 3).c_str());
+    ASSERT_TRUE(suggestionsShown()) << "no suggestions below Anlage1";
+    Press(key);
+    EXPECT_FALSE(sheet_->Closed()) << key;
+    EXPECT_TRUE(messages_.all.empty()) << key << ": Verbinden did not run";
+  }
 }
 
 TEST_F(WinKeyboardTest, EscapeClosesTheWindowAndAsksFirstWhenAFieldWasTypedIn) {
