@@ -146,6 +146,36 @@ TEST_F(PreviewModelTest, AClickSelectsAndADragPans) {
   EXPECT_EQ(model.Caption(), "");
 }
 
+TEST_F(PreviewModelTest, TickingRollmaterialMarksTheVehiclesLoeschenRemoves) {
+  // Two elements with a vehicle on each; the box holds the first element.
+  LayoutSpec s;
+  for (uint16_t id = 1; id <= 2; ++id) {
+    const int32_t x = 1000 * (id - 1);
+    s.tracks.push_back(MakeTrack(id, 1, {x, 0, 0}, {x + 1000, 0, 0}));
+    test::RawRoll r;
+    r.id = id;
+    r.trackId = id;
+    r.trackPos = 500;
+    s.rolls.push_back(r);
+  }
+  test::WriteBytes(file_, BuildLayout(s));
+  PreviewModel model;
+  model.SetViewSize(400, 300);
+  PreviewRequest request;
+  request.kind = PreviewRequest::kDelete;
+  request.del.deleteImmos = true;
+  request.del.box.max.x = 1500;
+  ASSERT_TRUE(model.Refresh(path_, request));
+  EXPECT_TRUE(model.overlay().deleteVehicles.empty());
+
+  // "Rollmaterial" ticked as well: the request differs, the vehicle in the box is marked.
+  request.del.deleteRolls = true;
+  EXPECT_TRUE(model.Refresh(path_, request));
+  EXPECT_TRUE(model.overlay().deleteTracks.empty());
+  EXPECT_EQ(model.overlay().deleteVehicles, (std::vector<size_t>{0}));
+  EXPECT_EQ(model.Status(), "");
+}
+
 TEST(PreviewMarker, NumbersGoIntoAModeThatTakesThem) {
   // 0 "aus Anlage", 1 "nur ein Gleis", 2 "+ (vorwärts)", 3 "-  (rückwärts)"
   const int start[] = {2, 1, 2, 3};
