@@ -126,7 +126,8 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   barRow->addWidget(previewButton_);
   for (QAction* action : {ubekDir_, help_, about_}) {
     auto* button = new QToolButton(bar);
-    button->setText(action->text());
+    // F1 is the key of "Hilfe"; its button leaves Alt+H to "Wiederherstellen" beside the tabs.
+    button->setText(action == help_ ? QStringLiteral("Hilfe") : action->text());
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
     connect(button, &QToolButton::clicked, action, &QAction::trigger);

@@ -70,7 +70,7 @@ CUndoBar::CUndoBar(const PageContext& context, QWidget* parent) : QWidget(parent
                     QStringLiteral("Geht einen Schritt im Verlauf der Anlage zurück (ohne Verlauf: holt die vorige "
                                    "Fassung aus ihrer Sicherung zurück). Das Menü listet die Schritte."),
                     this);
-  redo_ = BarButton(QStringLiteral("&Wiederherstellen"),
+  redo_ = BarButton(QStringLiteral("Wieder&herstellen"),
                     QStringLiteral("Geht einen rückgängig gemachten Schritt wieder vor. Das Menü listet die Schritte."),
                     this);
   row->addWidget(undo_);

@@ -420,18 +420,12 @@ UndoRedoState UndoRedoStateOf(const std::string& layoutPath, const CycleSettings
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(layout, ec);
   if (ec) return {};
-  // A version of another size was saved outside the history: it is taken in and undone, and
-  // nothing can be redone after it.
+  // A version saved outside the history (of another size, or of another hash) is taken in
+  // and undone, and nothing can be redone after it.
   if (size != left.size) return {true, false};
-  const bool redoable = index->current + 1 < index->entries.size();
-  if (index->current > 0) return {true, redoable};
-  // At the oldest version only a save outside the history of the same size leaves something
-  // to undo; only here is the layout hashed.
   const std::optional<ContentStamp> now = StampOfFile(layout, nullptr, calls);
-  const bool outside = now && *now != left;
-  return {outside, redoable && !outside};
+  if (!now || *now != left) return {true, false};
+  return {index->current > 0, index->current + 1 < index->entries.size()};
 }
-
-std::string UndoDoneText() { return std::string(kOperationDone) + "\n" + std::string(kUndoDone); }
 
 }  // namespace nahtstein

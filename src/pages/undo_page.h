@@ -105,8 +105,8 @@ bool HasBackupToUndo(const std::string& layoutPath);
 // What "Rückgängig" and "Wiederherstellen" can do on the layout now, so that a window enables
 // them: undo when the history has a step to go back (or a version saved outside it to take
 // in) or, without a history, when there is a backup; redo when an undone step follows. The
-// windows ask it often, so it takes no lock, reads only the index and hashes the layout only
-// where its size cannot tell whether it was saved outside the history. A damaged history
+// windows ask it often, so it takes no lock and reads only the index and the layout's hash
+// (not when its size already tells that it was saved outside the history). A damaged history
 // leaves undo enabled, so that its message is seen; the step itself checks everything.
 struct UndoRedoState {
   bool undo = false;
@@ -114,6 +114,5 @@ struct UndoRedoState {
   friend bool operator==(const UndoRedoState&, const UndoRedoState&) = default;
 };
 UndoRedoState UndoRedoStateOf(const std::string& layoutPath, const CycleSettings& settings = {});
-std::string UndoDoneText();
 
 }  // namespace nahtstein

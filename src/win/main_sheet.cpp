@@ -37,6 +37,9 @@ constexpr wchar_t kSheetTitle[] = L"UBEK Anlagen Nahtstein";
 constexpr wchar_t kFrameClass[] = L"NahtsteinHauptfenster";
 constexpr int kApplyNow = 0x3021;  // the sheet's own "Übernehmen"
 constexpr wchar_t kUndoText[] = L"&Rückgängig";
+constexpr wchar_t kRedoText[] = L"Wieder&herstellen";
+static_assert(CMainSheet::kUndoCommands + kMaxHistorySteps <= CMainSheet::kRedoCommands);
+static_assert(CMainSheet::kRedoCommands + kMaxHistorySteps < CMainSheet::kUndoButton);
 constexpr UINT_PTR kStateTimer = 1;
 constexpr UINT kStateMs = 500;
 constexpr int kDefaultPreviewWidth = 520;
@@ -223,6 +226,8 @@ CMainSheet::~CMainSheet() {
   }
   if (icon_) DestroyIcon(icon_);
   if (smallIcon_) DestroyIcon(smallIcon_);
+  if (undoMenu_) DestroyMenu(undoMenu_);
+  if (redoMenu_) DestroyMenu(redoMenu_);
 }
 
 HWND CMainSheet::Create() {
@@ -251,6 +256,8 @@ HWND CMainSheet::Create() {
     return nullptr;
   }
   CreateBar();
+  undoMenu_ = CreatePopupMenu();
+  redoMenu_ = CreatePopupMenu();
   preview_.Create(frame_);
   preview_.SetRequestSource([this] { return CurrentRequest(); });
   preview_.SetMarkerTarget([this](bool start, uint16_t id) { marker_.PutNumber(frame_, start, id); });
@@ -352,6 +359,7 @@ void CMainSheet::CreateBar() {
   };
   const Button buttons[] = {
       {kUndoButton, kUndoText, BS_SPLITBUTTON | WS_TABSTOP | WS_GROUP},
+      {kRedoButton, kRedoText, BS_SPLITBUTTON | WS_TABSTOP},
       {kPreviewButton, L"Vors&chau", BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP},
       {kUbekDirButton, L"UBEK-&Verzeichnis...", BS_PUSHBUTTON | WS_TABSTOP},
   };
@@ -361,6 +369,7 @@ void CMainSheet::CreateBar() {
     SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   }
   SendMessageW(Control(kUndoButton), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kUndoText));
+  SendMessageW(Control(kRedoButton), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kRedoText));
   HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, frame_,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusLine)), Instance(), nullptr);
   SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -383,7 +392,7 @@ void CMainSheet::Layout() {
   RECT above{0, 0, 0, 4};
   MapDialogRect(hwnd_, &above);
   const int y = sheet_.cy + above.bottom;
-  for (auto [id, units] : {std::pair{kUndoButton, 70}, {kPreviewButton, 50}, {kUbekDirButton, 80}}) {
+  for (auto [id, units] : {std::pair{kUndoButton, 70}, {kRedoButton, 80}, {kPreviewButton, 50}, {kUbekDirButton, 80}}) {
     const int w = Pixels(units);
     SetWindowPos(Control(id), nullptr, x, y, w, buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     x += w + gap;
@@ -469,6 +478,9 @@ LRESULT CMainSheet::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case kUndoButton:
           if (HIWORD(wParam) == BN_CLICKED) Undo();
           return 0;
+        case kRedoButton:
+          if (HIWORD(wParam) == BN_CLICKED) Redo();
+          return 0;
         case kPreviewButton:
           if (HIWORD(wParam) == BN_CLICKED)
             ShowPreview(SendMessageW(Control(kPreviewButton), BM_GETCHECK, 0, 0) == BST_CHECKED);
@@ -481,13 +493,16 @@ LRESULT CMainSheet::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           StoreSwitch(L"Sicherung", context_.state.cycle.keepBackup);
           return 0;
         default:
+          if (GoThroughHistory(LOWORD(wParam))) return 0;
           break;
       }
       break;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->idFrom == static_cast<UINT_PTR>(kUndoButton) && header->code == BCN_DROPDOWN) {
-        ShowBackupMenu();
+      if ((header->idFrom == static_cast<UINT_PTR>(kUndoButton) ||
+           header->idFrom == static_cast<UINT_PTR>(kRedoButton)) &&
+          header->code == BCN_DROPDOWN) {
+        ShowHistoryMenu(static_cast<int>(header->idFrom));
         return 0;
       }
       break;
@@ -521,14 +536,44 @@ LRESULT CMainSheet::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(frame_, message, wParam, lParam);
 }
 
-void CMainSheet::ShowBackupMenu() {
-  RECT r;
-  GetWindowRect(Control(kUndoButton), &r);
-  HMENU menu = CreatePopupMenu();
+void CMainSheet::FillHistoryMenu(HMENU menu) {
+  const bool undo = menu == undoMenu_;
+  const HistoryMenus menus = HistoryMenusOf(context_.state);
+  const std::vector<std::string>& steps = undo ? menus.undo : menus.redo;
+  const int base = undo ? kUndoCommands : kRedoCommands;
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  if (steps.empty()) AppendMenuW(menu, MF_STRING | MF_GRAYED, static_cast<UINT_PTR>(base), L"(keine Schritte)");
+  for (size_t i = 0; i < steps.size() && i < kMaxHistorySteps; ++i) {
+    // "&" would mark the key of the item; a report shows it as it is.
+    std::wstring text;
+    for (const wchar_t c : Wide(steps[i])) text += c == L'&' ? std::wstring(L"&&") : std::wstring(1, c);
+    AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(base) + i, text.c_str());
+  }
+  if (!undo) return;
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING | (context_.state.cycle.keepBackup ? MF_CHECKED : MF_UNCHECKED), kBackupSetting,
               L"&Sicherung anlegen");
+}
+
+void CMainSheet::ShowHistoryMenu(int button) {
+  HMENU menu = button == kUndoButton ? undoMenu_ : redoMenu_;
+  FillHistoryMenu(menu);
+  RECT r;
+  GetWindowRect(Control(button), &r);
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, 0, frame_, nullptr);
-  DestroyMenu(menu);
+}
+
+bool CMainSheet::GoThroughHistory(int command) {
+  for (const int base : {kUndoCommands, kRedoCommands}) {
+    if (command < base || command >= base + static_cast<int>(kMaxHistorySteps)) continue;
+    const auto steps = static_cast<unsigned>(command - base + 1);
+    if (base == kUndoCommands)
+      Undo(steps);
+    else
+      Redo(steps);
+    return true;
+  }
+  return false;
 }
 
 void CMainSheet::ShowPreview(bool shown) {
@@ -556,9 +601,11 @@ void CMainSheet::ShowPreview(bool shown) {
 }
 
 void CMainSheet::UpdateState() {
-  const bool undoable = HasBackupToUndo(context_.state.currentLayoutPath);
-  HWND undo = Control(kUndoButton);
-  if ((IsWindowEnabled(undo) != FALSE) != undoable) EnableWindow(undo, undoable);
+  const UndoRedoState can = UndoRedoStateOf(context_.state.currentLayoutPath, context_.state.cycle);
+  for (auto [id, enabled] : {std::pair{kUndoButton, can.undo}, {kRedoButton, can.redo}}) {
+    HWND button = Control(id);
+    if ((IsWindowEnabled(button) != FALSE) != enabled) EnableWindow(button, enabled);
+  }
   const std::optional<std::string> dir = HostInstallDir();
   const std::wstring text = dir ? L"UBEK-Verzeichnis: " + Wide(*dir)
                                 : std::wstring(L"UBEK-Verzeichnis: nicht gefunden – mit „UBEK-Verzeichnis...“ wählen");
@@ -568,13 +615,13 @@ void CMainSheet::UpdateState() {
   if (text != shown) SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void CMainSheet::Undo() {
-  if (context_.state.currentLayoutPath.empty()) {
-    context_.messages.Warn("Bitte zuerst eine Anlage wählen (Verbinden, „Anlage1“).\n");
-    return;
-  }
-  if (UndoLastChange(context_.state.currentLayoutPath, context_.messages, context_.state.cycle))
-    context_.messages.Info(UndoDoneText());
+void CMainSheet::Undo(unsigned steps) {
+  UndoFromBar(context_.state, steps, context_.messages);
+  UpdateState();
+}
+
+void CMainSheet::Redo(unsigned steps) {
+  RedoFromBar(context_.state, steps, context_.messages);
   UpdateState();
 }
 
@@ -661,7 +708,7 @@ bool CMainSheet::IsDialogMessage(MSG* message) {
   // The mnemonics of the buttons below the sheet work from the pages too.
   if (message->message == WM_SYSCHAR && IsWithin(message->hwnd, frame_)) {
     const wchar_t key = Lower(message->wParam);
-    for (int id : {kUndoButton, kPreviewButton, kUbekDirButton}) {
+    for (int id : {kUndoButton, kRedoButton, kPreviewButton, kUbekDirButton}) {
       HWND button = Control(id);
       if (MnemonicOf(button) == key && IsWindowEnabled(button)) {
         SendMessageW(button, BM_CLICK, 0, 0);

@@ -1,9 +1,12 @@
 // The main window "UBEK Anlagen Nahtstein": a frame window of our own that holds the
 // property sheet with the pages in their fixed tab order, below it "Rückgängig",
-// "Vorschau" and "UBEK-Verzeichnis...", beside it the preview, and a status line naming the
+// "Wiederherstellen", "Vorschau" and "UBEK-Verzeichnis...", beside it the preview, and a status line naming the
 // UBEK folder in use. The frame is a plain top-level window so that it can be resized,
 // minimised and maximised and takes dropped files; the sheet inside keeps its size (its
-// pages keep their layout) and the preview takes the room the window gains. The help (F1)
+// pages keep their layout) and the preview takes the room the window gains. "Rückgängig" and
+// "Wiederherstellen" go one step through the layout's history; the drop-down of each lists
+// the steps it can go, read as it opens (its k-th item goes k + 1 steps; pages/undo_page.h),
+// the one of "Rückgängig" with "Sicherung anlegen" below them. The help (F1)
 // and about entries are in the frame's system menu. The sheet's own OK / Abbrechen / Übernehmen row is removed:
 // every page carries its own.
 #pragma once
@@ -29,7 +32,11 @@ class CMainSheet {
   static constexpr int kPreviewButton = 40002;
   static constexpr int kUbekDirButton = 40003;
   static constexpr int kStatusLine = 40004;
+  static constexpr int kRedoButton = 40005;
   static constexpr int kBackupSetting = 40010;  // "Sicherung anlegen" in the menu of "Rückgängig"
+  // The commands of the history's items in the drop-downs: base + (steps - 1).
+  static constexpr int kUndoCommands = 0x1000;
+  static constexpr int kRedoCommands = 0x2000;
 
   explicit CMainSheet(const PageContext& context);
   ~CMainSheet();
@@ -59,9 +66,16 @@ class CMainSheet {
   // Makes the file (UTF-8) the layout every page works on (Anlage1 of "Verbinden").
   void OpenLayout(const std::string& path);
   void ChooseUbekDir();
-  void Undo();
+  void Undo(unsigned steps = 1);
+  void Redo(unsigned steps = 1);
+  // The drop-downs of "Rückgängig" and "Wiederherstellen", and how they are filled as they
+  // open: the steps of the current layout's history.
+  HMENU UndoMenu() const { return undoMenu_; }
+  HMENU RedoMenu() const { return redoMenu_; }
+  void FillHistoryMenu(HMENU menu);
   void ShowPreview(bool shown);
-  // Enables "Rückgängig" when the current layout has a backup, and shows the UBEK folder.
+  // Enables "Rückgängig" and "Wiederherstellen" while each has something to do on the
+  // current layout, and shows the UBEK folder.
   void UpdateState();
 
   // Opens the handbook beside the program in the browser ("Hilfe" in the system menu, F1).
@@ -91,7 +105,10 @@ class CMainSheet {
   void Layout();
   void PlaceFromSettings();
   void StorePlace() const;
-  void ShowBackupMenu();
+  // Opens the drop-down of the split button below it.
+  void ShowHistoryMenu(int button);
+  // A command of a history item: true when it was one (and has gone its steps).
+  bool GoThroughHistory(int command);
   PreviewRequest CurrentRequest() const;
   int Pixels(int dialogUnitsX) const;
   // The height of the button row and the status line.
@@ -112,6 +129,8 @@ class CMainSheet {
   HFONT font_ = nullptr;
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;
+  HMENU undoMenu_ = nullptr;
+  HMENU redoMenu_ = nullptr;
   SIZE sheet_{};  // the sheet's size without its button row
   bool previewShown_ = true;
   int previewWidth_ = 0;  // the preview's width when it was last hidden

@@ -10,19 +10,6 @@
 
 namespace nahtstein::win {
 
-namespace {
-
-// Takes the messages of a copy that nobody asked for.
-class QuietMessages final : public Messages {
- public:
-  void Warn(std::string_view) override {}
-  void Info(std::string_view) override {}
-  void Choice(std::string_view) override {}
-  void Diagnostic(std::string_view) override {}
-};
-
-}  // namespace
-
 CPropPage::CPropPage(const PageContext& context, int templateId) : context_(context), templateId_(templateId) {}
 
 PROPSHEETPAGEW CPropPage::SheetPage() {
@@ -159,7 +146,7 @@ std::string CPropPage::Utf8Text(int id) const { return WindowTextUtf8(Control(id
 
 std::optional<std::string> CPropPage::TypedText(int id, std::string_view label) const {
   if (quiet_) {
-    QuietMessages quiet;
+    SilentMessages quiet;  // the messages of a copy that nobody asked for
     return TypedFieldText(WindowTextUtf8(Control(id)), label, quiet);
   }
   return TypedFieldText(WindowTextUtf8(Control(id)), label, context_.messages);

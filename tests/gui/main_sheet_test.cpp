@@ -184,7 +184,7 @@ TEST_F(MainSheetTest, F1AndHilfeOpenTheHandbook) {
   EXPECT_TRUE(sheet->actions().contains(sheet->helpAction()));
   QToolButton* helpButton = nullptr;
   for (QToolButton* b : sheet->findChildren<QToolButton*>())
-    if (b->text() == sheet->helpAction()->text()) helpButton = b;
+    if (b->text() == QStringLiteral("Hilfe")) helpButton = b;
   ASSERT_NE(helpButton, nullptr);
   ASSERT_TRUE(helpButton->isVisible());
 

@@ -54,6 +54,7 @@ class UndoBarTest : public PageTest<CPropMove> {
 
 TEST_F(UndoBarTest, RueckgaengigPutsThePreviousVersionBack) {
   EXPECT_FALSE(bar_->undoButton()->isEnabled()) << "nothing to undo yet";
+  EXPECT_FALSE(bar_->redoButton()->isEnabled());
   MoveByOneMetre();
   ASSERT_TRUE(bar_->undoButton()->isEnabled());
   const std::vector<uint8_t> moved = ReadBytes(layout_);
@@ -66,8 +67,13 @@ TEST_F(UndoBarTest, RueckgaengigPutsThePreviousVersionBack) {
                                "(1,00 | 0,00 | 0,00) m verschoben); die Anlage ist jetzt die Ausgangsfassung des "
                                "Verlaufs."});
   EXPECT_EQ(ReadBytes(layout_), original_);
+  // At the oldest version only "Wiederherstellen" has a step to go.
+  EXPECT_FALSE(bar_->undoButton()->isEnabled());
+  ASSERT_TRUE(bar_->redoButton()->isEnabled());
   Click(bar_->redoButton());
   EXPECT_EQ(ReadBytes(layout_), moved);
+  EXPECT_TRUE(bar_->undoButton()->isEnabled());
+  EXPECT_FALSE(bar_->redoButton()->isEnabled());
 }
 
 // Each menu lists its steps with the report of each, the nearest first; an item goes that

@@ -189,6 +189,52 @@ TEST_F(History, ADamagedIndexRefusesAndChangesNothing) {
   EXPECT_TRUE(Holds(0));
 }
 
+// The windows enable "Rückgängig" and "Wiederherstellen" from a quick look without the lock:
+// in every state it must say what a step really can do (tried as a dry run).
+TEST_F(History, TheButtonsStateSaysWhatAStepCanDo) {
+  const auto agrees = [&](const char* when, unsigned limit = kDefaultHistorySteps) {
+    CycleSettings settings;
+    settings.historySteps = limit;
+    const UndoRedoState state = UndoRedoStateOf(layout.string(), settings);
+    settings.dryRun = true;
+    test::RecordingMessages quiet;
+    const UndoRedoState real{UndoPage(layout.string(), 1, quiet, settings).ok,
+                             RedoPage(layout.string(), 1, quiet, settings).ok};
+    EXPECT_EQ(state, real) << when << ": undo " << state.undo << ", redo " << state.redo;
+    return state;
+  };
+  EXPECT_EQ(agrees("nothing kept yet"), (UndoRedoState{false, false}));
+  EXPECT_EQ(UndoRedoStateOf("", {}), (UndoRedoState{false, false}));
+  Change();
+  Change();
+  EXPECT_EQ(agrees("two changes"), (UndoRedoState{true, false}));
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(agrees("one undone"), (UndoRedoState{true, true}));
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(agrees("at the oldest"), (UndoRedoState{false, true}));
+  // Saved outside the history with the same size: only the hash tells, and undo takes it in.
+  std::vector<uint8_t> outside = versions[1];
+  ASSERT_EQ(outside.size(), versions[0].size());
+  test::WriteBytes(layout, outside);
+  EXPECT_EQ(agrees("saved outside at the oldest"), (UndoRedoState{true, false}));
+  test::WriteBytes(layout, SmallLayout(4));
+  EXPECT_EQ(agrees("saved outside, another size"), (UndoRedoState{true, false}));
+  // Without the history only the backup counts.
+  Change(0);
+  EXPECT_EQ(agrees("history off", 0), (UndoRedoState{true, false}));
+  fs::remove(layout.string() + ".bak");
+  EXPECT_EQ(agrees("history off, no backup", 0), (UndoRedoState{false, false}));
+}
+
+// A damaged index leaves "Rückgängig" enabled, so that its message is seen.
+TEST_F(History, ADamagedIndexLeavesUndoEnabled) {
+  Change();
+  test::WriteBytes(HistoryFilesBeside(layout).index, {'x'});
+  EXPECT_EQ(UndoRedoStateOf(layout.string()), (UndoRedoState{true, false}));
+  EXPECT_FALSE(Undo());
+  EXPECT_EQ(msgs.Warnings().size(), 1u);
+}
+
 #ifndef _WIN32
 // The menus are read as they open: while another cycle holds the layout, they show no steps
 // at once instead of waiting for it. (On Windows the lock is a mutex, which the thread that

@@ -9,6 +9,7 @@
 #include "pages/recent_layouts.h"
 #include "pages/ubek_folder.h"
 #include "pages/undo_page.h"
+#include "support/history.h"
 #include "support/host_dir.h"
 #include "support/text.h"
 #include "win/prop_verb.h"
@@ -183,21 +184,29 @@ TEST_F(WinFrameTest, ClickShowsTheElementAndItsMenuFillsTheMarkerDialog) {
   EXPECT_TRUE(preview.model().selected().has_value());
 }
 
-TEST_F(WinFrameTest, UndoRestoresThePreviousBytesAndUndoingAgainTheChange) {
+TEST_F(WinFrameTest, UndoAndRedoGoThroughTheHistoryAndTheBackupSettingIsKept) {
   ASSERT_NO_FATAL_FAILURE(ShowPage(L"Verschieben"));
   EXPECT_FALSE(IsWindowEnabled(FrameControl(win::CMainSheet::kUndoButton))) << "nothing to undo yet";
+  EXPECT_FALSE(IsWindowEnabled(FrameControl(win::CMainSheet::kRedoButton)));
   Click(IDC_MOVE_GLEISE);
   SetText(IDC_MOVE_X, L"1.5");
   Click(IDC_APPLY);
   const std::vector<uint8_t> moved = ReadBytes(layout_);
   ASSERT_NE(moved, original_);
   ASSERT_TRUE(IsWindowEnabled(FrameControl(win::CMainSheet::kUndoButton)));
+  EXPECT_FALSE(IsWindowEnabled(FrameControl(win::CMainSheet::kRedoButton)));
   messages_.clear();
   ClickFrame(win::CMainSheet::kUndoButton);
-  EXPECT_EQ(messages_.all, (std::vector<Recorded>{{Recorded::kInfo, UndoDoneText()}}));
+  ASSERT_EQ(messages_.all.size(), 1u);
+  EXPECT_EQ(messages_.all[0].kind, Recorded::kInfo);
+  EXPECT_TRUE(messages_.all[0].text.starts_with("Operation ausgeführt.\nSchritt 1 rückgängig gemacht"))
+      << messages_.all[0].text;
   EXPECT_EQ(ReadBytes(layout_), original_);
-  ClickFrame(win::CMainSheet::kUndoButton);
+  EXPECT_FALSE(IsWindowEnabled(FrameControl(win::CMainSheet::kUndoButton)));
+  ASSERT_TRUE(IsWindowEnabled(FrameControl(win::CMainSheet::kRedoButton)));
+  ClickFrame(win::CMainSheet::kRedoButton);
   EXPECT_EQ(ReadBytes(layout_), moved);
+  EXPECT_FALSE(IsWindowEnabled(FrameControl(win::CMainSheet::kRedoButton)));
 
   // "Sicherung anlegen" off: kept in the registry, and the next change leaves no backup.
   ASSERT_TRUE(state_.cycle.keepBackup);
@@ -207,8 +216,10 @@ TEST_F(WinFrameTest, UndoRestoresThePreviousBytesAndUndoingAgainTheChange) {
   UseLayout(original_);
   fs::remove(layout_.string() + ".bak");
   fs::remove(layout_.string() + ".bak.id");
+  fs::remove_all(HistoryFilesBeside(layout_).folder);
   Click(IDC_APPLY);
   EXPECT_FALSE(fs::exists(layout_.string() + ".bak"));
+  EXPECT_FALSE(fs::exists(HistoryFilesBeside(layout_).folder));
   sheet_->UpdateState();
   EXPECT_FALSE(IsWindowEnabled(FrameControl(win::CMainSheet::kUndoButton)));
   SendMessageW(sheet_->frame(), WM_COMMAND, win::CMainSheet::kBackupSetting, 0);

@@ -91,8 +91,8 @@ class WinKeyboardTest : public WinSheetTest {
 
   // The buttons below the sheet.
   std::vector<HWND> BarButtons() const {
-    return {sheet_->Control(win::CMainSheet::kUndoButton), sheet_->Control(win::CMainSheet::kPreviewButton),
-            sheet_->Control(win::CMainSheet::kUbekDirButton)};
+    return {sheet_->Control(win::CMainSheet::kUndoButton), sheet_->Control(win::CMainSheet::kRedoButton),
+            sheet_->Control(win::CMainSheet::kPreviewButton), sheet_->Control(win::CMainSheet::kUbekDirButton)};
   }
 };
 
@@ -288,8 +288,7 @@ TEST_F(WinKeyboardTest, EscapeClosesTheWindowAndAsksFirstWhenAFieldWasTypedIn) {
     const std::vector<uint8_t> before = ReadBytes(layout_);
     SetFocus(Control(IDC_MOVE_X));
     Press(VK_ESCAPE);
-    EXPECT_EQ(messages_.Texts(Recorded::kAsk),
-              std::vector<std::string>(c.questions, "Eingaben verwerfen und beenden?"))
+    EXPECT_EQ(messages_.Texts(Recorded::kAsk), std::vector<std::string>(c.questions, "Eingaben verwerfen und beenden?"))
         << c.what;
     EXPECT_EQ(sheet_->Closed(), c.closes) << c.what;
     EXPECT_EQ(ReadBytes(layout_), before) << c.what << ": Escape writes nothing";

@@ -255,39 +255,44 @@ TEST_F(MoveSheetTest, ReturnOnABoxAndClosingTheSheetChangeNothing) {
   EXPECT_EQ(ReadBytes(layout_), original_);
 }
 
-// "Rückgängig" and "Wiederherstellen im Verlauf" in the system menu list the steps of the
-// layout's history as they open; an item goes that many steps.
-TEST_F(MoveSheetTest, TheSystemMenuGoesBackAndForwardThroughTheHistory) {
-  HMENU system = GetSystemMenu(sheet_->hwnd(), FALSE);
-  ASSERT_NE(system, nullptr);
-  const auto position = [&](HMENU submenu) {
-    for (int i = 0; i < GetMenuItemCount(system); ++i)
-      if (GetSubMenu(system, i) == submenu) return i;
-    return -1;
-  };
-  ASSERT_GE(position(sheet_->UndoMenu()), 0);
-  ASSERT_GE(position(sheet_->RedoMenu()), 0);
+// The drop-downs of "Rückgängig" and "Wiederherstellen" below the pages list the steps of the
+// layout's history as they open; an item goes that many steps, and each button is enabled
+// while it has a step to go.
+TEST_F(MoveSheetTest, TheDropDownsGoBackAndForwardThroughTheHistory) {
+  HMENU undoMenu = sheet_->UndoMenu(), redoMenu = sheet_->RedoMenu();
+  ASSERT_NE(undoMenu, nullptr);
+  ASSERT_NE(redoMenu, nullptr);
+  HWND undo = sheet_->Control(win::CMainSheet::kUndoButton), redo = sheet_->Control(win::CMainSheet::kRedoButton);
   wchar_t label[64] = {};
-  GetMenuStringW(system, position(sheet_->RedoMenu()), label, 64, MF_BYPOSITION);
-  EXPECT_EQ(win::Utf8(label), "Wiederherstellen im &Verlauf");
+  GetWindowTextW(redo, label, 64);
+  EXPECT_EQ(win::Utf8(label), "Wieder&herstellen");
   // What the menu shows as it opens.
-  const auto items = [&](HMENU submenu) {
-    SendMessageW(sheet_->hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),
-                 MAKELPARAM(position(submenu), TRUE));
+  const auto items = [&](HMENU menu) {
+    sheet_->FillHistoryMenu(menu);
     std::vector<std::string> texts;
-    for (int i = 0; i < GetMenuItemCount(submenu); ++i) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
       wchar_t text[256] = {};
-      GetMenuStringW(submenu, i, text, 256, MF_BYPOSITION);
-      texts.push_back(win::Utf8(text) + ((GetMenuState(submenu, i, MF_BYPOSITION) & MF_GRAYED) ? " (grau)" : ""));
+      GetMenuStringW(menu, i, text, 256, MF_BYPOSITION);
+      const UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+      texts.push_back((state & MF_SEPARATOR) ? std::string("---")
+                                             : win::Utf8(text) + ((state & MF_GRAYED) ? " (grau)" : ""));
     }
     return texts;
   };
-  const auto choose = [&](HMENU submenu, int item) {
-    SendMessageW(sheet_->hwnd(), WM_SYSCOMMAND, GetMenuItemID(submenu, item), 0);
+  const auto choose = [&](HMENU menu, int item) {
+    SendMessageW(sheet_->frame(), WM_COMMAND, GetMenuItemID(menu, item), 0);
     Pump();
   };
+  const auto enabled = [](HWND button) { return IsWindowEnabled(button) != FALSE; };
+  const std::vector<std::string> settings = {"---", "&Sicherung anlegen"};
+  const auto withSettings = [&](std::vector<std::string> steps) {
+    steps.insert(steps.end(), settings.begin(), settings.end());
+    return steps;
+  };
 
-  EXPECT_EQ(items(sheet_->UndoMenu()), std::vector<std::string>{"(keine Schritte) (grau)"});
+  EXPECT_EQ(items(undoMenu), withSettings({"(keine Schritte) (grau)"}));
+  EXPECT_FALSE(enabled(undo));
+  EXPECT_FALSE(enabled(redo));
   std::vector<std::vector<uint8_t>> versions = {original_};
   Click(IDC_MOVE_GLEISE);
   SetText(IDC_MOVE_X, L"1");
@@ -295,20 +300,40 @@ TEST_F(MoveSheetTest, TheSystemMenuGoesBackAndForwardThroughTheHistory) {
     Click(IDC_APPLY);
     versions.push_back(ReadBytes(layout_));
   }
+  sheet_->UpdateState();
+  EXPECT_TRUE(enabled(undo));
+  EXPECT_FALSE(enabled(redo));
   const std::string report = "2 Gleise um (1,00 | 0,00 | 0,00) m verschoben";
-  EXPECT_EQ(items(sheet_->UndoMenu()),
-            (std::vector<std::string>{"Schritt 3: " + report, "Schritt 2: " + report, "Schritt 1: " + report}));
-  EXPECT_EQ(items(sheet_->RedoMenu()), std::vector<std::string>{"(keine Schritte) (grau)"});
+  EXPECT_EQ(items(undoMenu), withSettings({"Schritt 3: " + report, "Schritt 2: " + report, "Schritt 1: " + report}));
+  EXPECT_EQ(items(redoMenu), std::vector<std::string>{"(keine Schritte) (grau)"});
 
   messages_.clear();
-  choose(sheet_->UndoMenu(), 1);
+  choose(undoMenu, 1);
   EXPECT_EQ(messages_.all,
             (std::vector<Recorded>{{Recorded::kInfo, Done("Schritte 2 bis 3 rückgängig gemacht; die Anlage ist jetzt "
                                                           "die Fassung nach Schritt 1.")}}));
   EXPECT_EQ(ReadBytes(layout_), versions[1]);
-  EXPECT_EQ(items(sheet_->RedoMenu()), (std::vector<std::string>{"Schritt 2: " + report, "Schritt 3: " + report}));
-  choose(sheet_->RedoMenu(), 0);
+  EXPECT_TRUE(enabled(undo));
+  EXPECT_TRUE(enabled(redo));
+  EXPECT_EQ(items(redoMenu), (std::vector<std::string>{"Schritt 2: " + report, "Schritt 3: " + report}));
+  choose(redoMenu, 0);
   EXPECT_EQ(ReadBytes(layout_), versions[2]);
+  // The buttons go one step; back at the oldest version only "Wiederherstellen" is left.
+  SendMessageW(undo, BM_CLICK, 0, 0);
+  SendMessageW(undo, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(ReadBytes(layout_), versions[0]);
+  EXPECT_FALSE(enabled(undo));
+  EXPECT_TRUE(enabled(redo));
+  SendMessageW(redo, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(ReadBytes(layout_), versions[1]);
+  // Saved outside the history (as by UBEK): undo takes that version in and goes back, and
+  // nothing is left to redo.
+  UseLayout(original_);
+  sheet_->UpdateState();
+  EXPECT_TRUE(enabled(undo));
+  EXPECT_FALSE(enabled(redo));
   EXPECT_FALSE(sheet_->Closed());
 }
 
