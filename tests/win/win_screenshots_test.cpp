@@ -1,6 +1,7 @@
 // Pictures of the Windows sheet, written on request (scripts/win-screenshots.sh):
 //   NAHTSTEIN_SCREENSHOT_DIR=DIR nahtstein_win_tests.exe --gtest_filter='WinScreenshots.*'
-// writes one 24-bit BMP per page (win-<page>.bmp), of the marker dialog and the about box.
+// writes one 24-bit BMP per page (win-<page>.bmp), of the marker dialog, of the window with
+// the drop-down of "Rückgängig" open and of the about box.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -14,11 +15,8 @@
 namespace nahtstein::test {
 namespace {
 
-// What the window shows on the screen, as a bottom-up 24-bit BMP file.
-bool WriteWindowBmp(HWND window, const std::filesystem::path& file) {
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-  RECT r;
-  GetWindowRect(window, &r);
+// What the screen shows in r, as a bottom-up 24-bit BMP file.
+bool WriteScreenBmp(const RECT& r, const std::filesystem::path& file) {
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
@@ -52,6 +50,14 @@ bool WriteWindowBmp(HWND window, const std::filesystem::path& file) {
   return copied && out.good();
 }
 
+// What the window shows on the screen.
+bool WriteWindowBmp(HWND window, const std::filesystem::path& file) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  RECT r;
+  GetWindowRect(window, &r);
+  return WriteScreenBmp(r, file);
+}
+
 std::filesystem::path aboutFile;
 bool aboutWritten = false;
 void CALLBACK CaptureAboutBox(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -60,6 +66,22 @@ void CALLBACK CaptureAboutBox(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   aboutWritten = WriteWindowBmp(about, aboutFile);
   SendMessageW(about, WM_COMMAND, IDOK, 0);
+}
+
+// The window with the drop-down of "Rückgängig" open: the picture takes in the menu below it.
+std::filesystem::path menuFile;
+HWND menuOwner = nullptr;
+bool menuWritten = false;
+void CALLBACK CaptureOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  if (!menu || !IsWindowVisible(menu)) return;
+  KillTimer(nullptr, timer);
+  RECT r, m;
+  GetWindowRect(menuOwner, &r);
+  GetWindowRect(menu, &m);
+  UnionRect(&r, &r, &m);
+  menuWritten = WriteScreenBmp(r, menuFile);
+  EndMenu();
 }
 
 class WinScreenshots : public WinSheetTest {
@@ -121,6 +143,29 @@ TEST_F(WinScreenshots, WriteSheetPagesMarkerDialogAndAboutBox) {
     EXPECT_TRUE(WriteWindowBmp(marker, out / "win-marker.bmp"));
     ShowWindow(marker, SW_HIDE);
   }
+
+  // Two changes on Verschieben, then the steps in the drop-down of "Rückgängig".
+  ASSERT_NO_FATAL_FAILURE(ShowPage(L"Verschieben"));
+  Click(IDC_MOVE_GLEISE);
+  SetText(IDC_MOVE_X, L"1.5");
+  Click(IDC_APPLY);
+  Click(IDC_MOVE_IMMOS);
+  SetText(IDC_MOVE_X, L"");
+  SetText(IDC_MOVE_Y, L"-2");
+  Click(IDC_APPLY);
+  messages_.clear();
+  sheet_->UpdateState();
+  Settle();
+  menuFile = out / "win-rueckgaengig.bmp";
+  menuOwner = sheet_->frame();
+  menuWritten = false;
+  SetTimer(nullptr, 0, 300, CaptureOpenMenu);
+  NMBCDROPDOWN drop{};
+  drop.hdr.hwndFrom = sheet_->Control(win::CMainSheet::kUndoButton);
+  drop.hdr.idFrom = win::CMainSheet::kUndoButton;
+  drop.hdr.code = BCN_DROPDOWN;
+  SendMessageW(sheet_->frame(), WM_NOTIFY, win::CMainSheet::kUndoButton, reinterpret_cast<LPARAM>(&drop));
+  EXPECT_TRUE(menuWritten);
 
   SetHostInstallDirOption(std::nullopt);
   aboutFile = out / "win-about.bmp";
