@@ -115,6 +115,9 @@ CMainSheet::CMainSheet(const PageContext& context, std::span<const PageSlot> pag
   barRow->setSpacing(0);
   undoBar_ = new CUndoBar(context_, bar);
   barRow->addWidget(undoBar_);
+  // Also in the context menu, where it stays reachable while "Rückgängig" (and with it its
+  // menu) is disabled: switched off, no change would ever leave something to undo.
+  addAction(undoBar_->backupAction());
   barRow->addStretch(1);
   previewButton_ = new QToolButton(bar);
   previewButton_->setText(QStringLiteral("Vors&chau"));

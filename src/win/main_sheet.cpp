@@ -267,6 +267,9 @@ HWND CMainSheet::Create() {
     wchar_t help[64] = {};
     if (LoadStringW(Instance(), IDS_ABOUTBOX, text, 128) > 0) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      // Also here, where it stays reachable while "Rückgängig" (and with it its drop-down) is
+      // disabled: switched off, no change would ever leave something to undo.
+      AppendMenuW(menu, MF_STRING, IDM_BACKUP, L"&Sicherung anlegen");
       if (LoadStringW(Instance(), IDS_HELP, help, 64) > 0) AppendMenuW(menu, MF_STRING, IDM_HELP, help);
       AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
     }
@@ -472,6 +475,15 @@ LRESULT CMainSheet::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         ShowHelp();
         return 0;
       }
+      if ((wParam & 0xFFF0) == IDM_BACKUP) {
+        SwitchBackup();
+        return 0;
+      }
+      break;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lParam))
+        CheckMenuItem(reinterpret_cast<HMENU>(wParam), IDM_BACKUP,
+                      MF_BYCOMMAND | (context_.state.cycle.keepBackup ? MF_CHECKED : MF_UNCHECKED));
       break;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -489,8 +501,7 @@ LRESULT CMainSheet::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           if (HIWORD(wParam) == BN_CLICKED) ChooseUbekDir();
           return 0;
         case kBackupSetting:
-          context_.state.cycle.keepBackup = !context_.state.cycle.keepBackup;
-          StoreSwitch(L"Sicherung", context_.state.cycle.keepBackup);
+          SwitchBackup();
           return 0;
         default:
           if (GoThroughHistory(LOWORD(wParam))) return 0;
@@ -553,6 +564,11 @@ void CMainSheet::FillHistoryMenu(HMENU menu) {
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING | (context_.state.cycle.keepBackup ? MF_CHECKED : MF_UNCHECKED), kBackupSetting,
               L"&Sicherung anlegen");
+}
+
+void CMainSheet::SwitchBackup() {
+  context_.state.cycle.keepBackup = !context_.state.cycle.keepBackup;
+  StoreSwitch(L"Sicherung", context_.state.cycle.keepBackup);
 }
 
 void CMainSheet::ShowHistoryMenu(int button) {

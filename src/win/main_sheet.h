@@ -105,6 +105,8 @@ class CMainSheet {
   void Layout();
   void PlaceFromSettings();
   void StorePlace() const;
+  // "Sicherung anlegen", in the drop-down of "Rückgängig" and in the system menu.
+  void SwitchBackup();
   // Opens the drop-down of the split button below it.
   void ShowHistoryMenu(int button);
   // A command of a history item: true when it was one (and has gone its steps).

@@ -12,6 +12,7 @@
 #define IDM_ABOUTBOX 0x0010
 #define IDS_HELP 102
 #define IDM_HELP 0x0020
+#define IDM_BACKUP 0x0030
 
 #define IDD_PROP_IMMO 130
 #define IDD_PROP_DEL 131

@@ -17,6 +17,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/main_sheet.h"
 #include "gui/prop_move.h"
+#include "gui/undo_bar.h"
 
 namespace nahtstein::test {
 namespace {
@@ -182,6 +183,8 @@ TEST_F(MainSheetTest, F1AndHilfeOpenTheHandbook) {
       programDir);
   EXPECT_EQ(sheet->helpAction()->text(), QStringLiteral("&Hilfe"));
   EXPECT_TRUE(sheet->actions().contains(sheet->helpAction()));
+  // "Sicherung anlegen" in the context menu too: reachable while "Rückgängig" is disabled.
+  EXPECT_TRUE(sheet->actions().contains(sheet->undoBar()->backupAction()));
   QToolButton* helpButton = nullptr;
   for (QToolButton* b : sheet->findChildren<QToolButton*>())
     if (b->text() == QStringLiteral("Hilfe")) helpButton = b;

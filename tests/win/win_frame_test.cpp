@@ -222,7 +222,15 @@ TEST_F(WinFrameTest, UndoAndRedoGoThroughTheHistoryAndTheBackupSettingIsKept) {
   EXPECT_FALSE(fs::exists(HistoryFilesBeside(layout_).folder));
   sheet_->UpdateState();
   EXPECT_FALSE(IsWindowEnabled(FrameControl(win::CMainSheet::kUndoButton)));
-  SendMessageW(sheet_->frame(), WM_COMMAND, win::CMainSheet::kBackupSetting, 0);
+  // With "Rückgängig" and its drop-down disabled, the system menu still switches it on.
+  HMENU system = GetSystemMenu(sheet_->frame(), FALSE);
+  const auto checked = [&] {
+    SendMessageW(sheet_->frame(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(system), MAKELPARAM(0, TRUE));
+    return (GetMenuState(system, IDM_BACKUP, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  };
+  EXPECT_FALSE(checked());
+  SendMessageW(sheet_->frame(), WM_SYSCOMMAND, IDM_BACKUP, 0);
+  EXPECT_TRUE(checked());
   EXPECT_TRUE(state_.cycle.keepBackup);
   EXPECT_EQ(win::StoredSwitch(L"Sicherung"), true);
 }
