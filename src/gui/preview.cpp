@@ -26,6 +26,7 @@
 #include "pages/delete_page.h"
 #include "pages/move_page.h"
 #include "pages/page_cycle.h"
+#include "support/messages.h"
 
 namespace nahtstein {
 

@@ -103,14 +103,21 @@ PreviewRequest RequestOfPage(CPropPage* page, const AppState& state) {
   PreviewRequest r;
   if (page == nullptr) return r;
   r.spec = state.markerSpec;
+  // The preview follows the fields as they are typed: a text that is no number yet draws
+  // nothing beside the layout, and tells nothing.
+  SilentMessages quiet;
   if (auto* del = dynamic_cast<CPropDel*>(page)) {
     if (!del->PeekFields()) return r;
+    const std::optional<DeleteParams> params = ToDeleteParams(del->fields(), quiet);
+    if (!params) return r;
     r.kind = PreviewRequest::kDelete;
-    r.del = ToDeleteParams(del->fields());
+    r.del = *params;
   } else if (auto* move = dynamic_cast<CPropMove*>(page)) {
     if (!move->PeekFields()) return r;
+    const std::optional<MoveParams> params = ToMoveParams(move->fields(), quiet);
+    if (!params) return r;
     r.kind = PreviewRequest::kMove;
-    r.move = ToMoveParams(move->fields());
+    r.move = *params;
   } else if (auto* verb = dynamic_cast<CPropVerb*>(page)) {
     if (!verb->PeekFields()) return r;
     r.kind = PreviewRequest::kJoin;
