@@ -237,17 +237,18 @@ TEST_F(WinKeyboardTest, ReturnAndEscapeInAnlage1WithItsSuggestionsOpenAreTheSugg
       bool shown = false;
     } search;
     GetWindowRect(Control(IDC_VERB_ANLAGE1), &search.field);
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          RECT r;
-          GetWindowRect(w, &r);
-          if (IsWindowVisible(w) && (GetWindowLongW(w, GWL_STYLE) & WS_POPUP) && std::abs(r.top - s->field.bottom) <= 8)
-            s->shown = true;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    // A plain function: 32-bit Windows calls it with its own convention, which a lambda lacks.
+    struct Visit {
+      static BOOL CALLBACK Window(HWND w, LPARAM p) {
+        auto* s = reinterpret_cast<Search*>(p);
+        RECT r;
+        GetWindowRect(w, &r);
+        if (IsWindowVisible(w) && (GetWindowLongW(w, GWL_STYLE) & WS_POPUP) && std::abs(r.top - s->field.bottom) <= 8)
+          s->shown = true;
+        return TRUE;
+      }
+    };
+    EnumThreadWindows(GetCurrentThreadId(), &Visit::Window, reinterpret_cast<LPARAM>(&search));
     return search.shown;
   };
   for (UINT key : {VK_RETURN, VK_ESCAPE}) {
