@@ -24,7 +24,7 @@ namespace {
 
 using namespace nahtstein;
 
-enum Kind { kChain, kLooseModels, kEndTracks };
+enum Kind { kChain, kLooseImmos, kEndTracks };
 
 std::vector<uint8_t> Build(int64_t n, Kind kind) {
   const bool endTracks = kind == kEndTracks;
@@ -119,7 +119,7 @@ void BM_BufferStopModels(benchmark::State& state) {
   StringSet set;
   set.Add("Prellbock1");
   TimeConversion(
-      state, kLooseModels,
+      state, kLooseImmos,
       [&](AnlageDoc& doc, Messages& m) { return ConvertBufferStopModels(doc, kConvertLayout, "", set, {}, m); },
       [](const AnlageDoc& doc) { return AllOfType(doc, kGleisAbstell) && doc.immos.size() == doc.tracks.size(); });
 }

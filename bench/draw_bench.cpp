@@ -69,7 +69,7 @@ Fixture& Shared() {
   return f;
 }
 
-bool Complete(const Scene& s) { return s.tracks.size() == kRecords && s.models.size() == kRecords; }
+bool Complete(const Scene& s) { return s.tracks.size() == kRecords && s.immos.size() == kRecords; }
 
 void BM_Load(benchmark::State& state) {
   const auto bytes = test::ReadBytes(Shared().layout);
@@ -114,7 +114,7 @@ void BM_WriteSvg(benchmark::State& state) {
 bool Paint(CPreview& preview, QImage& image) {
   QPainter painter(&image);
   preview.Render(painter, image.size());
-  return preview.drawnTracks() == kRecords && preview.drawnModels() == kRecords;
+  return preview.drawnTracks() == kRecords && preview.drawnImmos() == kRecords;
 }
 
 void BM_FirstFrame(benchmark::State& state) {

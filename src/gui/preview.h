@@ -61,7 +61,7 @@ class CPreview : public QWidget {
   void Render(QPainter& painter, QSize size) const;
   // Elements drawn by the last Render (after culling).
   size_t drawnTracks() const { return drawn_.tracks; }
-  size_t drawnModels() const { return drawn_.models; }
+  size_t drawnImmos() const { return drawn_.immos; }
 
   // Selects the element under p (widget pixels) as a click does; false when none is there.
   bool SelectAt(QPointF p);

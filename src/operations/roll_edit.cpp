@@ -129,7 +129,7 @@ bool ApplyRollOperation(AnlageDoc& doc, const RollParams& p, RollDataSheets& she
       return true;
     }
     case RollMode::kTurn: {
-      VehicleTurner turner(doc);
+      RollTurner turner(doc);
       for (size_t i = 0; i < doc.rolls.size() && !found; ++i)
         if (named(doc.rolls[i])) found = turner.Turn(i);
       break;

@@ -18,9 +18,9 @@ void SetPlacement(RollRec& r, const RollPlacement& p) {
   r.trackId = p.trackId;
 }
 
-VehicleTurner::VehicleTurner(AnlageDoc& doc) : doc_(doc), firstIndex_(FirstTrackIndexById(doc)) { ResolveLinks(doc_); }
+RollTurner::RollTurner(AnlageDoc& doc) : doc_(doc), firstIndex_(FirstTrackIndexById(doc)) { ResolveLinks(doc_); }
 
-bool VehicleTurner::Move(RollPlacement& placement, double d) const {
+bool RollTurner::Move(RollPlacement& placement, double d) const {
   const int32_t start = firstIndex_[placement.trackId];
   if (start == kNoIndex) return false;
   StrandCursor c{start, static_cast<uint16_t>(placement.placeFlag != 0 ? 1 : 2)};
@@ -66,7 +66,7 @@ bool VehicleTurner::Move(RollPlacement& placement, double d) const {
   return true;
 }
 
-bool VehicleTurner::Turn(size_t index) {
+bool RollTurner::Turn(size_t index) {
   RollRec& vehicle = doc_.rolls[index];
   RollPlacement placement = PlacementOf(vehicle);
   placement.placeFlag = placement.placeFlag == 0 ? 1 : 0;
@@ -83,10 +83,8 @@ bool VehicleTurner::Turn(size_t index) {
   return true;
 }
 
-bool MoveAlongTrack(AnlageDoc& doc, RollPlacement& placement, double d) {
-  return VehicleTurner(doc).Move(placement, d);
-}
+bool MoveAlongTrack(AnlageDoc& doc, RollPlacement& placement, double d) { return RollTurner(doc).Move(placement, d); }
 
-bool TurnVehicle(AnlageDoc& doc, size_t index) { return VehicleTurner(doc).Turn(index); }
+bool TurnVehicle(AnlageDoc& doc, size_t index) { return RollTurner(doc).Turn(index); }
 
 }  // namespace nahtstein

@@ -34,9 +34,9 @@ inline constexpr int kMaxTrackCrossings = 5001;
 
 // Several turns on one document: resolves the links and indexes the element ids once,
 // so that trying many vehicles stays linear in the layout's size.
-class VehicleTurner {
+class RollTurner {
  public:
-  explicit VehicleTurner(AnlageDoc& doc);
+  explicit RollTurner(AnlageDoc& doc);
 
   // Moves the placement along the track by the signed distance d (layout units;
   // positive: forward in the facing direction). False, and the placement unchanged, at

@@ -153,8 +153,8 @@ std::vector<uint32_t> SceneGrid::Query(const SceneRect& r) const {
 Scene BuildScene(const AnlageDoc& doc) {
   Scene scene;
   scene.trackEntry.assign(doc.tracks.size(), Scene::kNoEntry);
-  scene.modelEntry.assign(doc.immos.size(), Scene::kNoEntry);
-  scene.vehicleEntry.assign(doc.rolls.size(), Scene::kNoEntry);
+  scene.immoEntry.assign(doc.immos.size(), Scene::kNoEntry);
+  scene.rollEntry.assign(doc.rolls.size(), Scene::kNoEntry);
 
   // Neighbours by id (the first element with each id), for branches and vehicles.
   const std::vector<int32_t> firstTrack = FirstTrackIndexById(doc);
@@ -190,11 +190,11 @@ Scene BuildScene(const AnlageDoc& doc) {
     scene.tracks.push_back(std::move(s));
   }
 
-  scene.models.reserve(doc.immos.size());
+  scene.immos.reserve(doc.immos.size());
   for (size_t i = 0; i < doc.immos.size(); ++i) {
     const ImmoRec& m = doc.immos[i];
     if (m.id == 0) continue;
-    SceneModel s;
+    SceneImmo s;
     s.index = i;
     s.id = m.id;
     s.name = m.name;
@@ -203,14 +203,14 @@ Scene BuildScene(const AnlageDoc& doc) {
     s.connector = EqualsIgnoreAsciiCase(m.name, kConnectorModel);
     for (const ScenePoint& p : s.corners) s.bounds.Add(p);
     scene.bounds.Add(s.bounds);
-    scene.modelEntry[i] = static_cast<uint32_t>(scene.models.size());
-    scene.models.push_back(std::move(s));
+    scene.immoEntry[i] = static_cast<uint32_t>(scene.immos.size());
+    scene.immos.push_back(std::move(s));
   }
 
   for (size_t i = 0; i < doc.rolls.size(); ++i) {
     const RollRec& r = doc.rolls[i];
     if (r.id == 0) continue;
-    SceneVehicle v;
+    SceneRoll v;
     v.index = i;
     v.id = r.id;
     v.name = r.name;
@@ -223,8 +223,8 @@ Scene BuildScene(const AnlageDoc& doc) {
       v.placed = true;
       v.pos = {p.x, p.y};
     }
-    scene.vehicleEntry[i] = static_cast<uint32_t>(scene.vehicles.size());
-    scene.vehicles.push_back(std::move(v));
+    scene.rollEntry[i] = static_cast<uint32_t>(scene.rolls.size());
+    scene.rolls.push_back(std::move(v));
   }
 
   for (int c = 0; c < static_cast<int>(doc.cameras.size()); ++c)
@@ -235,8 +235,8 @@ Scene BuildScene(const AnlageDoc& doc) {
   for (const SceneTrack& t : scene.tracks) rects.push_back(t.bounds);
   scene.trackGrid.Build(rects, scene.bounds);
   rects.clear();
-  for (const SceneModel& m : scene.models) rects.push_back(m.bounds);
-  scene.modelGrid.Build(rects, scene.bounds);
+  for (const SceneImmo& m : scene.immos) rects.push_back(m.bounds);
+  scene.immoGrid.Build(rects, scene.bounds);
   return scene;
 }
 
@@ -264,8 +264,8 @@ bool DeleteOverlay(const AnlageDoc& doc, const DeleteParams& params, const Marke
   DeleteSelection selection;
   const bool ok = ListDeleteArea(doc, params, spec, messages, selection);
   overlay.deleteTracks = std::move(selection.tracks);
-  overlay.deleteModels = std::move(selection.immos);
-  overlay.deleteVehicles = std::move(selection.rolls);
+  overlay.deleteImmos = std::move(selection.immos);
+  overlay.deleteRolls = std::move(selection.rolls);
   return ok;
 }
 

@@ -60,7 +60,7 @@ struct SceneTrack {
   SceneRect bounds;
 };
 
-struct SceneModel {
+struct SceneImmo {
   size_t index = 0;  // into doc.immos
   uint16_t id = 0;
   std::string name;
@@ -70,7 +70,7 @@ struct SceneModel {
   SceneRect bounds;
 };
 
-struct SceneVehicle {
+struct SceneRoll {
   size_t index = 0;  // into doc.rolls
   uint16_t id = 0;
   std::string name;
@@ -103,14 +103,14 @@ class SceneGrid {
 
 struct Scene {
   std::vector<SceneTrack> tracks;  // live elements in list order
-  std::vector<SceneModel> models;
-  std::vector<SceneVehicle> vehicles;
+  std::vector<SceneImmo> immos;
+  std::vector<SceneRoll> rolls;
   std::vector<SceneCamera> cameras;
   SceneRect bounds;
-  SceneGrid trackGrid, modelGrid;
+  SceneGrid trackGrid, immoGrid;
   // Scene entries by document index (kNoEntry for deleted records).
   static constexpr uint32_t kNoEntry = UINT32_MAX;
-  std::vector<uint32_t> trackEntry, modelEntry, vehicleEntry;
+  std::vector<uint32_t> trackEntry, immoEntry, rollEntry;
 };
 
 Scene BuildScene(const AnlageDoc& doc);
@@ -126,7 +126,7 @@ std::optional<size_t> HitTrack(const Scene& scene, ScenePoint p, double toleranc
 struct SceneOverlay {
   std::optional<DeleteBox> box;  // the Löschen box
   bool boxInside = true;
-  std::vector<size_t> deleteTracks, deleteModels, deleteVehicles;
+  std::vector<size_t> deleteTracks, deleteImmos, deleteRolls;
   std::vector<size_t> strand;                   // elements of the marked strand, walk order
   std::optional<ScenePoint> connector;          // where the join's seam lies in this layout
   std::vector<std::vector<ScenePoint>> joined;  // curves and outlines of the appended layout, in place

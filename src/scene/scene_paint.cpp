@@ -105,12 +105,12 @@ PaintStats PaintScene(ScenePainter& painter, const Scene& scene, const SceneOver
   for (size_t i : overlay.strand)
     if (i < mark.size()) mark[i] |= 2;
 
-  std::vector<bool> modelGone(scene.modelEntry.size(), false);
-  for (size_t i : overlay.deleteModels)
+  std::vector<bool> modelGone(scene.immoEntry.size(), false);
+  for (size_t i : overlay.deleteImmos)
     if (i < modelGone.size()) modelGone[i] = true;
-  const auto models = scene.modelGrid.Query(visible);
+  const auto models = scene.immoGrid.Query(visible);
   const auto tracks = scene.trackGrid.Query(visible);
-  stats.models = models.size();
+  stats.immos = models.size();
   stats.tracks = tracks.size();
   const bool detail = scale * 100 > 0.5;  // one metre above half a pixel: curves, branches, vehicles
   // Many records in view: no smoothing, one-pixel lines and dots (the fast paths of the
@@ -124,7 +124,7 @@ PaintStats PaintScene(ScenePainter& painter, const Scene& scene, const SceneOver
   constexpr PaintColour modelLine[kModelLooks] = {{0x80, 0x60, 0x40}, {0x00, 0x70, 0xc0}, {0xd0, 0, 0}};
   std::vector<PixelPoint> dots[kModelLooks];
   for (uint32_t k : models) {
-    const SceneModel& m = scene.models[k];
+    const SceneImmo& m = scene.immos[k];
     const int look = modelGone[m.index] ? kGoneModel : m.connector ? kConnectorModel : kPlainModel;
     if ((m.bounds.maxX - m.bounds.minX) < 2 * pixel && (m.bounds.maxY - m.bounds.minY) < 2 * pixel) {
       dots[look].push_back(map(m.pos));
@@ -189,11 +189,11 @@ PaintStats PaintScene(ScenePainter& painter, const Scene& scene, const SceneOver
   painter.Antialias(true);
 
   if (detail) {
-    std::vector<bool> vehicleGone(scene.vehicleEntry.size(), false);
-    for (size_t i : overlay.deleteVehicles)
+    std::vector<bool> vehicleGone(scene.rollEntry.size(), false);
+    for (size_t i : overlay.deleteRolls)
       if (i < vehicleGone.size()) vehicleGone[i] = true;
     painter.NoPen();
-    for (const SceneVehicle& v : scene.vehicles) {
+    for (const SceneRoll& v : scene.rolls) {
       if (!v.placed || v.pos.x < a.x || v.pos.x > b.x || v.pos.y < a.y || v.pos.y > b.y) continue;
       painter.SetBrush(vehicleGone[v.index] ? kRed : PaintColour{0x20, 0x50, 0xc0});
       painter.Ellipse(map(v.pos), 3.5, 3.5);

@@ -99,7 +99,7 @@ ScaleBar ScaleBarFor(double pixelsPerUnit);
 // What the drawing put on the view: the records in view after culling.
 struct PaintStats {
   size_t tracks = 0;
-  size_t models = 0;
+  size_t immos = 0;
 };
 
 // Draws the scene and its overlay in the view: placed models, track elements (what the

@@ -145,10 +145,10 @@ void AppendTracks(std::string& out, const Scene& scene, const SceneOverlay& over
 }
 
 // Group "immobilien": each placed model as its outline.
-void AppendModels(std::string& out, const Scene& scene, const SceneOverlay& overlay) {
-  const auto deleteModel = Marks(scene.modelEntry.size(), overlay.deleteModels);
+void AppendImmos(std::string& out, const Scene& scene, const SceneOverlay& overlay) {
+  const auto deleteModel = Marks(scene.immoEntry.size(), overlay.deleteImmos);
   out += "<g id=\"immobilien\">\n";
-  for (const SceneModel& m : scene.models) {
+  for (const SceneImmo& m : scene.immos) {
     std::string cls = "immobilie";
     if (m.connector) cls += " nahtstein";
     if (deleteModel[m.index]) cls += " loeschen";
@@ -162,10 +162,10 @@ void AppendModels(std::string& out, const Scene& scene, const SceneOverlay& over
 }
 
 // Group "rollmaterial": each vehicle whose element exists, at its place on it.
-void AppendVehicles(std::string& out, const Scene& scene, const SceneOverlay& overlay, double stroke) {
-  const auto deleteVehicle = Marks(scene.vehicleEntry.size(), overlay.deleteVehicles);
+void AppendRolls(std::string& out, const Scene& scene, const SceneOverlay& overlay, double stroke) {
+  const auto deleteVehicle = Marks(scene.rollEntry.size(), overlay.deleteRolls);
   out += "<g id=\"rollmaterial\">\n";
-  for (const SceneVehicle& v : scene.vehicles) {
+  for (const SceneRoll& v : scene.rolls) {
     if (!v.placed) continue;
     std::string cls = "rollmaterial";
     if (deleteVehicle[v.index]) cls += " loeschen";
@@ -228,11 +228,11 @@ void AppendOverlay(std::string& out, const SceneOverlay& overlay, const Frame& f
 std::string WriteSvg(const Scene& scene, const SceneOverlay& overlay, const std::string& title) {
   const Frame frame = FrameOf(scene, overlay);
   std::string out;
-  out.reserve(256 + scene.tracks.size() * 160 + scene.models.size() * 160);
+  out.reserve(256 + scene.tracks.size() * 160 + scene.immos.size() * 160);
   AppendHead(out, frame, title);
   AppendTracks(out, scene, overlay, frame.stroke);
-  AppendModels(out, scene, overlay);
-  AppendVehicles(out, scene, overlay, frame.stroke);
+  AppendImmos(out, scene, overlay);
+  AppendRolls(out, scene, overlay, frame.stroke);
   AppendCameras(out, scene, frame.stroke);
   AppendOverlay(out, overlay, frame);
   out += "</svg>\n";

@@ -166,13 +166,13 @@ TEST_F(PreviewModelTest, TickingRollmaterialMarksTheVehiclesLoeschenRemoves) {
   request.del.deleteImmos = true;
   request.del.box.max.x = 1500;
   ASSERT_TRUE(model.Refresh(path_, request));
-  EXPECT_TRUE(model.overlay().deleteVehicles.empty());
+  EXPECT_TRUE(model.overlay().deleteRolls.empty());
 
   // "Rollmaterial" ticked as well: the request differs, the vehicle in the box is marked.
   request.del.deleteRolls = true;
   EXPECT_TRUE(model.Refresh(path_, request));
   EXPECT_TRUE(model.overlay().deleteTracks.empty());
-  EXPECT_EQ(model.overlay().deleteVehicles, (std::vector<size_t>{0}));
+  EXPECT_EQ(model.overlay().deleteRolls, (std::vector<size_t>{0}));
   EXPECT_EQ(model.Status(), "");
 }
 

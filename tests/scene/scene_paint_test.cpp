@@ -64,7 +64,7 @@ TEST(PaintScene, VehiclesTheOverlayDeletesAreRedTheOthersNot) {
   SceneOverlay overlay;
   test::RecordingMessages messages;
   ASSERT_TRUE(DeleteOverlay(doc, params, MarkerSpec{}, messages, overlay));
-  ASSERT_EQ(overlay.deleteVehicles, (std::vector<size_t>{0})) << "only the first element lies wholly in the box";
+  ASSERT_EQ(overlay.deleteRolls, (std::vector<size_t>{0})) << "only the first element lies wholly in the box";
 
   const Scene scene = BuildScene(doc);
   SceneView view;
@@ -74,8 +74,8 @@ TEST(PaintScene, VehiclesTheOverlayDeletesAreRedTheOthersNot) {
   PaintScene(painter, scene, overlay, view, std::nullopt);
 
   // Each vehicle is one dot where it stands; red for the one Löschen takes away.
-  ASSERT_EQ(scene.vehicles.size(), 3u);
-  for (const SceneVehicle& v : scene.vehicles) {
+  ASSERT_EQ(scene.rolls.size(), 3u);
+  for (const SceneRoll& v : scene.rolls) {
     const PixelPoint at = view.ToPixels(v.pos);
     const auto dot = std::find_if(painter.dots.begin(), painter.dots.end(), [&](const RecordingPainter::Dot& d) {
       return std::abs(d.centre.x - at.x) < 0.5 && std::abs(d.centre.y - at.y) < 0.5;

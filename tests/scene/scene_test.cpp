@@ -136,14 +136,14 @@ TEST(SceneRecords, DeletedRecordsOfEveryKindAreLeftOut) {
   doc.tracks[0].id = doc.immos[0].id = doc.rolls[0].id = 0;
   const Scene scene = BuildScene(doc);
   ASSERT_EQ(scene.tracks.size(), 1u);
-  ASSERT_EQ(scene.models.size(), 1u);
-  ASSERT_EQ(scene.vehicles.size(), 1u);
+  ASSERT_EQ(scene.immos.size(), 1u);
+  ASSERT_EQ(scene.rolls.size(), 1u);
   EXPECT_EQ(scene.tracks[0].id, 2);
-  EXPECT_EQ(scene.models[0].id, 2);
-  EXPECT_EQ(scene.vehicles[0].id, 2);
+  EXPECT_EQ(scene.immos[0].id, 2);
+  EXPECT_EQ(scene.rolls[0].id, 2);
   EXPECT_EQ(scene.trackEntry, (std::vector<uint32_t>{Scene::kNoEntry, 0}));
-  EXPECT_EQ(scene.modelEntry, (std::vector<uint32_t>{Scene::kNoEntry, 0}));
-  EXPECT_EQ(scene.vehicleEntry, (std::vector<uint32_t>{Scene::kNoEntry, 0}));
+  EXPECT_EQ(scene.immoEntry, (std::vector<uint32_t>{Scene::kNoEntry, 0}));
+  EXPECT_EQ(scene.rollEntry, (std::vector<uint32_t>{Scene::kNoEntry, 0}));
   // The bounds hold only what is drawn.
   EXPECT_DOUBLE_EQ(scene.bounds.minY, 2000);
 }
@@ -169,19 +169,19 @@ TEST(SceneRecords, ModelsVehiclesDeletedRecordsAndHits) {
   const Scene scene = BuildScene(doc);
   ASSERT_EQ(scene.tracks.size(), 1u);
   EXPECT_EQ(scene.trackEntry[1], Scene::kNoEntry);
-  ASSERT_EQ(scene.models.size(), 1u);
-  EXPECT_TRUE(scene.models[0].connector);
+  ASSERT_EQ(scene.immos.size(), 1u);
+  EXPECT_TRUE(scene.immos[0].connector);
   // Heading north: the length runs along y, the width along x.
-  EXPECT_DOUBLE_EQ(scene.models[0].corners[0].x, 200);
-  EXPECT_DOUBLE_EQ(scene.models[0].corners[0].y, 0);
-  EXPECT_DOUBLE_EQ(scene.models[0].corners[2].x, 0);
-  EXPECT_DOUBLE_EQ(scene.models[0].corners[2].y, 400);
-  ASSERT_EQ(scene.vehicles.size(), 2u);
+  EXPECT_DOUBLE_EQ(scene.immos[0].corners[0].x, 200);
+  EXPECT_DOUBLE_EQ(scene.immos[0].corners[0].y, 0);
+  EXPECT_DOUBLE_EQ(scene.immos[0].corners[2].x, 0);
+  EXPECT_DOUBLE_EQ(scene.immos[0].corners[2].y, 400);
+  ASSERT_EQ(scene.rolls.size(), 2u);
   const double h = 1000 * std::sqrt(0.5);
-  EXPECT_TRUE(scene.vehicles[0].placed);
-  EXPECT_NEAR(scene.vehicles[0].pos.x, h, 0.5);
-  EXPECT_NEAR(scene.vehicles[0].pos.y, 1000 - h, 0.5);
-  EXPECT_FALSE(scene.vehicles[1].placed);
+  EXPECT_TRUE(scene.rolls[0].placed);
+  EXPECT_NEAR(scene.rolls[0].pos.x, h, 0.5);
+  EXPECT_NEAR(scene.rolls[0].pos.y, 1000 - h, 0.5);
+  EXPECT_FALSE(scene.rolls[1].placed);
   EXPECT_EQ(scene.cameras.size(), 5u);
 
   EXPECT_EQ(HitTrack(scene, {h + 10, 1000 - h - 10}, 30), std::optional<size_t>(0));
@@ -219,9 +219,9 @@ TEST(SceneRecords, VehiclesStayOnTheirElement) {
     doc.rolls = {r};
     const Scene scene = BuildScene(doc);
     SCOPED_TRACE(testing::Message() << "element " << c.track << " at " << c.pos);
-    ASSERT_TRUE(scene.vehicles[0].placed);
-    EXPECT_NEAR(scene.vehicles[0].pos.x, c.at.x, 0.5);
-    EXPECT_NEAR(scene.vehicles[0].pos.y, c.at.y, 0.5);
+    ASSERT_TRUE(scene.rolls[0].placed);
+    EXPECT_NEAR(scene.rolls[0].pos.x, c.at.x, 0.5);
+    EXPECT_NEAR(scene.rolls[0].pos.y, c.at.y, 0.5);
   }
 }
 
@@ -294,9 +294,9 @@ TEST(DeleteOverlay, MarksExactlyWhatDeleteAreaRemoves) {
     AnlageDoc run = MixedDoc();
     ASSERT_TRUE(DeleteArea(run, params, MarkerSpec{}, messages));
     EXPECT_EQ(overlay.deleteTracks, Gone(run.tracks));
-    EXPECT_EQ(overlay.deleteModels, Gone(run.immos));
-    EXPECT_EQ(overlay.deleteVehicles, Gone(run.rolls));
-    EXPECT_FALSE(overlay.deleteTracks.empty() && overlay.deleteModels.empty() && overlay.deleteVehicles.empty());
+    EXPECT_EQ(overlay.deleteImmos, Gone(run.immos));
+    EXPECT_EQ(overlay.deleteRolls, Gone(run.rolls));
+    EXPECT_FALSE(overlay.deleteTracks.empty() && overlay.deleteImmos.empty() && overlay.deleteRolls.empty());
     // Listing leaves the document alone.
     EXPECT_EQ(Gone(doc.tracks).size() + Gone(doc.immos).size() + Gone(doc.rolls).size(), 0u);
     EXPECT_TRUE(messages.all.empty());

@@ -270,8 +270,8 @@ TEST(SvgPicture, MarksTheRecordsTheOverlayNames) {
   SceneOverlay overlay;
   overlay.strand = {2, 1};
   overlay.deleteTracks = {3};
-  overlay.deleteModels = {2};
-  overlay.deleteVehicles = {1, 3};
+  overlay.deleteImmos = {2};
+  overlay.deleteRolls = {1, 3};
   const XmlElement svg = Parsed(WriteSvg(BuildScene(doc), overlay, "t"));
   std::map<std::string, std::vector<std::string>> marked;  // "gleis strang" -> numbers in order
   for (const XmlElement* e : svg.Descendants()) {

@@ -87,7 +87,7 @@ class WinFrameTest : public WinSheetTest {
     sheet_->Preview().Refresh();
     const SceneOverlay& o = sheet_->Preview().model().overlay();
     const AnlageDoc doc = Load(layout_);
-    return {IdsAt(doc.tracks, o.deleteTracks), IdsAt(doc.immos, o.deleteModels), IdsAt(doc.rolls, o.deleteVehicles)};
+    return {IdsAt(doc.tracks, o.deleteTracks), IdsAt(doc.immos, o.deleteImmos), IdsAt(doc.rolls, o.deleteRolls)};
   }
 
   HWND FrameControl(int id) const { return sheet_->Control(id); }
