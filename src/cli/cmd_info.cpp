@@ -111,11 +111,7 @@ void RegisterInfo(CLI::App& app, CliContext& ctx) {
   sub->callback([&ctx, listTracks] {
     ctx.run = [&ctx, listTracks] {
       AnlageDoc doc;
-      doc.Load(PathFromUtf8(ctx.state.currentLayoutPath), ctx.messages);
-      if (!doc.loadedOk) {
-        ctx.messages.Warn(LayoutNotOkMessage(ctx.state.currentLayoutPath));
-        return kExitFailed;
-      }
+      if (!LoadPageLayout(doc, ctx.state.currentLayoutPath, ctx.messages)) return kExitFailed;
       PrintInfo(doc, ctx.state.currentLayoutPath, *listTracks);
       return kExitOk;
     };

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "document/anlage_doc.h"
 #include "gui/marker_dlg.h"
 #include "gui/prop_del.h"
 #include "gui/prop_konv.h"
@@ -27,6 +28,7 @@
 #include "gui/prop_verb.h"
 #include "gui/prop_work.h"
 #include "pages/delete_page.h"
+#include "pages/failure_text.h"
 #include "pages/move_page.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"
@@ -50,6 +52,13 @@ class QuietMessages final : public Messages {
 
 constexpr int kRefreshMs = 200;
 constexpr double kHitPixels = 6;
+
+// What the status line says when the layout at path does not load: the load's last
+// warning, or the page's "nicht OK" when the load has none.
+std::string LoadFailureStatus(const LoadFailure& failure, const std::string& path) {
+  const std::vector<std::string> texts = LoadFailureTexts(failure);
+  return texts.empty() ? LayoutNotOkMessage(path) : texts.back();
+}
 
 // Messages are UTF-8 with the names in them already shown as ShownName gives them.
 QString FromMessage(std::string_view text) {
@@ -158,19 +167,21 @@ void CPreview::Reload() {
   if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
   if (file.exists()) watcher_->addPath(path);
 
-  QuietMessages messages;
   auto doc = std::make_unique<AnlageDoc>();
-  if (!loadedPath_.empty()) doc->Load(PathFromUtf8(loadedPath_), messages);
+  bool loaded = false;
   loadMessage_.clear();
-  if (loadedPath_.empty()) {
-    doc = std::make_unique<AnlageDoc>();
-  } else if (!doc->loadedOk) {
-    loadMessage_ = messages.last.empty() ? LayoutNotOkMessage(loadedPath_) : messages.last;
-    doc = std::make_unique<AnlageDoc>();
+  if (!loadedPath_.empty()) {
+    NoDiagnostics quiet;
+    if (const LoadResult result = doc->Load(PathFromUtf8(loadedPath_), quiet)) {
+      loaded = true;
+    } else {
+      loadMessage_ = LoadFailureStatus(result.error(), loadedPath_);
+      doc = std::make_unique<AnlageDoc>();
+    }
   }
   doc_ = std::move(doc);
   // Without a loaded layout there is nothing to draw, not even the cameras of an empty one.
-  scene_ = doc_->loadedOk ? BuildScene(*doc_) : Scene{};
+  scene_ = loaded ? BuildScene(*doc_) : Scene{};
   selected_.reset();
   info_.clear();
   requestKey_.clear();  // the overlay belongs to the old document
@@ -215,9 +226,12 @@ void CPreview::Refresh() {
       case PreviewRequest::kJoin:
         if (!request.anlage2.empty()) {
           AnlageDoc second;
-          second.Load(PathFromUtf8(request.anlage2), messages);
-          ok = second.loadedOk && JoinOverlay(*doc_, second, request.direct, messages, overlay_);
-          if (!second.loadedOk && messages.last.empty()) messages.last = LayoutNotOkMessage(request.anlage2);
+          if (const LoadResult result = second.Load(PathFromUtf8(request.anlage2), messages); !result) {
+            ok = false;
+            messages.last = LoadFailureStatus(result.error(), request.anlage2);
+          } else {
+            ok = JoinOverlay(*doc_, second, request.direct, messages, overlay_);
+          }
         }
         break;
       case PreviewRequest::kMove:

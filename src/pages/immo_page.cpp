@@ -10,6 +10,7 @@
 #include "document/anlage_doc.h"
 #include "format/byte_stream.h"
 #include "operations/immo_list.h"
+#include "pages/failure_text.h"
 #include "pages/field_text.h"
 #include "pages/page_cycle.h"
 #include "support/file_io.h"
@@ -215,8 +216,7 @@ bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
           case FileError::kNone:
             break;
           case FileError::kReadFailed:
-            messages.Warn(
-                fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!", *path));
+            messages.Warn(ReadFailedText(*path));
             return false;
           default:
             messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));

@@ -4,6 +4,7 @@
 
 #include "document/anlage_doc.h"
 #include "pages/change_report.h"
+#include "pages/failure_text.h"
 #include "support/backup.h"
 #include "support/file_io.h"
 #include "support/layout_transaction.h"
@@ -104,11 +105,10 @@ std::string OperationDoneText(const PageResult& result) {
   return text;
 }
 
-std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("Anlage {} nicht OK!", path); }
-
 bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages) {
-  doc.Load(PathFromUtf8(path), messages);
-  if (doc.loadedOk) return true;
+  const LoadResult loaded = doc.Load(PathFromUtf8(path), messages);
+  if (loaded) return true;
+  TellLoadFailure(loaded.error(), messages);
   messages.Warn(LayoutNotOkMessage(path));
   return false;
 }
@@ -146,7 +146,10 @@ PageResult RunPageOperation(const std::string& path, Messages& messages, const P
   if (doc.loadedStamp) transaction.Loaded(*doc.loadedStamp, doc.loadedContents);
   const LoadedOrder loaded = OrderAsLoaded(doc);
   if (change && !change(doc)) return {};
-  if (!doc.CheckRecordCounts(file, messages)) return {};
+  if (const SaveResult counted = doc.CheckRecordCounts(file); !counted) {
+    messages.Warn(SaveFailureText(counted.error()));
+    return {};
+  }
   doc.SyncAttachedImmos();
   // The layout before the change is the file, which the lock keeps as it was loaded (and
   // which the commit checks once more). A file that cannot be read again gives no report;
@@ -168,7 +171,7 @@ bool IsLayoutFile(const std::string& path) {
   const std::filesystem::path file = PathFromUtf8(path);
   if (EqualsIgnoreAsciiCase(Utf8FromPath(file.extension()), ".anl")) return true;
   NoVisitor none;
-  return ScanLayout(file, none);
+  return ScanLayout(file, none).has_value();
 }
 
 }  // namespace nahtstein

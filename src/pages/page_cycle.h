@@ -84,9 +84,6 @@ std::string HistoryNotNamedText(const LayoutTransaction& transaction);
 // "Operation ausgeführt." and, on a line of its own, what the run changed.
 std::string OperationDoneText(const PageResult& result);
 
-// Builds the "Anlage %s nicht OK!" text for a layout path.
-std::string LayoutNotOkMessage(const std::string& path);
-
 // Whether the file at path (UTF-8) is a layout: by its extension ".anl" (any case), or by its
 // contents, which load as one (a backup NAME.anl.bak, a layout renamed). Files the program
 // writes that are not the layout itself (a list, a picture) must never replace one.

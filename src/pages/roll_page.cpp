@@ -10,6 +10,7 @@
 
 #include "document/anlage_doc.h"
 #include "operations/rol_exact_values.h"
+#include "pages/failure_text.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
 #include "support/messages.h"
@@ -147,15 +148,21 @@ bool ExactValuesFromLayout(RollFields& fields, const std::string& layoutPath, Me
 }
 
 bool FillFromRolFile(RollFields& fields, Messages& messages) {
-  const auto values = ExactValuesFromRolFile(fields.newRolFile, fields.oldRolFile, messages);
-  if (!values) return false;
-  fields.wheelbase = fmt::format("{}", values->wheelbase);
-  fields.overhangFront = fmt::format("{}", values->overhangFront);
-  fields.overhangRear = fmt::format("{}", values->overhangRear);
-  fields.mass = fmt::format("{}", values->mass);
-  fields.driveForce = fmt::format("{}", values->driveForce);
-  fields.brakeForce = fmt::format("{}", values->brakeForce);
-  fields.friction = fmt::format("{}", values->friction);
+  const std::optional<RolFile> rol = ReadHostRolFile(fields.newRolFile, fields.oldRolFile, messages);
+  if (!rol) {
+    messages.Warn(WithHostDirHint(kHostNotInstalled));
+    return false;
+  }
+  TellRolFile(*rol, messages);
+  if (!rol->complete()) return false;
+  const RolExactValues values = ExactValuesOf(rol->data);
+  fields.wheelbase = fmt::format("{}", values.wheelbase);
+  fields.overhangFront = fmt::format("{}", values.overhangFront);
+  fields.overhangRear = fmt::format("{}", values.overhangRear);
+  fields.mass = fmt::format("{}", values.mass);
+  fields.driveForce = fmt::format("{}", values.driveForce);
+  fields.brakeForce = fmt::format("{}", values.brakeForce);
+  fields.friction = fmt::format("{}", values.friction);
   return true;
 }
 

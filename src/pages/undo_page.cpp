@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "document/anlage_doc.h"
+#include "pages/failure_text.h"
 #include "support/backup.h"
 #include "support/file_io.h"
 #include "support/layout_transaction.h"
@@ -141,7 +142,7 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
   FileStamp identity;
   const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls);
   if (!current) {
-    messages.Warn(fmt::format("Can't open {}!\n", layoutPath));
+    messages.Warn(CantOpenText(layoutPath));
     return {};
   }
   transaction.Loaded(identity, *current);
@@ -269,7 +270,7 @@ std::optional<HistoryOverview> ReadHistory(const std::string& layoutPath, Messag
   FileStamp identity;
   const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls);
   if (!current) {
-    messages.Warn(fmt::format("Can't open {}!\n", layoutPath));
+    messages.Warn(CantOpenText(layoutPath));
     return std::nullopt;
   }
   if (transaction.Trouble() != LayoutTransaction::HistoryTrouble::kNone) {

@@ -254,11 +254,15 @@ ReadResult ReadPieces(const std::filesystem::path& path, PieceHandler handle) {
   return ReadResult::kRead;
 }
 
+std::string ReportText(ReadResult result, const std::filesystem::path& path, bool reportMissing) {
+  if (result == ReadResult::kTooLarge) return HostTextFileTooLargeMessage(path);
+  if (result == ReadResult::kCantOpen && reportMissing) return fmt::format("Can't open {}!\n", Utf8FromPath(path));
+  return {};
+}
+
 void Report(ReadResult result, const std::filesystem::path& path, Messages* messages, bool reportMissing) {
   if (!messages) return;
-  if (result == ReadResult::kTooLarge) messages->Warn(HostTextFileTooLargeMessage(path));
-  if (result == ReadResult::kCantOpen && reportMissing)
-    messages->Warn(fmt::format("Can't open {}!\n", Utf8FromPath(path)));
+  if (const std::string text = ReportText(result, path, reportMissing); !text.empty()) messages->Warn(text);
 }
 
 }  // namespace
@@ -298,6 +302,9 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& path, std::
   OneValue one(section, key, options.startLine);
   const ReadResult result = ReadPieces(path, [&](std::string_view piece) { return one.Handle(piece); });
   Report(result, path, options.messages, options.reportMissing);
+  if (options.diagnostics)
+    if (const std::string text = ReportText(result, path, options.reportMissing); !text.empty())
+      options.diagnostics->Diagnostic(text);
   if (result != ReadResult::kRead) return std::nullopt;
   return one.Take();
 }

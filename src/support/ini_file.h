@@ -22,6 +22,7 @@
 
 namespace nahtstein {
 
+class DiagnosticSink;
 class Messages;
 
 // The largest host text file that is read: data sheets and track-style files hold a few
@@ -64,6 +65,9 @@ struct IniReadOptions {
   // file that cannot be opened ("Can't open %s!\n"). Nothing is reported without it.
   Messages* messages = nullptr;
   bool reportMissing = false;
+  // The same as diagnostic lines, for a reader whose findings are lines of its caller's
+  // diagnostics (the layout's data sheets while it loads).
+  DiagnosticSink* diagnostics = nullptr;
 };
 
 // What IniFile::Load and then Get(section, key) give, without keeping the other entries:

@@ -122,8 +122,8 @@ test::LayoutSpec Row() {
 std::set<int> GoneIds(const std::filesystem::path& before, const std::filesystem::path& after, int kind) {
   test::RecordingMessages m;
   AnlageDoc a, b;
-  a.Load(before, m, nullptr);
-  b.Load(after, m, nullptr);
+  EXPECT_TRUE(a.Load(before, m, nullptr));
+  EXPECT_TRUE(b.Load(after, m, nullptr));
   std::set<int> all, kept;
   auto collect = [kind](const AnlageDoc& d, std::set<int>& out) {
     if (kind == 0)

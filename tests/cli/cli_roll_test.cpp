@@ -33,8 +33,7 @@ class CliRollmaterial : public ::testing::Test {
     SetHostInstallDirOption(test::DemoHost().string());
     test::RecordingMessages quiet;
     AnlageDoc doc;
-    doc.Load(p, quiet);
-    EXPECT_TRUE(doc.loadedOk);
+    EXPECT_TRUE(doc.Load(p, quiet));
     SetHostInstallDirOption(std::nullopt);
     return doc;
   }

@@ -44,8 +44,7 @@ class CliSave : public ::testing::Test {
     AnlageDoc doc;
     test::RecordingMessages msgs;
     SetHostInstallDirOption(test::DemoHost().string());
-    doc.Load(p, msgs);
-    EXPECT_TRUE(doc.loadedOk);
+    EXPECT_TRUE(doc.Load(p, msgs));
     return doc.tracks.at(0).startPos;
   }
   test::TempDir dir;

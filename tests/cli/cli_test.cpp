@@ -54,11 +54,11 @@ TEST_F(Cli, VerschiebenMovesLikeThePage) {
   SetHostInstallDirOption(test::DemoHost().string());
   const bool moved = ApplyMovePage(f, expected.string(), msgs).ok;
   AnlageDoc doc;
-  doc.Load(layout, msgs);
+  const bool loaded = doc.Load(layout, msgs).has_value();
   SetHostInstallDirOption(std::nullopt);
   ASSERT_TRUE(moved);
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), test::ReadBytes(expected)));
-  ASSERT_TRUE(doc.loadedOk);
+  ASSERT_TRUE(loaded);
   EXPECT_EQ(doc.tracks[1].startPos, (Pos3{1150, -29, 200}));  // 1,5 -> 150; -0.29 -> -29
 }
 
@@ -208,8 +208,7 @@ TEST_F(Cli, ALowerCaseBridgeDeckMovesWithItsTrack) {
   EXPECT_EQ(r.out, "Operation ausgeführt.\n1 Gleis und 1 Immobilie um (1,00 | 0,00 | 0,00) m verschoben\n");
   AnlageDoc doc;
   test::RecordingMessages msgs;
-  doc.Load(layout, msgs);
-  ASSERT_TRUE(doc.loadedOk);
+  ASSERT_TRUE(doc.Load(layout, msgs));
   EXPECT_EQ(doc.immos[0].pos, (Pos3{600, 0, 0}));
 }
 

@@ -93,7 +93,7 @@ TEST_F(PreviewTest, FollowsTheTypedLoeschenBox) {
   // Exactly what the page's operation would delete.
   RecordingMessages messages;
   AnlageDoc doc;
-  doc.Load(dir_ / "demo.anl", messages);
+  ASSERT_TRUE(doc.Load(dir_ / "demo.anl", messages));
   DeleteParams params;
   params.deleteTracks = true;
   params.box.min.x = 0;
@@ -143,9 +143,9 @@ TEST_F(PreviewTest, ReloadsWhenTheFileChangesAndDrawsOnlyWhatIsInView) {
   // Another program writes the layout: one element fewer.
   RecordingMessages messages;
   AnlageDoc doc;
-  doc.Load(dir_ / "demo.anl", messages);
+  ASSERT_TRUE(doc.Load(dir_ / "demo.anl", messages));
   doc.tracks.back().id = 0;
-  ASSERT_TRUE(doc.Save(dir_ / "demo.anl", messages));
+  ASSERT_TRUE(doc.Save(dir_ / "demo.anl"));
   QTRY_COMPARE_WITH_TIMEOUT(preview_->scene().tracks.size(), before - 1, 3000);
 
   QImage image(preview_->size(), QImage::Format_RGB32);

@@ -144,9 +144,8 @@ TEST_F(RollPageTest, EmptyValueFieldsKeepEachVehiclesOwnValues) {
   RecordingMessages quiet;
   const std::filesystem::path copy = dir_ / "vorher.anl";
   WriteBytes(copy, original_);
-  before.Load(copy, quiet);
-  after.Load(layout_, quiet);
-  ASSERT_TRUE(before.loadedOk && after.loadedOk);
+  ASSERT_TRUE(before.Load(copy, quiet));
+  ASSERT_TRUE(after.Load(layout_, quiet));
   int wagons = 0;
   for (size_t i = 0; i < after.rolls.size(); ++i) {
     const RollRec& a = after.rolls[i];

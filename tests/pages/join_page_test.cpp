@@ -27,8 +27,7 @@ using test::RecordingMessages;
 AnlageDoc LoadOk(const fs::path& p) {
   AnlageDoc doc;
   RecordingMessages messages;
-  doc.Load(p, messages);
-  EXPECT_TRUE(doc.loadedOk) << p;
+  EXPECT_TRUE(doc.Load(p, messages)) << p;
   return doc;
 }
 

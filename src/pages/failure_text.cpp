@@ -1,0 +1,174 @@
+#include "pages/failure_text.h"
+
+#include <fmt/format.h>
+
+#include "document/anlage_doc.h"
+#include "format/rol_file.h"
+#include "support/host_dir.h"
+#include "support/messages.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace nahtstein {
+
+namespace {
+
+std::string RecordText(const LoadFailure& f) {
+  switch (f.record) {
+    case RecordKind::kTrack:
+      return fmt::format("Gleis Nr. {} fehlerhaft!\n", f.id);
+    case RecordKind::kImmo:
+      return fmt::format("Modell Nr. {} fehlerhaft!\n", f.id);
+    case RecordKind::kRoll:
+      break;
+  }
+  return fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", f.id);
+}
+
+}  // namespace
+
+std::vector<std::string> LoadFailureTexts(const LoadFailure& f) {
+  const std::string path = Utf8FromPath(f.path);
+  switch (f.kind) {
+    case LoadFailure::Kind::kCantOpen:
+      return {CantOpenText(path)};
+    case LoadFailure::Kind::kReadFailed:
+      return {ReadFailedText(path)};
+    case LoadFailure::Kind::kRecord:
+      if (f.cause.kind == RecordFailure::Kind::kUnknownType)
+        return {fmt::format("{}: Unbekannter Typ {}!\n", ShownName(f.name), f.cause.type), RecordText(f)};
+      return {RecordText(f)};
+    case LoadFailure::Kind::kDllModel:
+      return {WithHostDirHint(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(f.name)))};
+    case LoadFailure::Kind::kProps:
+      if (f.cause.kind == RecordFailure::Kind::kShortBlock) return {"Fehler in Eigenschaften!\n"};
+      return {};
+    case LoadFailure::Kind::kCutShort:
+      return {"Formatfehler!\n"};
+    case LoadFailure::Kind::kTooLong:
+      return {"Datei zu lang!\n"};
+  }
+  return {};
+}
+
+void TellLoadFailure(const LoadFailure& failure, Messages& messages) {
+  for (const std::string& text : LoadFailureTexts(failure)) messages.Warn(text);
+}
+
+std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("Anlage {} nicht OK!", path); }
+
+std::string SaveFailureText(const SaveFailure& f) {
+  const std::string shown = Utf8FromPath(f.path);
+  if (f.kind == SaveFailure::Kind::kTooManyRecords)
+    return fmt::format("Anlage {} hat zu viele Einträge und wurde nicht gespeichert!\n", shown);
+  return ReplaceFailedText(f.file, shown, LayoutFolderNotFlushedText(shown));
+}
+
+std::string LayoutFolderNotFlushedText(const std::string& path) {
+  return fmt::format(
+      "Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht auf den "
+      "Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte Anlage "
+      "zurückkehren.\n",
+      path);
+}
+
+std::string ReplaceFailedText(FileError err, const std::string& path, const std::string& dirSyncFailed) {
+  switch (err) {
+    case FileError::kCantOpen:
+      return CantOpenText(path);
+    case FileError::kDiskFull:
+      return fmt::format("Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n",
+                         path);
+    case FileError::kLocked:
+      return fmt::format(
+          "{} ist in einem anderen Programm geöffnet und kann nicht ersetzt werden. Die Anlage wurde nicht "
+          "verändert.\n",
+          path);
+    case FileError::kChanged:
+      return fmt::format(
+          "Anlage {} wurde inzwischen von einem anderen Programm geändert! Die Operation wurde nicht gespeichert; "
+          "bitte noch einmal ausführen.\n",
+          path);
+    case FileError::kDirSyncFailed:
+      return dirSyncFailed;
+    case FileError::kNone:
+    case FileError::kReadFailed:
+    case FileError::kBusy:
+    case FileError::kWriteFailed:
+      break;
+  }
+  return fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", path);
+}
+
+namespace {
+
+// A tag as the separator messages show it: signed 16 bits widened to 32, lowercase hex.
+std::string TagHex(uint32_t tag) {
+  return fmt::format("{:x}", static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(tag))));
+}
+
+std::string RolFailureText(const RolFailure& f, const RolFile& rol) {
+  switch (f.kind) {
+    case RolFailure::Kind::kCantOpen:
+      return CantOpenText(rol.path);
+    case RolFailure::Kind::kReadFailed:
+      return ReadFailedText(rol.path);
+    case RolFailure::Kind::kFormat:
+      return fmt::format("Formatfehler {} in {}!\n", f.code, rol.name);
+    case RolFailure::Kind::kPointSeparator:
+      return "Formatfehler 12!\n";
+    case RolFailure::Kind::kIndexSeparator:
+      return fmt::format("Falscher Trenner1: {}!\n", TagHex(f.number));
+    case RolFailure::Kind::kFormatSeparator:
+      return fmt::format("Falscher Trenner2: {}!\n", TagHex(f.number));
+    case RolFailure::Kind::kPartTag:
+      return fmt::format("Formatfehler 17b in {} {}!\n", rol.name, f.number);
+    case RolFailure::Kind::kTooManyPoints:
+      return fmt::format("Die Rol-Datei {} ist fehlerhaft: ein Teil hat {} Punkte, höchstens {} sind möglich!\n",
+                         rol.name, f.number, kMaxPointsPerPart);
+    case RolFailure::Kind::kFaces:
+      return FaceFailureText(f.face);
+    case RolFailure::Kind::kModelCutShort:
+      return fmt::format("Die Rol-Datei {} endet vorzeitig: ein Modell ist unvollständig!\n", rol.name);
+    case RolFailure::Kind::kDataCutShort:
+      break;
+  }
+  return fmt::format("Die Rol-Datei {} endet vorzeitig: die Fahrzeugdaten sind unvollständig!\n", rol.name);
+}
+
+}  // namespace
+
+std::vector<std::string> RolFileTexts(const RolFile& rol) {
+  std::vector<std::string> texts;
+  if (rol.failure) texts.push_back(RolFailureText(*rol.failure, rol));
+  if (rol.trailingBytes) texts.push_back(fmt::format("EOF not found: {}!\n", rol.path));
+  return texts;
+}
+
+void TellRolFile(const RolFile& rol, Messages& messages) {
+  for (const std::string& text : RolFileTexts(rol)) messages.Warn(text);
+}
+
+std::string FaceFailureText(const FaceFailure& f) {
+  switch (f.kind) {
+    case FaceFailure::Kind::kNoMarker:
+      return fmt::format("Vert({},1) nicht gefunden!\n", f.value);
+    case FaceFailure::Kind::kNoEndMarker:
+      return "Ende-Vert(9,1) nicht gefunden!\n";
+    case FaceFailure::Kind::kRunLength:
+      return fmt::format("{}-Vert nicht OK!\n", f.value);
+    case FaceFailure::Kind::kTooManyFaces:
+      return "Anzahl Flaechen nicht OK!\n";
+    case FaceFailure::Kind::kBadVertex:
+      break;
+  }
+  return fmt::format("Falscher Punkt: {}, {}!\n", f.value, f.pointCount);
+}
+
+std::string CantOpenText(const std::string& path) { return fmt::format("Can't open {}!\n", path); }
+
+std::string ReadFailedText(const std::string& path) {
+  return fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", path);
+}
+
+}  // namespace nahtstein
