@@ -185,6 +185,12 @@ Unexpected<LoadFailure> Failed(LoadFailure::Kind kind) {
   return Unexpected(std::move(f));
 }
 
+Unexpected<LoadFailure> CantOpen(const OpenFailure& why) {
+  auto f = Failed(LoadFailure::Kind::kCantOpen);
+  f.error().open = why;
+  return f;
+}
+
 // A failure of the file at path says which file it was.
 LoadResult WithPath(const std::filesystem::path& path, LoadResult r) {
   if (!r) r.error().path = path;
@@ -388,7 +394,7 @@ LoadResult AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, DiagnosticSink& 
 
 LoadResult AnlageDoc::Load(const std::filesystem::path& path, DiagnosticSink& diagnostics, RollDataSheets* sheets) {
   InputFile file;
-  if (file.Open(path) != FileError::kNone) return WithPath(path, Failed(LoadFailure::Kind::kCantOpen));
+  if (OpenFailure why; file.Open(path, &why) != FileError::kNone) return WithPath(path, CantOpen(why));
   // The file is read in windows of a fixed size, so that loading never holds the whole file
   // besides the document made of it.
   HostRollDataSheets hostSheets(&diagnostics);
@@ -409,7 +415,7 @@ LoadResult AnlageDoc::Load(const std::filesystem::path& path, DiagnosticSink& di
 
 LoadResult ScanLayout(const std::filesystem::path& path, LayoutVisitor& visitor, RollDataSheets* sheets) {
   InputFile file;
-  if (file.Open(path) != FileError::kNone) return WithPath(path, Failed(LoadFailure::Kind::kCantOpen));
+  if (OpenFailure why; file.Open(path, &why) != FileError::kNone) return WithPath(path, CantOpen(why));
   NoDiagnostics quiet;
   HostRollDataSheets hostSheets;
   FileWindow window(file);
@@ -475,11 +481,14 @@ SaveResult AnlageDoc::Save(const std::filesystem::path& path, const FileStamp* e
     } tee(file, written);
     return contents(tee);
   };
-  const FileError result = stampContents ? ReplaceFile(path, stamped, expected) : ReplaceFile(path, contents, expected);
+  SaveFailure failure;
+  ReplaceOptions options;
+  options.expected = expected;
+  options.why = &failure.open;
+  const FileError result = stampContents ? ReplaceFile(path, stamped, options) : ReplaceFile(path, contents, options);
   if (stampContents && (result == FileError::kNone || result == FileError::kDirSyncFailed))
     savedContents = written.Stamp();
   if (result == FileError::kNone) return {};
-  SaveFailure failure;
   failure.file = result;
   failure.path = path;
   return Unexpected(std::move(failure));

@@ -53,6 +53,7 @@ struct LoadFailure {
   RecordFailure cause;
   std::string name;            // Windows-1252, as read
   std::filesystem::path path;  // the file; empty for bytes held in memory
+  OpenFailure open;            // kCantOpen: why
   friend bool operator==(const LoadFailure&, const LoadFailure&) = default;
 };
 using LoadResult = Expected<void, LoadFailure>;
@@ -66,6 +67,7 @@ struct SaveFailure {
   Kind kind = Kind::kFile;
   FileError file = FileError::kNone;
   std::filesystem::path path;
+  OpenFailure open;  // file kCantOpen: why
   friend bool operator==(const SaveFailure&, const SaveFailure&) = default;
 };
 using SaveResult = Expected<void, SaveFailure>;

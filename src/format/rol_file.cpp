@@ -275,12 +275,14 @@ RolFile ReadRolBytes(std::span<const uint8_t> bytes, std::string_view name, std:
 RolFile ReadRolFile(const std::filesystem::path& path, DiagnosticSink& diagnostics) {
   const std::string pathText = Utf8FromPath(path);
   std::vector<uint8_t> bytes;
-  if (const FileError err = ReadWholeFile(path, bytes); err != FileError::kNone) {
+  OpenFailure why;
+  if (const FileError err = ReadWholeFile(path, bytes, nullptr, RealSystemCalls(), &why); err != FileError::kNone) {
     RolFile rol;
     rol.name = Utf8FromPath(path.stem());
     rol.path = pathText;
     rol.failure =
         RolFailure(err == FileError::kReadFailed ? RolFailure::Kind::kReadFailed : RolFailure::Kind::kCantOpen);
+    rol.failure->open = why;
     return rol;
   }
   return ReadRolBytes(bytes, Utf8FromPath(path.stem()), pathText, diagnostics);

@@ -44,6 +44,7 @@
 #include "format/byte_stream.h"
 #include "format/face_list.h"
 #include "support/expected.h"
+#include "support/file_io.h"
 
 namespace nahtstein {
 
@@ -119,6 +120,7 @@ struct RolFailure {
   std::string_view code;  // kFormat: the check's code ("1", "9a", "17a", ...)
   uint32_t number = 0;
   FaceFailure face;
+  OpenFailure open;  // kCantOpen: why
   friend bool operator==(const RolFailure&, const RolFailure&) = default;
 };
 using RolStep = Expected<void, RolFailure>;

@@ -52,6 +52,7 @@ std::optional<RolFile> ReadHostRolFile(std::string_view newRolFile, std::string_
   rol.name = Utf8FromPath(shown.stem());
   rol.path = Utf8FromPath(shown);
   rol.failure = RolFailure(RolFailure::Kind::kCantOpen);
+  rol.failure->open.fault = OpenFault::kNotFound;
   return rol;
 }
 

@@ -31,7 +31,7 @@ std::vector<std::string> LoadFailureTexts(const LoadFailure& f) {
   const std::string path = Utf8FromPath(f.path);
   switch (f.kind) {
     case LoadFailure::Kind::kCantOpen:
-      return {CantOpenText(path)};
+      return {CantOpenText(path, f.open)};
     case LoadFailure::Kind::kReadFailed:
       return {ReadFailedText(path)};
     case LoadFailure::Kind::kRecord:
@@ -61,7 +61,7 @@ std::string SaveFailureText(const SaveFailure& f) {
   const std::string shown = Utf8FromPath(f.path);
   if (f.kind == SaveFailure::Kind::kTooManyRecords)
     return fmt::format("Anlage {} hat zu viele Einträge und wurde nicht gespeichert!\n", shown);
-  return ReplaceFailedText(f.file, shown, LayoutFolderNotFlushedText(shown));
+  return ReplaceFailedText(f.file, f.open, shown, LayoutFolderNotFlushedText(shown));
 }
 
 std::string LayoutFolderNotFlushedText(const std::string& path) {
@@ -72,10 +72,12 @@ std::string LayoutFolderNotFlushedText(const std::string& path) {
       path);
 }
 
-std::string ReplaceFailedText(FileError err, const std::string& path, const std::string& dirSyncFailed) {
+std::string ReplaceFailedText(FileError err, const OpenFailure& why, const std::string& path,
+                              const std::string& dirSyncFailed) {
   switch (err) {
     case FileError::kCantOpen:
-      return CantOpenText(path);
+      return fmt::format("{} kann nicht gespeichert werden: {} Die Anlage wurde nicht verändert.\n", path,
+                         OpenFaultText(why, true));
     case FileError::kDiskFull:
       return fmt::format("Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n",
                          path);
@@ -110,7 +112,7 @@ std::string TagHex(uint32_t tag) {
 std::string RolFailureText(const RolFailure& f, const RolFile& rol) {
   switch (f.kind) {
     case RolFailure::Kind::kCantOpen:
-      return CantOpenText(rol.path);
+      return CantOpenText(rol.path, f.open);
     case RolFailure::Kind::kReadFailed:
       return ReadFailedText(rol.path);
     case RolFailure::Kind::kFormat:
@@ -165,7 +167,32 @@ std::string FaceFailureText(const FaceFailure& f) {
   return fmt::format("Falscher Punkt: {}, {}!\n", f.value, f.pointCount);
 }
 
-std::string CantOpenText(const std::string& path) { return fmt::format("Can't open {}!\n", path); }
+std::string CantOpenText(const std::string& path, const OpenFailure& why) {
+  return fmt::format("{} kann nicht geöffnet werden: {}\n", path, OpenFaultText(why, false));
+}
+
+std::string OpenFaultText(const OpenFailure& why, bool writing) {
+  switch (why.fault) {
+    case OpenFault::kNotFound:
+      return writing ? "Ordner nicht gefunden." : "Datei nicht gefunden.";
+    case OpenFault::kNoPermission:
+      return "keine Berechtigung.";
+    case OpenFault::kReadOnly:
+      return "schreibgeschützt.";
+    case OpenFault::kFolder:
+      return "das ist ein Ordner.";
+    case OpenFault::kNotAFile:
+      return "keine gewöhnliche Datei (ein Gerät oder eine Pipe).";
+    case OpenFault::kInUse:
+      return "ein anderes Programm hat die Datei gesperrt.";
+    case OpenFault::kBadName:
+      return "ungültiger oder zu langer Dateiname.";
+    case OpenFault::kOther:
+      break;
+  }
+  if (why.systemError == 0) return "unbekannter Grund.";
+  return fmt::format("Systemfehler {}.", why.systemError);
+}
 
 std::string ReadFailedText(const std::string& path) {
   return fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", path);

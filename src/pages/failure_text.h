@@ -32,9 +32,11 @@ std::string LayoutNotOkMessage(const std::string& path);
 
 // The warning of a failed save.
 std::string SaveFailureText(const SaveFailure& failure);
-// The warning when replacing the layout file at path (UTF-8) failed with err; for
-// kDirSyncFailed, where the new file is already in place, the caller's dirSyncFailed.
-std::string ReplaceFailedText(FileError err, const std::string& path, const std::string& dirSyncFailed);
+// The warning when replacing the layout file at path (UTF-8) failed with err (and why, for
+// kCantOpen); for kDirSyncFailed, where the new file is already in place, the caller's
+// dirSyncFailed.
+std::string ReplaceFailedText(FileError err, const OpenFailure& why, const std::string& path,
+                              const std::string& dirSyncFailed);
 // The warning when the new layout at path (UTF-8) is in place but its folder could not be
 // flushed to the disk.
 std::string LayoutFolderNotFlushedText(const std::string& path);
@@ -46,8 +48,12 @@ void TellRolFile(const RolFile& rol, Messages& messages);
 // The warning of a face list that does not decode (without a file name).
 std::string FaceFailureText(const FaceFailure& failure);
 
-// A file at path (UTF-8) that cannot be opened.
-std::string CantOpenText(const std::string& path);
+// A file at path (UTF-8) that cannot be opened for reading, and why:
+// "%s kann nicht geöffnet werden: Datei nicht gefunden.\n".
+std::string CantOpenText(const std::string& path, const OpenFailure& why);
+// Why a file cannot be opened, as the end of a sentence ("keine Berechtigung."). For a
+// file to be written, what is not found is its folder.
+std::string OpenFaultText(const OpenFailure& why, bool writing);
 // A file at path (UTF-8) whose reading failed before its end.
 std::string ReadFailedText(const std::string& path);
 

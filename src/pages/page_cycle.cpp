@@ -38,7 +38,7 @@ bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransacti
       messages.Warn(BackupFailedMessage(transaction.BackupPath(), result.error));
       return false;
     case Step::kLayout:
-      messages.Warn(ReplaceFailedText(result.error, path, LayoutFolderNotFlushedText(path)));
+      messages.Warn(ReplaceFailedText(result.error, result.why, path, LayoutFolderNotFlushedText(path)));
       return false;
     case Step::kFolder:
       messages.Warn(LayoutFolderNotFlushedText(path));

@@ -59,7 +59,7 @@ bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransacti
           "Datenträger geschrieben werden.\n",
           layoutPath);
       messages.Warn(result.failed == Step::kFolder ? folderText
-                                                   : ReplaceFailedText(result.error, layoutPath, folderText));
+                                                   : ReplaceFailedText(result.error, result.why, layoutPath, folderText));
       return false;
     }
     case Step::kBackupName:
@@ -140,9 +140,10 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
   LayoutTransaction transaction(calls, settings.dryRun ? DryRun::kYes : DryRun::kNo);
   if (!BeginLayoutTransaction(transaction, layoutPath, messages)) return {};
   FileStamp identity;
-  const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls);
+  OpenFailure why;
+  const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls, &why);
   if (!current) {
-    messages.Warn(CantOpenText(layoutPath));
+    messages.Warn(CantOpenText(layoutPath, why));
     return {};
   }
   transaction.Loaded(identity, *current);
@@ -268,9 +269,10 @@ std::optional<HistoryOverview> ReadHistory(const std::string& layoutPath, Messag
     return std::nullopt;
   }
   FileStamp identity;
-  const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls);
+  OpenFailure why;
+  const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls, &why);
   if (!current) {
-    messages.Warn(CantOpenText(layoutPath));
+    messages.Warn(CantOpenText(layoutPath, why));
     return std::nullopt;
   }
   if (transaction.Trouble() != LayoutTransaction::HistoryTrouble::kNone) {

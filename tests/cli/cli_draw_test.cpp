@@ -43,7 +43,8 @@ TEST(CliBild, RefusalsAndFailuresWriteNothing) {
       {{"bild", layout.string(), "--svg", svg, "--gleisstrang"}, 1, "Marker nicht gefunden!\n"},
       {{"bild", (dir / "fehlt.anl").string(), "--svg", svg},
        1,
-       "Can't open " + (dir / "fehlt.anl").string() + "!\nAnlage " + (dir / "fehlt.anl").string() + " nicht OK!\n"},
+       (dir / "fehlt.anl").string() + " kann nicht geöffnet werden: Datei nicht gefunden.\nAnlage " +
+           (dir / "fehlt.anl").string() + " nicht OK!\n"},
       {{"bild", layout.string(), "--svg", (dir / "kein" / "a.svg").string()},
        1,
        (dir / "kein" / "a.svg").string() + " kann nicht geöffnet werden!\n"},

@@ -269,7 +269,8 @@ TEST_F(Cli, ReadOnlyLayoutIsRefused) {
   std::filesystem::permissions(layout, std::filesystem::perms::owner_read);
   const auto r = RunCli(Verschieben({"--gleise", "--x", "1"}));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Can't open " + layout.string() + "!\n");
+  EXPECT_EQ(r.err,
+            layout.string() + " kann nicht gespeichert werden: schreibgeschützt. Die Anlage wurde nicht verändert.\n");
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 }

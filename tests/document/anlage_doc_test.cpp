@@ -442,14 +442,19 @@ TEST(AnlageDoc, SaveReplacesTheFileOnlyWhenItCanBeWritten) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   const SaveResult readOnly = doc.Save(path);
   ASSERT_FALSE(readOnly);
-  EXPECT_EQ(readOnly.error(), (SaveFailure{SaveFailure::Kind::kFile, FileError::kCantOpen, path}));
+  EXPECT_EQ(readOnly.error().kind, SaveFailure::Kind::kFile);
+  EXPECT_EQ(readOnly.error().file, FileError::kCantOpen);
+  EXPECT_EQ(readOnly.error().open.fault, OpenFault::kReadOnly);
+  EXPECT_EQ(readOnly.error().path, path);
   EXPECT_EQ(test::ReadBytes(path), bytes);
 
   // A missing folder.
   const auto nowhere = dir / "fehlt" / "b.anl";
   const SaveResult noFolder = doc.Save(nowhere);
   ASSERT_FALSE(noFolder);
-  EXPECT_EQ(noFolder.error(), (SaveFailure{SaveFailure::Kind::kFile, FileError::kCantOpen, nowhere}));
+  EXPECT_EQ(noFolder.error().file, FileError::kCantOpen);
+  EXPECT_EQ(noFolder.error().open.fault, OpenFault::kNotFound);
+  EXPECT_EQ(noFolder.error().path, nowhere);
   EXPECT_FALSE(std::filesystem::exists(nowhere));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -544,6 +549,8 @@ TEST(AnlageDoc, MissingFileCantBeOpened) {
   ASSERT_FALSE(loaded);
   LoadFailure expected = Failure(LoadFailure::Kind::kCantOpen);
   expected.path = "/nonexistent/x.anl";
+  expected.open.fault = OpenFault::kNotFound;
+  expected.open.systemError = loaded.error().open.systemError;  // the system's own number
   EXPECT_EQ(loaded.error(), expected);
   EXPECT_TRUE(msgs.all.empty());
 }

@@ -309,9 +309,12 @@ TEST(ReadRolFile, FaceListErrorFailsTheModel) {
 TEST(ReadRolFile, FileThatCannotBeOpened) {
   test::TempDir dir;
   RecordingMessages msgs;
-  for (const auto& path : {dir / "fehlt.rol", dir.path()}) {
+  for (const auto& [path, why] :
+       {std::pair{dir / "fehlt.rol", OpenFault::kNotFound}, std::pair{dir.path(), OpenFault::kFolder}}) {
     const RolFile rol = ReadRolFile(path, msgs);
-    EXPECT_EQ(rol.failure, RolFailure(Kind::kCantOpen));
+    ASSERT_TRUE(rol.failure);
+    EXPECT_EQ(rol.failure->kind, Kind::kCantOpen);
+    EXPECT_EQ(rol.failure->open.fault, why);
     EXPECT_EQ(rol.path, path.string());
   }
   EXPECT_TRUE(msgs.all.empty());

@@ -134,7 +134,7 @@ TEST_F(PreviewTest, StatusShowsAMessageAsItIsWritten) {
   const std::string missing = Utf8FromPath(dir_.path() / PathFromUtf8("M\u00fcll.anl"));
   h_.state.currentLayoutPath = missing;
   preview_->Refresh();
-  EXPECT_EQ(preview_->status(), QString::fromUtf8("Can't open " + missing + "!"));
+  EXPECT_EQ(preview_->status(), QString::fromUtf8(missing + " kann nicht ge\u00f6ffnet werden: Datei nicht gefunden."));
   EXPECT_TRUE(h_.messages.all.empty());
 }
 

@@ -59,7 +59,8 @@ TEST_F(MovePageTest, StartsEmptyAndWalksItsControlsInOrder) {
 TEST_F(MovePageTest, ApplyOnEmptyLayoutPathWarnsAndReportsNothingDone) {
   h_.state.currentLayoutPath.clear();
   Click(page_->applyButton());
-  const std::vector<Recorded> expected = {{Recorded::kWarn, "Can't open !\n"}, {Recorded::kWarn, "Anlage  nicht OK!"}};
+  const std::vector<Recorded> expected = {{Recorded::kWarn, " kann nicht geöffnet werden: Datei nicht gefunden.\n"},
+                                          {Recorded::kWarn, "Anlage  nicht OK!"}};
   EXPECT_EQ(h_.messages.all, expected);
   EXPECT_EQ(h_.programEnds, 0);
 }

@@ -206,7 +206,8 @@ TEST_F(RollPageTest, RefusalsWriteNothing) {
   // Without a file text the path names the Rollmaterial folder, which cannot be read.
   Click(Find<QPushButton>("ausRolDatei"));
   ASSERT_EQ(h_.messages.Warnings().size(), 1u);
-  EXPECT_EQ(h_.messages.Warnings()[0].rfind("Can't open ", 0), 0u) << h_.messages.Warnings()[0];
+  EXPECT_TRUE(h_.messages.Warnings()[0].ends_with(" kann nicht geöffnet werden: das ist ein Ordner.\n"))
+      << h_.messages.Warnings()[0];
   EXPECT_EQ(Find("masse")->text(), "-75");
   EXPECT_EQ(ReadBytes(layout_), original_);
 }

@@ -114,6 +114,7 @@ TEST_F(ExactValuesTest, NamesLeadingOutOfTheHostFolderAreMissing) {
     ASSERT_TRUE(rol) << c.name;
     ASSERT_TRUE(rol->failure) << c.name;
     EXPECT_EQ(rol->failure->kind, RolFailure::Kind::kCantOpen) << c.name;
+    EXPECT_EQ(rol->failure->open.fault, OpenFault::kNotFound) << c.name;
     EXPECT_EQ(rol->path, Utf8FromPath(c.shown));
     EXPECT_TRUE(msgs.Diagnostics().empty()) << c.name;
   }

@@ -22,6 +22,7 @@ LoadFailure Failure(LoadFailure::Kind kind, RecordKind record = RecordKind::kTra
   f.record = record;
   f.id = id;
   f.path = "/anlagen/a.anl";
+  f.open = {OpenFault::kNotFound, 2};
   return f;
 }
 
@@ -41,7 +42,7 @@ TEST(FailureText, EveryLoadFailureInItsWords) {
     LoadFailure failure;
     W texts;
   } cases[] = {
-      {Failure(LoadFailure::Kind::kCantOpen), {"Can't open /anlagen/a.anl!\n"}},
+      {Failure(LoadFailure::Kind::kCantOpen), {"/anlagen/a.anl kann nicht geöffnet werden: Datei nicht gefunden.\n"}},
       {Failure(LoadFailure::Kind::kReadFailed),
        {"Fehler beim Lesen von /anlagen/a.anl: die Datei konnte nicht vollständig gelesen werden!\n"}},
       {Failure(LoadFailure::Kind::kRecord, RecordKind::kTrack, 7), {"Gleis Nr. 7 fehlerhaft!\n"}},
@@ -101,13 +102,20 @@ TEST(FailureText, ABrokenTrackOfALayoutIsToldInOrder) {
 }
 
 TEST(FailureText, EverySaveFailureInItsWords) {
-  SaveFailure tooMany{SaveFailure::Kind::kTooManyRecords, FileError::kNone, "/anlagen/a.anl"};
+  SaveFailure tooMany{SaveFailure::Kind::kTooManyRecords, FileError::kNone, "/anlagen/a.anl", {}};
   EXPECT_EQ(SaveFailureText(tooMany), "Anlage /anlagen/a.anl hat zu viele Einträge und wurde nicht gespeichert!\n");
   const struct {
     FileError error;
     std::string text;
+    OpenFailure why = {};
   } cases[] = {
-      {FileError::kCantOpen, "Can't open /anlagen/a.anl!\n"},
+      {FileError::kCantOpen,
+       "/anlagen/a.anl kann nicht gespeichert werden: schreibgeschützt. Die Anlage wurde nicht verändert.\n",
+       {OpenFault::kReadOnly, 0}},
+      // What a new file misses is its folder.
+      {FileError::kCantOpen,
+       "/anlagen/a.anl kann nicht gespeichert werden: Ordner nicht gefunden. Die Anlage wurde nicht verändert.\n",
+       {OpenFault::kNotFound, 2}},
       {FileError::kDiskFull,
        "Fehler beim Schreiben von /anlagen/a.anl: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n"},
       {FileError::kLocked,
@@ -122,7 +130,8 @@ TEST(FailureText, EverySaveFailureInItsWords) {
        "zurückkehren.\n"},
       {FileError::kWriteFailed, "Fehler beim Schreiben von /anlagen/a.anl! Die Anlage wurde nicht verändert.\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SaveFailureText({SaveFailure::Kind::kFile, c.error, "/anlagen/a.anl"}), c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(SaveFailureText({SaveFailure::Kind::kFile, c.error, "/anlagen/a.anl", c.why}), c.text);
 }
 
 TEST(FailureText, EveryRolFileFailureInItsWords) {
@@ -131,11 +140,13 @@ TEST(FailureText, EveryRolFileFailureInItsWords) {
   format.code = "9a";
   RolFailure faces(Kind::kFaces);
   faces.face = {FaceFailure::Kind::kBadVertex, 4, 4};
+  RolFailure cantOpen(Kind::kCantOpen);
+  cantOpen.open = {OpenFault::kNoPermission, 13};
   const struct {
     RolFailure failure;
     std::string text;
   } cases[] = {
-      {RolFailure(Kind::kCantOpen), "Can't open /ubek/Rollmaterial/Lok.rol!\n"},
+      {cantOpen, "/ubek/Rollmaterial/Lok.rol kann nicht geöffnet werden: keine Berechtigung.\n"},
       {RolFailure(Kind::kReadFailed),
        "Fehler beim Lesen von /ubek/Rollmaterial/Lok.rol: die Datei konnte nicht vollständig gelesen werden!\n"},
       {format, "Formatfehler 9a in Lok!\n"},
@@ -165,6 +176,36 @@ TEST(FailureText, EveryRolFileFailureInItsWords) {
   }
   rol.failure.reset();
   EXPECT_EQ(RolFileTexts(rol), W{"EOF not found: /ubek/Rollmaterial/Lok.rol!\n"});
+}
+
+// The system's reason for a file that cannot be opened, in a few words: for every kind,
+// whether the file is to be read or written (for a new file, what is missing is its
+// folder), with the system's number where there is no better word.
+TEST(FailureText, WhyAFileCannotBeOpened) {
+  const struct {
+    OpenFailure why;
+    std::string reading, writing;
+  } cases[] = {
+      {{OpenFault::kNotFound, 2}, "Datei nicht gefunden.", "Ordner nicht gefunden."},
+      {{OpenFault::kNoPermission, 13}, "keine Berechtigung.", "keine Berechtigung."},
+      {{OpenFault::kReadOnly, 0}, "schreibgeschützt.", "schreibgeschützt."},
+      {{OpenFault::kFolder, 0}, "das ist ein Ordner.", "das ist ein Ordner."},
+      {{OpenFault::kNotAFile, 0},
+       "keine gewöhnliche Datei (ein Gerät oder eine Pipe).",
+       "keine gewöhnliche Datei (ein Gerät oder eine Pipe)."},
+      {{OpenFault::kInUse, 32},
+       "ein anderes Programm hat die Datei gesperrt.",
+       "ein anderes Programm hat die Datei gesperrt."},
+      {{OpenFault::kBadName, 36}, "ungültiger oder zu langer Dateiname.", "ungültiger oder zu langer Dateiname."},
+      {{OpenFault::kOther, 40}, "Systemfehler 40.", "Systemfehler 40."},
+      {{OpenFault::kOther, 0}, "unbekannter Grund.", "unbekannter Grund."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenFaultText(c.why, false), c.reading);
+    EXPECT_EQ(OpenFaultText(c.why, true), c.writing);
+    EXPECT_EQ(CantOpenText("C:\\UBEK\\Anlagen\\Größe.anl", c.why),
+              "C:\\UBEK\\Anlagen\\Größe.anl kann nicht geöffnet werden: " + c.reading + "\n");
+  }
 }
 
 TEST(FailureText, EveryFaceListFailureInItsWords) {

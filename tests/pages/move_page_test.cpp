@@ -63,7 +63,8 @@ TEST(MovePage, NoBoxTickedRewritesTheLayoutUnchanged) {
 TEST(MovePage, EmptyPathFailsWithBothMessages) {
   test::RecordingMessages msgs;
   EXPECT_FALSE(ApplyMovePage({}, "", msgs));
-  EXPECT_EQ(msgs.Warnings(), (std::vector<std::string>{"Can't open !\n", "Anlage  nicht OK!"}));
+  EXPECT_EQ(msgs.Warnings(),
+            (std::vector<std::string>{" kann nicht geöffnet werden: Datei nicht gefunden.\n", "Anlage  nicht OK!"}));
 }
 
 TEST(MovePage, EachBoxMovesItsOwnKindOnly) {

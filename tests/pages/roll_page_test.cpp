@@ -276,7 +276,8 @@ TEST(RollPage, ValuesFromTheRolFileOfTheNewFileTextElseTheOldOne) {
   const RollFields before = f;
   EXPECT_FALSE(FillFromRolFile(f, msgs));
   ASSERT_EQ(msgs.Warnings().size(), 1u);
-  EXPECT_EQ(msgs.Warnings()[0].rfind("Can't open ", 0), 0u) << msgs.Warnings()[0];
+  EXPECT_TRUE(msgs.Warnings()[0].ends_with("Fehlt.rol kann nicht geöffnet werden: Datei nicht gefunden.\n"))
+      << msgs.Warnings()[0];
   EXPECT_EQ(f, before);
   SetHostInstallDirOption(std::nullopt);
 }
@@ -315,10 +316,15 @@ TEST(RollPage, ValuesFromARolFileAndWhatIsWrongWithIt) {
        "Dampf\\Fehlt.rol",
        "Dampf\\Lok.rol",
        false,
-       {"Can't open " + (folder / "Dampf" / "Fehlt.rol").string() + "!\n"}},
+       {(folder / "Dampf" / "Fehlt.rol").string() + " kann nicht geöffnet werden: Datei nicht gefunden.\n"}},
       // Both names empty: the path names the folder itself, which is no file.
-      {"no name", good, "", "", false, {"Can't open " + folder.string() + "!\n"}},
-      {"a folder", good, "Dampf", "", false, {"Can't open " + (folder / "Dampf").string() + "!\n"}},
+      {"no name", good, "", "", false, {folder.string() + " kann nicht geöffnet werden: das ist ein Ordner.\n"}},
+      {"a folder",
+       good,
+       "Dampf",
+       "",
+       false,
+       {(folder / "Dampf").string() + " kann nicht geöffnet werden: das ist ein Ordner.\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
