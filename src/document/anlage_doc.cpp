@@ -223,11 +223,53 @@ LoadResult ReadList(Slots slots, ByteReader& in, More& more, Read read, Broken b
   return {};
 }
 
+// True when head, the first bytes of a file (all of them, or at least the first 600), cannot
+// start a layout, however damaged. A layout has no header or magic number: it starts with
+// the u16 count of its track elements and, when that is not 0, the first element's record,
+// whose head (u16 id, short string name, u32 type) the record repeats after its geometry,
+// 36, 40, 44 or 52 bytes after the head depending on the type. So the first bytes are no
+// layout's only when they are too few for the count, or when the first element's id and name
+// are not repeated together at any of these places and, for an element of a known type, not
+// even one of them is; a file that ends at such a place may be a layout cut short and counts
+// as repeating there, unless the type is unknown as well. Everything else goes on to be read
+// and told as a layout: one cut in its first element's head, one without tracks, one damaged
+// in its first element's type or in one copy of its id or of its name. Text gives no known
+// type and repeats no name; other files repeat neither.
+bool CannotStartLayout(std::span<const uint8_t> head) {
+  if (head.size() < 2) return true;
+  if ((head[0] | head[1]) == 0) return false;
+  if (head.size() < 5) return false;
+  const size_t nameLength = head[4];
+  const size_t headEnd = 2 + 2 + 1 + nameLength + 4;
+  if (head.size() < headEnd) return false;
+  const uint8_t* type = head.data() + headEnd - 4;
+  const bool knownType = IsValidTrackType(static_cast<int32_t>(uint32_t{type[0]} | (uint32_t{type[1]} << 8) |
+                                                               (uint32_t{type[2]} << 16) | (uint32_t{type[3]} << 24)));
+  // Whether the bytes at `at` repeat those of the head at `from`, as far as the file goes.
+  const auto repeats = [&](size_t at, size_t from, size_t length) {
+    const size_t there = at < head.size() ? std::min(length, head.size() - at) : 0;
+    if (there < length && !knownType) return false;
+    const auto first = head.begin() + static_cast<ptrdiff_t>(from);
+    return std::equal(first, first + static_cast<ptrdiff_t>(there), head.begin() + static_cast<ptrdiff_t>(at));
+  };
+  bool both = false, either = false;
+  for (const size_t gap : {36, 40, 44, 52}) {
+    const size_t at = headEnd + gap;
+    const bool id = repeats(at, 2, 2), name = repeats(at + 2, 4, 1 + nameLength);
+    both = both || (id && name);
+    either = either || id || name;
+  }
+  return !both && !(knownType && either);
+}
+
 // Reads the records from in into sink, calling more() before each so that a reader over a
 // window of the file can move it on (kReadFailed when it cannot). Every failure of the
 // file is found here; the caller adds the path.
 template <class Sink, class More>
 LoadResult ParseLayout(Sink& sink, ByteReader& in, More&& more, RollDataSheets& sheets) {
+  // The first window holds at least FileWindow::kMaxRecordBytes of the file, or all of it.
+  if (!more()) return Failed(LoadFailure::Kind::kReadFailed);
+  if (CannotStartLayout(in.unread())) return Failed(LoadFailure::Kind::kNotALayout);
   if (LoadResult list = ReadList(
           sink.Tracks(), in, more, [&](GleisRec& t) { return ReadGleis(t, in); },
           [](const GleisRec& t, const RecordFailure& cause) {

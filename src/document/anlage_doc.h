@@ -39,6 +39,9 @@ struct LoadFailure {
   enum class Kind : uint8_t {
     kCantOpen,    // the file cannot be opened for reading
     kReadFailed,  // reading the file failed before its end
+    kNotALayout,  // the first bytes cannot start a layout: too few for the track count, or a
+                  // first track element whose id and name are repeated nowhere its check block
+                  // could stand
     kRecord,      // a track element, placed model or vehicle does not read: record, id, cause
                   // (and name for a track element's unknown type)
     kDllModel,    // a vehicle whose model file ends in ".dll" does not read (its data-sheet

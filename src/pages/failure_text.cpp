@@ -34,6 +34,8 @@ std::vector<std::string> LoadFailureTexts(const LoadFailure& f) {
       return {CantOpenText(path, f.open)};
     case LoadFailure::Kind::kReadFailed:
       return {ReadFailedText(path)};
+    case LoadFailure::Kind::kNotALayout:
+      return {fmt::format("{} ist keine UBEK-Anlage.\n", path)};
     case LoadFailure::Kind::kRecord:
       if (f.cause.kind == RecordFailure::Kind::kUnknownType)
         return {fmt::format("{}: Unbekannter Typ {}!\n", ShownName(f.name), f.cause.type), RecordText(f)};

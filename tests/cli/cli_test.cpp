@@ -74,6 +74,21 @@ TEST_F(Cli, FailedLoadPrintsItsMessagesAndLeavesTheFile) {
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 }
 
+// A text file given as the layout is told as no layout, not read as records whose names
+// would be its text; nothing is written.
+TEST_F(Cli, ATextFileIsNoLayout) {
+  const auto text = dir / "liste.txt";
+  std::string lines;
+  while (lines.size() < 600) lines += "Natur\\Baum\t10,00\t20,00\t2,50\t90,0\r\n";
+  test::WriteBytes(text, std::vector<uint8_t>(lines.begin(), lines.end()));
+  const auto r =
+      RunCli({"verschieben", text.string(), "--ubek-dir", test::DemoHost().string(), "--gleise", "--x", "1"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, text.string() + " ist keine UBEK-Anlage.\nAnlage " + text.string() + " nicht OK!\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(test::ReadBytes(text), std::vector<uint8_t>(lines.begin(), lines.end()));
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwoAndSpeakGerman) {
   const std::string l = layout.string();
   const std::string more = "Mehr dazu: nahtstein --help\n";

@@ -9,6 +9,7 @@
 
 #include "geometry/track_shape.h"
 #include "support/backup.h"
+#include "testkit/demo_files.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/same_bytes.h"
@@ -304,6 +305,66 @@ TEST(AnlageDoc, SavesAtMost65535RecordsOfAKind) {
       EXPECT_EQ(saved.error().kind, SaveFailure::Kind::kTooManyRecords);
       EXPECT_EQ(saved.error().path, path);
       EXPECT_TRUE(test::SameBytes(test::ReadBytes(path), original));
+    }
+  }
+}
+
+// A file that cannot even start a layout is told as such; every file that could be one, also
+// a cut or a damaged one, is read as a layout and tells what is wrong with it.
+TEST(AnlageDoc, WhatCannotStartALayoutIsNoLayout) {
+  std::string text;  // an exported list of placed models
+  for (int i = 0; text.size() < 1000; ++i)
+    text += "Natur\\Baum" + std::to_string(i % 7) + "\t" + std::to_string(i * 13 % 997) + ",50\t" +
+            std::to_string(i * 31 % 211) + ",25\t0,00\t" + std::to_string(i * 45 % 360) + ",0\r\n";
+  // Its first element's head is whole ("Name" the count and id, "=" the name's length), but
+  // the file ends before any place of a copy.
+  const std::string shortText =
+      "Name=Gleis mit Fahrdraht\r\nStil=1\r\nBreite=4,5\r\nBeschreibung=Ein Gleis f\xFCr E-Loks\r\n";
+  // The first bytes of a PNG picture of 256 x 256: its width and height read as a known
+  // track type (1), which must not make it a layout.
+  Bytes png;
+  png.raw({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}).raw({0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+  png.raw({0, 0, 1, 0, 0, 0, 1, 0, 8, 6, 0, 0, 0})
+      .raw({0x5C, 0x72, 0xA8, 0x66})
+      .raw({0, 0, 0x40, 0, 'I', 'D', 'A', 'T'});
+  png.b.resize(4000, 0x78);
+  const auto good = test::BuildLayout(Small());
+  auto damaged = [&](size_t at, uint8_t v) {
+    auto b = good;
+    b[at] = v;
+    return b;
+  };
+  LayoutSpec noTracks;
+  noTracks.immos.push_back(test::MakeImmo(1, "Haus", {0, 0, 0}));
+  auto garbageAfterNoTracks = test::BuildLayout(noTracks);
+  for (size_t i = 2; i < garbageAfterNoTracks.size(); ++i) garbageAfterNoTracks[i] = static_cast<uint8_t>(i * 37);
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool layout;
+  } cases[] = {
+      {"empty", {}, false},
+      {"one byte", {1}, false},
+      {"text", std::vector<uint8_t>(text.begin(), text.end()), false},
+      {"short text", std::vector<uint8_t>(shortText.begin(), shortText.end()), false},
+      {"PNG", png.b, false},
+      {"demo", test::ReadBytes(test::DemoLayout()), true},
+      {"second demo", test::ReadBytes(test::DemoLayout().replace_filename("demo2.anl")), true},
+      {"the first type damaged", damaged(2 + 2 + 1 + 5, 5), true},
+      {"the copy of the first id damaged", damaged(2 + 12 + 36, 9), true},
+      {"the first name damaged", damaged(2 + 2 + 1, 'g'), true},
+      {"cut inside the first name", std::vector<uint8_t>(good.begin(), good.begin() + 7), true},
+      {"cut before the first copy", std::vector<uint8_t>(good.begin(), good.begin() + 2 + 12 + 30), true},
+      {"no tracks and then anything", garbageAfterNoTracks, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto l = LoadBytes(c.bytes);
+    const bool noLayout = !l->result && l->result.error().kind == LoadFailure::Kind::kNotALayout;
+    EXPECT_EQ(noLayout, !c.layout);
+    if (!c.layout) {
+      EXPECT_TRUE(l->msgs.all.empty());
     }
   }
 }

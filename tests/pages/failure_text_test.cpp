@@ -45,6 +45,7 @@ TEST(FailureText, EveryLoadFailureInItsWords) {
       {Failure(LoadFailure::Kind::kCantOpen), {"/anlagen/a.anl kann nicht geöffnet werden: Datei nicht gefunden.\n"}},
       {Failure(LoadFailure::Kind::kReadFailed),
        {"Fehler beim Lesen von /anlagen/a.anl: die Datei konnte nicht vollständig gelesen werden!\n"}},
+      {Failure(LoadFailure::Kind::kNotALayout), {"/anlagen/a.anl ist keine UBEK-Anlage.\n"}},
       {Failure(LoadFailure::Kind::kRecord, RecordKind::kTrack, 7), {"Gleis Nr. 7 fehlerhaft!\n"}},
       {Failure(LoadFailure::Kind::kRecord, RecordKind::kImmo, 1), {"Modell Nr. 1 fehlerhaft!\n"}},
       {Failure(LoadFailure::Kind::kRecord, RecordKind::kRoll, 65535), {"Rollmaterial Nr. 65535 fehlerhaft!\n"}},
