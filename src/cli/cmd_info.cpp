@@ -59,7 +59,7 @@ void PrintInfo(AnlageDoc& doc, const std::string& path, bool listTracks) {
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fputc('\n', stdout);
   };
-  line(fmt::format("Anlage: {}", path));
+  line(fmt::format("Anlage: {}", ShownPath(path)));
   std::map<int32_t, size_t> byType;
   Box box;
   for (const auto& t : doc.tracks) {

@@ -35,7 +35,7 @@ std::vector<std::string> LoadFailureTexts(const LoadFailure& f) {
     case LoadFailure::Kind::kReadFailed:
       return {ReadFailedText(path)};
     case LoadFailure::Kind::kNotALayout:
-      return {fmt::format("{} ist keine UBEK-Anlage.\n", path)};
+      return {fmt::format("{} ist keine UBEK-Anlage.\n", ShownPath(path))};
     case LoadFailure::Kind::kRecord:
       if (f.cause.kind == RecordFailure::Kind::kUnknownType)
         return {fmt::format("{}: Unbekannter Typ {}!\n", ShownName(f.name), f.cause.type), RecordText(f)};
@@ -57,13 +57,14 @@ void TellLoadFailure(const LoadFailure& failure, Messages& messages) {
   for (const std::string& text : LoadFailureTexts(failure)) messages.Warn(text);
 }
 
-std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("Anlage {} nicht OK!", path); }
+std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("Anlage {} nicht OK!", ShownPath(path)); }
 
 std::string SaveFailureText(const SaveFailure& f) {
-  const std::string shown = Utf8FromPath(f.path);
+  const std::string path = Utf8FromPath(f.path);
+  const std::string shown = ShownPath(path);
   if (f.kind == SaveFailure::Kind::kTooManyRecords)
     return fmt::format("Anlage {} hat zu viele Einträge und wurde nicht gespeichert!\n", shown);
-  return ReplaceFailedText(f.file, f.open, shown, LayoutFolderNotFlushedText(shown));
+  return ReplaceFailedText(f.file, f.open, shown, LayoutFolderNotFlushedText(path));
 }
 
 std::string LayoutFolderNotFlushedText(const std::string& path) {
@@ -71,28 +72,29 @@ std::string LayoutFolderNotFlushedText(const std::string& path) {
       "Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht auf den "
       "Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte Anlage "
       "zurückkehren.\n",
-      path);
+      ShownPath(path));
 }
 
 std::string ReplaceFailedText(FileError err, const OpenFailure& why, const std::string& path,
                               const std::string& dirSyncFailed) {
+  const std::string shown = ShownPath(path);
   switch (err) {
     case FileError::kCantOpen:
-      return fmt::format("{} kann nicht gespeichert werden: {} Die Anlage wurde nicht verändert.\n", path,
+      return fmt::format("{} kann nicht gespeichert werden: {} Die Anlage wurde nicht verändert.\n", shown,
                          OpenFaultText(why, true));
     case FileError::kDiskFull:
       return fmt::format("Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n",
-                         path);
+                         shown);
     case FileError::kLocked:
       return fmt::format(
           "{} ist in einem anderen Programm geöffnet und kann nicht ersetzt werden. Die Anlage wurde nicht "
           "verändert.\n",
-          path);
+          shown);
     case FileError::kChanged:
       return fmt::format(
           "Anlage {} wurde inzwischen von einem anderen Programm geändert! Die Operation wurde nicht gespeichert; "
           "bitte noch einmal ausführen.\n",
-          path);
+          shown);
     case FileError::kDirSyncFailed:
       return dirSyncFailed;
     case FileError::kNone:
@@ -101,7 +103,7 @@ std::string ReplaceFailedText(FileError err, const OpenFailure& why, const std::
     case FileError::kWriteFailed:
       break;
   }
-  return fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", path);
+  return fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", shown);
 }
 
 namespace {
@@ -112,13 +114,14 @@ std::string TagHex(uint32_t tag) {
 }
 
 std::string RolFailureText(const RolFailure& f, const RolFile& rol) {
+  const std::string name = ShownPath(rol.name);
   switch (f.kind) {
     case RolFailure::Kind::kCantOpen:
       return CantOpenText(rol.path, f.open);
     case RolFailure::Kind::kReadFailed:
       return ReadFailedText(rol.path);
     case RolFailure::Kind::kFormat:
-      return fmt::format("Formatfehler {} in {}!\n", f.code, rol.name);
+      return fmt::format("Formatfehler {} in {}!\n", f.code, name);
     case RolFailure::Kind::kPointSeparator:
       return "Formatfehler 12!\n";
     case RolFailure::Kind::kIndexSeparator:
@@ -126,18 +129,18 @@ std::string RolFailureText(const RolFailure& f, const RolFile& rol) {
     case RolFailure::Kind::kFormatSeparator:
       return fmt::format("Falscher Trenner2: {}!\n", TagHex(f.number));
     case RolFailure::Kind::kPartTag:
-      return fmt::format("Formatfehler 17b in {} {}!\n", rol.name, f.number);
+      return fmt::format("Formatfehler 17b in {} {}!\n", name, f.number);
     case RolFailure::Kind::kTooManyPoints:
-      return fmt::format("Die Rol-Datei {} ist fehlerhaft: ein Teil hat {} Punkte, höchstens {} sind möglich!\n",
-                         rol.name, f.number, kMaxPointsPerPart);
+      return fmt::format("Die Rol-Datei {} ist fehlerhaft: ein Teil hat {} Punkte, höchstens {} sind möglich!\n", name,
+                         f.number, kMaxPointsPerPart);
     case RolFailure::Kind::kFaces:
       return FaceFailureText(f.face);
     case RolFailure::Kind::kModelCutShort:
-      return fmt::format("Die Rol-Datei {} endet vorzeitig: ein Modell ist unvollständig!\n", rol.name);
+      return fmt::format("Die Rol-Datei {} endet vorzeitig: ein Modell ist unvollständig!\n", name);
     case RolFailure::Kind::kDataCutShort:
       break;
   }
-  return fmt::format("Die Rol-Datei {} endet vorzeitig: die Fahrzeugdaten sind unvollständig!\n", rol.name);
+  return fmt::format("Die Rol-Datei {} endet vorzeitig: die Fahrzeugdaten sind unvollständig!\n", name);
 }
 
 }  // namespace
@@ -145,7 +148,7 @@ std::string RolFailureText(const RolFailure& f, const RolFile& rol) {
 std::vector<std::string> RolFileTexts(const RolFile& rol) {
   std::vector<std::string> texts;
   if (rol.failure) texts.push_back(RolFailureText(*rol.failure, rol));
-  if (rol.trailingBytes) texts.push_back(fmt::format("EOF not found: {}!\n", rol.path));
+  if (rol.trailingBytes) texts.push_back(fmt::format("EOF not found: {}!\n", ShownPath(rol.path)));
   return texts;
 }
 
@@ -170,7 +173,7 @@ std::string FaceFailureText(const FaceFailure& f) {
 }
 
 std::string CantOpenText(const std::string& path, const OpenFailure& why) {
-  return fmt::format("{} kann nicht geöffnet werden: {}\n", path, OpenFaultText(why, false));
+  return fmt::format("{} kann nicht geöffnet werden: {}\n", ShownPath(path), OpenFaultText(why, false));
 }
 
 std::string OpenFaultText(const OpenFailure& why, bool writing) {
@@ -197,7 +200,7 @@ std::string OpenFaultText(const OpenFailure& why, bool writing) {
 }
 
 std::string ReadFailedText(const std::string& path) {
-  return fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", path);
+  return fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", ShownPath(path));
 }
 
 }  // namespace nahtstein

@@ -141,7 +141,8 @@ bool TakeChosenModelFile(ImmoFields& fields, const std::string& chosenPath, Mess
   const std::string name = ModelNameFromFile(chosenPath);
   std::optional<std::string> cp1252 = Utf8ToCp1252(name);
   if (!cp1252) {
-    messages.Warn(fmt::format("Der Name „{}“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n", name));
+    messages.Warn(
+        fmt::format("Der Name „{}“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n", ShownPath(name)));
     return false;
   }
   fields.neu = std::move(*cp1252);
@@ -170,7 +171,7 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
     messages.Warn(fmt::format(
         "{} ist eine Anlage und wird nicht mit der Immobilienliste überschrieben! Die Liste wurde nicht gespeichert; "
         "bitte eine Datei mit der Endung .txt oder .csv wählen.\n",
-        *path));
+        ShownPath(*path)));
     return false;
   }
   const std::string text = FormatImmoList(doc, ImmoListSeparator(*path));
@@ -185,21 +186,22 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
       messages.Info("Immobilienliste wurde erstellt.");
       return true;
     case FileError::kCantOpen:
-      messages.Warn(fmt::format("{} kann nicht geöffnet werden!", *path));
+      messages.Warn(fmt::format("{} kann nicht geöffnet werden!", ShownPath(*path)));
       return false;
     case FileError::kDiskFull:
-      messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Die Liste wurde nicht gespeichert.\n", *path));
+      messages.Warn(
+          fmt::format("Kein Platz auf dem Datenträger für {}! Die Liste wurde nicht gespeichert.\n", ShownPath(*path)));
       return false;
     case FileError::kDirSyncFailed:
       messages.Warn(
           fmt::format("Fehler beim Schreiben von {}: die Liste ist gespeichert, aber ihr Ordner konnte "
                       "nicht auf den Datenträger geschrieben werden.\n",
-                      *path));
+                      ShownPath(*path)));
       return false;
     default:
       break;
   }
-  messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Liste wurde nicht gespeichert.\n", *path));
+  messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Liste wurde nicht gespeichert.\n", ShownPath(*path)));
   return false;
 }
 
@@ -219,7 +221,7 @@ bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
             messages.Warn(ReadFailedText(*path));
             return false;
           default:
-            messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
+            messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", ShownPath(*path)));
             return false;
         }
         auto list = ParseImmoList(bytes, *path, doc, messages);

@@ -17,7 +17,7 @@ namespace nahtstein {
 namespace {
 
 std::string BackupFailedMessage(const std::filesystem::path& backupPath, FileError err) {
-  const std::string backup = Utf8FromPath(backupPath);
+  const std::string backup = ShownPath(Utf8FromPath(backupPath));
   if (err == FileError::kDiskFull)
     return fmt::format(
         "Die Sicherung {} konnte nicht geschrieben werden: der Datenträger ist voll. "
@@ -45,7 +45,7 @@ bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransacti
       return false;
     case Step::kBackupName:
       messages.Warn(fmt::format("Die Anlage wurde gespeichert, die Sicherung {} aber nicht angelegt.\n",
-                                Utf8FromPath(transaction.BackupPath())));
+                                ShownPath(Utf8FromPath(transaction.BackupPath()))));
       return true;
     case Step::kHistory:
       messages.Warn(HistoryFailedText(transaction, result.error, "Die Anlage wurde nicht verändert."));
@@ -122,13 +122,13 @@ bool BeginLayoutTransaction(LayoutTransaction& transaction, const std::string& p
       messages.Warn(
           fmt::format("Anlage {} wird gerade von einem anderen Nahtstein bearbeitet! Die Operation wurde nicht "
                       "ausgeführt; bitte später noch einmal versuchen.\n",
-                      path));
+                      ShownPath(path)));
       return false;
     default:
       messages.Warn(fmt::format(
           "An der Stelle der Sperrdatei {} steht keine gewöhnliche Datei (eine Verknüpfung oder ein Ordner)! Die "
           "Operation wurde nicht ausgeführt; bitte diesen Eintrag entfernen.\n",
-          Utf8FromPath(LockPathFor(ResolveLink(file)))));
+          ShownPath(Utf8FromPath(LockPathFor(ResolveLink(file))))));
       return false;
   }
 }

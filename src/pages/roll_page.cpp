@@ -205,8 +205,8 @@ bool TakeChosenRolFile(RollFields& fields, const std::string& utf8Path, Messages
   if (fileName.empty()) return false;
   std::optional<std::string> cp1252 = Utf8ToCp1252(fileName);
   if (!cp1252) {
-    messages.Warn(
-        fmt::format("Der Dateiname „{}“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.", fileName));
+    messages.Warn(fmt::format("Der Dateiname „{}“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.",
+                              ShownPath(fileName)));
     return false;
   }
   fields.newRolFile = std::move(*cp1252);

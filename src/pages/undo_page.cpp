@@ -13,6 +13,7 @@
 #include "support/layout_transaction.h"
 #include "support/messages.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace nahtstein {
 
@@ -36,7 +37,7 @@ std::string ShownReport(const HistoryEntry& e) {
 // counts as done.
 bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransaction& transaction,
                   const std::string& layoutPath, Messages& messages) {
-  const std::string backupText = Utf8FromPath(transaction.BackupPath());
+  const std::string backupText = ShownPath(Utf8FromPath(transaction.BackupPath()));
   using Step = LayoutTransaction::Step;
   switch (result.failed) {
     case Step::kDone:
@@ -57,7 +58,7 @@ bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransacti
       const std::string folderText = fmt::format(
           "Fehler beim Schreiben von {}: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf den "
           "Datenträger geschrieben werden.\n",
-          layoutPath);
+          ShownPath(layoutPath));
       messages.Warn(result.failed == Step::kFolder ? folderText
                                                    : ReplaceFailedText(result.error, result.why, layoutPath, folderText));
       return false;
@@ -77,12 +78,12 @@ bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransacti
 // Without a history: the backup put back, the version it replaces the new backup.
 PageResult UndoFromBackup(LayoutTransaction& transaction, const ContentStamp& current, const std::string& layoutPath,
                           Messages& messages) {
-  const std::string backupText = Utf8FromPath(transaction.BackupPath());
+  const std::string backupText = ShownPath(Utf8FromPath(transaction.BackupPath()));
   // The backup is read once: its bytes are what is put back.
   std::vector<uint8_t> previous;
   if (!transaction.Record() ||
       ReadWholeFile(transaction.BackupSource(), previous, nullptr, transaction.Calls()) != FileError::kNone) {
-    messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n", layoutPath,
+    messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n", ShownPath(layoutPath),
                               backupText));
     return {};
   }
@@ -91,14 +92,14 @@ PageResult UndoFromBackup(LayoutTransaction& transaction, const ContentStamp& cu
     messages.Warn(
         fmt::format("Die Sicherung {} gehört nicht mehr zur Anlage {}: die Anlage wurde seit der Sicherung verändert "
                     "(zum Beispiel in UBEK gespeichert). Nichts wurde verändert.\n",
-                    backupText, layoutPath));
+                    backupText, ShownPath(layoutPath)));
     return {};
   }
   if (pair->backup != StampOfBytes(previous)) {
     messages.Warn(
         fmt::format("Die Sicherung {} gehört nicht mehr zur Anlage {}: sie wurde seit der Sicherung verändert. "
                     "Nichts wurde verändert.\n",
-                    backupText, layoutPath));
+                    backupText, ShownPath(layoutPath)));
     return {};
   }
   // The version that is replaced becomes the new backup, taken aside first, so that a
@@ -147,7 +148,7 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
     return {};
   }
   transaction.Loaded(identity, *current);
-  const std::string folder = Utf8FromPath(transaction.HistoryPaths().folder);
+  const std::string folder = ShownPath(Utf8FromPath(transaction.HistoryPaths().folder));
   const bool troubled = transaction.Trouble() != LayoutTransaction::HistoryTrouble::kNone;
   const bool kept = troubled || (transaction.History() && !transaction.History()->entries.empty());
   if (settings.historySteps == 0 || !kept) {
@@ -155,17 +156,17 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
       messages.Warn(settings.historySteps == 0
                         ? fmt::format("Der Verlauf ist ausgeschaltet (0 Schritte); ohne ihn gibt es für die Anlage {} "
                                       "nichts wiederherzustellen. Nichts wurde verändert.\n",
-                                      layoutPath)
+                                      ShownPath(layoutPath))
                         : fmt::format("Für die Anlage {} gibt es keinen Verlauf ({}). Nichts wurde verändert.\n",
-                                      layoutPath, folder));
+                                      ShownPath(layoutPath), folder));
       return {};
     }
     if (steps > 1) {
       messages.Warn(fmt::format(
           "Für die Anlage {} gibt es keinen Verlauf ({}); ohne ihn kann nur ein Schritt rückgängig gemacht werden "
           "(aus der Sicherung {}). Nichts wurde verändert.\n",
-          layoutPath, settings.historySteps == 0 ? std::string("ausgeschaltet") : folder,
-          Utf8FromPath(transaction.BackupPath())));
+          ShownPath(layoutPath), settings.historySteps == 0 ? std::string("ausgeschaltet") : folder,
+          ShownPath(Utf8FromPath(transaction.BackupPath()))));
       return {};
     }
     return UndoFromBackup(transaction, *current, layoutPath, messages);
@@ -182,14 +183,14 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
       messages.Warn(fmt::format(
           "Im Verlauf der Anlage {} gibt es keinen früheren Schritt mehr: die Anlage ist {}, die älteste behaltene. "
           "Nichts wurde verändert.\n",
-          layoutPath, VersionName(view.entries[0].step)));
+          ShownPath(layoutPath), VersionName(view.entries[0].step)));
       return {};
     }
     if (view.current < steps) {
       messages.Warn(
           fmt::format("Im Verlauf der Anlage {} können nur {} rückgängig gemacht werden, nicht {}. Nichts "
                       "wurde verändert.\n",
-                      layoutPath, StepsText(view.current), steps));
+                      ShownPath(layoutPath), StepsText(view.current), steps));
       return {};
     }
     to = view.current - steps;
@@ -200,16 +201,16 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
           view.takenIn && transaction.History()->current + 1 < transaction.History()->entries.size()
               ? fmt::format("Die Anlage {} wurde nach dem Rückgängigmachen außerhalb des Verlaufs gespeichert; damit "
                             "gibt es nichts mehr wiederherzustellen. Nichts wurde verändert.\n",
-                            layoutPath)
+                            ShownPath(layoutPath))
               : fmt::format("Für die Anlage {} gibt es keinen rückgängig gemachten Schritt, der wiederhergestellt "
                             "werden kann. Nichts wurde verändert.\n",
-                            layoutPath));
+                            ShownPath(layoutPath)));
       return {};
     }
     if (redoable < steps) {
       messages.Warn(
           fmt::format("Für die Anlage {} können nur {} wiederhergestellt werden, nicht {}. Nichts wurde verändert.\n",
-                      layoutPath, StepsText(redoable), steps));
+                      ShownPath(layoutPath), StepsText(redoable), steps));
       return {};
     }
     to = view.current + steps;
@@ -223,7 +224,7 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
       StampOfBytes(bytes) != target.stamp) {
     messages.Warn(
         fmt::format("Die Fassung nach Schritt {} fehlt im Verlauf oder wurde verändert ({}). Nichts wurde verändert.\n",
-                    target.step, Utf8FromPath(file)));
+                    target.step, ShownPath(Utf8FromPath(file))));
     return {};
   }
   HistoryStep step;

@@ -89,6 +89,23 @@ TEST_F(Cli, ATextFileIsNoLayout) {
   EXPECT_EQ(test::ReadBytes(text), std::vector<uint8_t>(lines.begin(), lines.end()));
 }
 
+#ifndef _WIN32
+// A layout's path that would steer a terminal reaches it with its control characters
+// written out, in messages and in what "info" prints.
+TEST_F(Cli, PathsReachTheTerminalWithTheirControlCharactersWrittenOut) {
+  const auto hostile = dir / "a\x1B]0;gehackt\x07\x1B[2J.anl";
+  const std::string shown = (dir / "a\\x1B]0;gehackt\\x07\\x1B[2J.anl").string();
+  auto r = RunCli({"info", hostile.string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, shown + " kann nicht geöffnet werden: Datei nicht gefunden.\nAnlage " + shown + " nicht OK!\n");
+  std::filesystem::copy_file(layout, hostile);
+  r = RunCli({"info", hostile.string(), "--ubek-dir", test::DemoHost().string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Anlage: " + shown);
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+}
+#endif
+
 TEST_F(Cli, UsageErrorsExitWithTwoAndSpeakGerman) {
   const std::string l = layout.string();
   const std::string more = "Mehr dazu: nahtstein --help\n";

@@ -102,6 +102,28 @@ TEST(FailureText, ABrokenTrackOfALayoutIsToldInOrder) {
             (W{"Gl\u00E4is: Unbekannter Typ 10!\n", "Gleis Nr. 8 fehlerhaft!\n", "Anlage " + path + " nicht OK!"}));
 }
 
+// A path in a message cannot steer a terminal or break a box either: its control characters
+// are written out as those of names are.
+TEST(FailureText, PathsAreShownWithTheirControlCharactersWrittenOut) {
+  const std::string hostile = "/anlagen/\x1B]0;x\x07\x1B[2J.anl";
+  const std::string shown = "/anlagen/\\x1B]0;x\\x07\\x1B[2J.anl";
+  LoadFailure notALayout = Failure(LoadFailure::Kind::kNotALayout);
+  notALayout.path = hostile;
+  EXPECT_EQ(LoadFailureTexts(notALayout), W{shown + " ist keine UBEK-Anlage.\n"});
+  EXPECT_EQ(LayoutNotOkMessage(hostile), "Anlage " + shown + " nicht OK!");
+  EXPECT_EQ(CantOpenText(hostile, {OpenFault::kFolder, 0}),
+            shown + " kann nicht geöffnet werden: das ist ein Ordner.\n");
+  EXPECT_EQ(SaveFailureText({SaveFailure::Kind::kFile, FileError::kWriteFailed, hostile, {}}),
+            "Fehler beim Schreiben von " + shown + "! Die Anlage wurde nicht verändert.\n");
+  RolFile rol;
+  rol.name = "\x1B[2J";
+  rol.path = hostile;
+  rol.failure = RolFailure(RolFailure::Kind::kModelCutShort);
+  rol.trailingBytes = true;
+  EXPECT_EQ(RolFileTexts(rol), (W{"Die Rol-Datei \\x1B[2J endet vorzeitig: ein Modell ist unvollständig!\n",
+                                  "EOF not found: " + shown + "!\n"}));
+}
+
 TEST(FailureText, EverySaveFailureInItsWords) {
   SaveFailure tooMany{SaveFailure::Kind::kTooManyRecords, FileError::kNone, "/anlagen/a.anl", {}};
   EXPECT_EQ(SaveFailureText(tooMany), "Anlage /anlagen/a.anl hat zu viele Einträge und wurde nicht gespeichert!\n");
