@@ -59,8 +59,9 @@ bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransacti
           "Fehler beim Schreiben von {}: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf den "
           "Datenträger geschrieben werden.\n",
           ShownPath(layoutPath));
-      messages.Warn(result.failed == Step::kFolder ? folderText
-                                                   : ReplaceFailedText(result.error, result.why, layoutPath, folderText));
+      messages.Warn(result.failed == Step::kFolder
+                        ? folderText
+                        : ReplaceFailedText(result.error, result.why, layoutPath, folderText));
       return false;
     }
     case Step::kBackupName:
@@ -83,8 +84,8 @@ PageResult UndoFromBackup(LayoutTransaction& transaction, const ContentStamp& cu
   std::vector<uint8_t> previous;
   if (!transaction.Record() ||
       ReadWholeFile(transaction.BackupSource(), previous, nullptr, transaction.Calls()) != FileError::kNone) {
-    messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n", ShownPath(layoutPath),
-                              backupText));
+    messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n",
+                              ShownPath(layoutPath), backupText));
     return {};
   }
   const std::optional<BackupPair> pair = transaction.PairFor(current);

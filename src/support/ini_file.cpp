@@ -230,15 +230,16 @@ class PieceSplitter {
   bool stopped_ = false;
 };
 
-enum class ReadResult { kRead, kCantOpen, kTooLarge };
+using ReadResult = HostTextRead;
 
 // Feeds the file to handle piece by piece, never more than kMaxHostTextFileSize bytes: a
 // file that is larger when it is opened is not read, one that grows beyond that while it
 // is read ends there; both are too large. Only a regular file is read: a FIFO or a device
-// would block or never end. A read error ends the file where it stopped, like its end.
-ReadResult ReadPieces(const std::filesystem::path& path, PieceHandler handle) {
+// would block or never end. A read error ends the file where it stopped, like its end. why,
+// where given, receives the reason of kCantOpen.
+ReadResult ReadPieces(const std::filesystem::path& path, PieceHandler handle, OpenFailure* why = nullptr) {
   InputFile in;
-  if (in.Open(path) != FileError::kNone) return ReadResult::kCantOpen;
+  if (in.Open(path, why) != FileError::kNone) return ReadResult::kCantOpen;
   if (in.Stamp().size > kMaxHostTextFileSize) return ReadResult::kTooLarge;
   PieceSplitter splitter(std::move(handle));
   std::vector<char> chunk(1 << 16);
@@ -272,10 +273,11 @@ std::string HostTextFileTooLargeMessage(const std::filesystem::path& path) {
                      Utf8FromPath(std::filesystem::path(path).make_preferred()));
 }
 
-void IniFile::Load(const std::filesystem::path& path, Messages* reportMissing,
-                   std::optional<std::string_view> startLine) {
+HostTextRead IniFile::Load(const std::filesystem::path& path, OpenFailure* why,
+                           std::optional<std::string_view> startLine) {
   AllEntries all(entries_, startLine);
-  Report(ReadPieces(path, [&](std::string_view piece) { return all.Handle(piece); }), path, reportMissing, true);
+  return ReadPieces(
+      path, [&](std::string_view piece) { return all.Handle(piece); }, why);
 }
 
 void IniFile::LoadText(std::string_view text, std::optional<std::string_view> startLine) {

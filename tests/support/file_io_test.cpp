@@ -243,25 +243,24 @@ TEST(FileIo, NonRegularFilesAreRefusedWithoutBlocking) {
   fs::create_directory(dir / "ordner.anl");
   for (const fs::path& p : {fifo, dir / "ordner.anl"}) {
     SCOPED_TRACE(p.string());
-    OpenFailure whyOpened, whyReplaced;
+    OpenFailure whyOpened, whyReplaced, whyIni;
     auto result = std::async(std::launch::async, [&] {
       std::vector<uint8_t> bytes;
       InputFile in;
-      test::RecordingMessages msgs;
       IniFile ini;
-      ini.Load(p, &msgs);
       return std::tuple(ReadWholeFile(p, bytes), in.Open(p, &whyOpened), ReplaceFile(p, {1}, nullptr, &whyReplaced),
-                        msgs.Warnings());
+                        ini.Load(p, &whyIni));
     });
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "blocked";
-    const auto [read, opened, replaced, warnings] = result.get();
+    const auto [read, opened, replaced, iniLoaded] = result.get();
     EXPECT_EQ(read, FileError::kCantOpen);
     EXPECT_EQ(opened, FileError::kCantOpen);
     EXPECT_EQ(replaced, FileError::kCantOpen);
+    EXPECT_EQ(iniLoaded, HostTextRead::kCantOpen);
     const OpenFault kind = p == fifo ? OpenFault::kNotAFile : OpenFault::kFolder;
     EXPECT_EQ(whyOpened.fault, kind);
     EXPECT_EQ(whyReplaced.fault, kind);
-    EXPECT_EQ(warnings, std::vector<std::string>{"Can't open " + p.string() + "!\n"});
+    EXPECT_EQ(whyIni.fault, kind);
   }
 }
 
