@@ -10,6 +10,7 @@
 #include "cli/marker_options.h"
 #include "document/anlage_doc.h"
 #include "pages/delete_page.h"
+#include "pages/failure_text.h"
 #include "pages/page_cycle.h"
 #include "scene/svg.h"
 #include "support/file_io.h"
@@ -35,32 +36,11 @@ bool SamePath(const std::string& a, const std::string& b) {
 }
 
 bool WritePicture(const std::string& path, const std::string& svg, Messages& messages, bool dryRun) {
-  const std::string shown = ShownPath(path);
   ReplaceOptions options;
   options.dryRun = dryRun;
-  switch (ReplaceFile(PathFromUtf8(path), std::vector<uint8_t>(svg.begin(), svg.end()), options)) {
-    case FileError::kNone:
-      return true;
-    case FileError::kCantOpen:
-      messages.Warn(fmt::format("{} kann nicht geöffnet werden!\n", shown));
-      return false;
-    case FileError::kDiskFull:
-      messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Das Bild wurde nicht gespeichert.\n", shown));
-      return false;
-    case FileError::kDirSyncFailed:
-      messages.Warn(
-          fmt::format("Fehler beim Schreiben von {}: das Bild ist gespeichert, aber sein Ordner konnte nicht "
-                      "auf den Datenträger geschrieben werden.\n",
-                      shown));
-      return false;
-    case FileError::kLocked:
-    case FileError::kChanged:
-    case FileError::kReadFailed:
-    case FileError::kBusy:
-    case FileError::kWriteFailed:
-      break;
-  }
-  messages.Warn(fmt::format("Fehler beim Schreiben von {}! Das Bild wurde nicht gespeichert.\n", shown));
+  const FileError written = ReplaceFile(PathFromUtf8(path), std::vector<uint8_t>(svg.begin(), svg.end()), options);
+  if (written == FileError::kNone) return true;
+  messages.Warn(WriteFailedText(written, path, WrittenFile::kPicture));
   return false;
 }
 

@@ -61,16 +61,27 @@ struct LoadFailure {
 };
 using LoadResult = Expected<void, LoadFailure>;
 
-// What made a save fail; nothing was written (see Save for kDirSyncFailed).
+// What made a save fail; nothing was written (see Save for kDirSyncFailed). The same value
+// tells what a save cycle's layout transaction could not do (support/layout_transaction.h),
+// and undo's own save.
 struct SaveFailure {
   enum class Kind : uint8_t {
     kTooManyRecords,  // a list holds more than kMaxRecords records
-    kFile,            // replacing the file failed: file
+    kFile,            // replacing the layout at path failed: file (after kDirSyncFailed the
+                      // new layout is in place, its folder not flushed), open
+    kBackup,          // the backup at path could not be taken aside or its record written:
+                      // file; nothing changed
+    kBackupName,      // the new layout is in place, its backup at path kept under its hidden
+                      // name for the next run: the run still counts as done
+    kBusy,            // another run holds the lock of the layout at path too long
+    kLockBlocked,     // a link, a folder or another non-file stands at the lock file's name,
+                      // path: nothing ran
   };
   Kind kind = Kind::kFile;
   FileError file = FileError::kNone;
   std::filesystem::path path;
-  OpenFailure open;  // file kCantOpen: why
+  OpenFailure open;   // file kCantOpen: why
+  bool undo = false;  // the save of an undo, which puts the version before back
   friend bool operator==(const SaveFailure&, const SaveFailure&) = default;
 };
 using SaveResult = Expected<void, SaveFailure>;

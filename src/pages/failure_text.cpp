@@ -1,5 +1,7 @@
 #include "pages/failure_text.h"
 
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "document/anlage_doc.h"
@@ -59,24 +61,15 @@ void TellLoadFailure(const LoadFailure& failure, Messages& messages) {
 
 std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("Anlage {} nicht OK!", ShownPath(path)); }
 
-std::string SaveFailureText(const SaveFailure& f) {
-  const std::string path = Utf8FromPath(f.path);
-  const std::string shown = ShownPath(path);
-  if (f.kind == SaveFailure::Kind::kTooManyRecords)
-    return fmt::format("Anlage {} hat zu viele Einträge und wurde nicht gespeichert!\n", shown);
-  return ReplaceFailedText(f.file, f.open, shown, LayoutFolderNotFlushedText(path));
+namespace {
+
+// The end of every sentence of a save that changed nothing.
+std::string_view NothingChanged(bool undo) {
+  return undo ? "Nichts wurde verändert." : "Die Anlage wurde nicht verändert.";
 }
 
-std::string LayoutFolderNotFlushedText(const std::string& path) {
-  return fmt::format(
-      "Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht auf den "
-      "Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte Anlage "
-      "zurückkehren.\n",
-      ShownPath(path));
-}
-
-std::string ReplaceFailedText(FileError err, const OpenFailure& why, const std::string& path,
-                              const std::string& dirSyncFailed) {
+// Replacing the layout at path (UTF-8) failed with err (and why, for kCantOpen).
+std::string ReplaceFailedText(FileError err, const OpenFailure& why, const std::string& path, bool undo) {
   const std::string shown = ShownPath(path);
   switch (err) {
     case FileError::kCantOpen:
@@ -96,7 +89,17 @@ std::string ReplaceFailedText(FileError err, const OpenFailure& why, const std::
           "bitte noch einmal ausführen.\n",
           shown);
     case FileError::kDirSyncFailed:
-      return dirSyncFailed;
+      // The new file is in place already.
+      if (undo)
+        return fmt::format(
+            "Fehler beim Schreiben von {}: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf den "
+            "Datenträger geschrieben werden.\n",
+            shown);
+      return fmt::format(
+          "Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht auf den "
+          "Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte Anlage "
+          "zurückkehren.\n",
+          shown);
     case FileError::kNone:
     case FileError::kReadFailed:
     case FileError::kBusy:
@@ -104,6 +107,68 @@ std::string ReplaceFailedText(FileError err, const OpenFailure& why, const std::
       break;
   }
   return fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", shown);
+}
+
+}  // namespace
+
+std::string SaveFailureText(const SaveFailure& f) {
+  const std::string path = Utf8FromPath(f.path);
+  const std::string shown = ShownPath(path);
+  switch (f.kind) {
+    case SaveFailure::Kind::kTooManyRecords:
+      return fmt::format("Anlage {} hat zu viele Einträge und wurde nicht gespeichert!\n", shown);
+    case SaveFailure::Kind::kFile:
+      break;
+    case SaveFailure::Kind::kBackup:
+      if (f.file == FileError::kDiskFull)
+        return fmt::format("Die Sicherung {} konnte nicht geschrieben werden: der Datenträger ist voll. {}\n", shown,
+                           NothingChanged(f.undo));
+      return fmt::format("Die Sicherung {} konnte nicht angelegt werden. {}\n", shown, NothingChanged(f.undo));
+    case SaveFailure::Kind::kBackupName:
+      if (f.undo)
+        return fmt::format(
+            "Die vorige Fassung ist zurückgeholt, die Sicherung {} der ersetzten Fassung aber nicht angelegt.\n",
+            shown);
+      return fmt::format("Die Anlage wurde gespeichert, die Sicherung {} aber nicht angelegt.\n", shown);
+    case SaveFailure::Kind::kBusy:
+      return fmt::format(
+          "Anlage {} wird gerade von einem anderen Nahtstein bearbeitet! Die Operation wurde nicht ausgeführt; bitte "
+          "später noch einmal versuchen.\n",
+          shown);
+    case SaveFailure::Kind::kLockBlocked:
+      return fmt::format(
+          "An der Stelle der Sperrdatei {} steht keine gewöhnliche Datei (eine Verknüpfung oder ein Ordner)! Die "
+          "Operation wurde nicht ausgeführt; bitte diesen Eintrag entfernen.\n",
+          shown);
+  }
+  return ReplaceFailedText(f.file, f.open, path, f.undo);
+}
+
+std::string WriteFailedText(FileError err, const std::string& path, WrittenFile what) {
+  const std::string shown = ShownPath(path);
+  const bool list = what == WrittenFile::kList;
+  switch (err) {
+    case FileError::kCantOpen:
+      // The list's text is without a line end, as it has always been.
+      return fmt::format("{} kann nicht geöffnet werden!{}", shown, list ? "" : "\n");
+    case FileError::kDiskFull:
+      return fmt::format("Kein Platz auf dem Datenträger für {}! {} wurde nicht gespeichert.\n", shown,
+                         list ? "Die Liste" : "Das Bild");
+    case FileError::kDirSyncFailed:
+      return fmt::format(
+          "Fehler beim Schreiben von {}: {} ist gespeichert, aber {} Ordner konnte nicht auf den Datenträger "
+          "geschrieben werden.\n",
+          shown, list ? "die Liste" : "das Bild", list ? "ihr" : "sein");
+    case FileError::kNone:
+    case FileError::kLocked:
+    case FileError::kChanged:
+    case FileError::kReadFailed:
+    case FileError::kBusy:
+    case FileError::kWriteFailed:
+      break;
+  }
+  return fmt::format("Fehler beim Schreiben von {}! {} wurde nicht gespeichert.\n", shown,
+                     list ? "Die Liste" : "Das Bild");
 }
 
 namespace {

@@ -30,16 +30,14 @@ void TellLoadFailure(const LoadFailure& failure, Messages& messages);
 // failed, following the load's own warnings.
 std::string LayoutNotOkMessage(const std::string& path);
 
-// The warning of a failed save.
+// The warning of a failed save, of a save cycle that could not begin or end (its lock, its
+// backup) and of undo's save.
 std::string SaveFailureText(const SaveFailure& failure);
-// The warning when replacing the layout file at path (UTF-8) failed with err (and why, for
-// kCantOpen); for kDirSyncFailed, where the new file is already in place, the caller's
-// dirSyncFailed.
-std::string ReplaceFailedText(FileError err, const OpenFailure& why, const std::string& path,
-                              const std::string& dirSyncFailed);
-// The warning when the new layout at path (UTF-8) is in place but its folder could not be
-// flushed to the disk.
-std::string LayoutFolderNotFlushedText(const std::string& path);
+
+// A file the program writes that is not a layout.
+enum class WrittenFile : uint8_t { kList, kPicture };
+// The warning when writing such a file at path (UTF-8) failed with err (not kNone).
+std::string WriteFailedText(FileError err, const std::string& path, WrittenFile what);
 
 // The warnings of reading a rolling-stock file: its failure, if any, and then the note
 // that bytes follow its data block, which comes also with values.

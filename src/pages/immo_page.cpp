@@ -178,30 +178,15 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
   ReplaceOptions options;
   options.calls = settings.calls;
   options.dryRun = settings.dryRun;
-  switch (ReplaceFile(
+  const FileError written = ReplaceFile(
       PathFromUtf8(*path),
       [&text](ByteSink& sink) { return sink.Put(reinterpret_cast<const uint8_t*>(text.data()), text.size()); },
-      options)) {
-    case FileError::kNone:
-      messages.Info("Immobilienliste wurde erstellt.");
-      return true;
-    case FileError::kCantOpen:
-      messages.Warn(fmt::format("{} kann nicht geöffnet werden!", ShownPath(*path)));
-      return false;
-    case FileError::kDiskFull:
-      messages.Warn(
-          fmt::format("Kein Platz auf dem Datenträger für {}! Die Liste wurde nicht gespeichert.\n", ShownPath(*path)));
-      return false;
-    case FileError::kDirSyncFailed:
-      messages.Warn(
-          fmt::format("Fehler beim Schreiben von {}: die Liste ist gespeichert, aber ihr Ordner konnte "
-                      "nicht auf den Datenträger geschrieben werden.\n",
-                      ShownPath(*path)));
-      return false;
-    default:
-      break;
+      options);
+  if (written == FileError::kNone) {
+    messages.Info("Immobilienliste wurde erstellt.");
+    return true;
   }
-  messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Liste wurde nicht gespeichert.\n", ShownPath(*path)));
+  messages.Warn(WriteFailedText(written, *path, WrittenFile::kList));
   return false;
 }
 

@@ -1,5 +1,7 @@
 #include "pages/page_cycle.h"
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "document/anlage_doc.h"
@@ -15,47 +17,6 @@
 namespace nahtstein {
 
 namespace {
-
-std::string BackupFailedMessage(const std::filesystem::path& backupPath, FileError err) {
-  const std::string backup = ShownPath(Utf8FromPath(backupPath));
-  if (err == FileError::kDiskFull)
-    return fmt::format(
-        "Die Sicherung {} konnte nicht geschrieben werden: der Datenträger ist voll. "
-        "Die Anlage wurde nicht verändert.\n",
-        backup);
-  return fmt::format("Die Sicherung {} konnte nicht angelegt werden. Die Anlage wurde nicht verändert.\n", backup);
-}
-
-// Says what a commit that did not end in place means; true when the run still counts as done
-// (the layout is saved, only its backup waits for the next run).
-bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransaction& transaction,
-                  const std::string& path, Messages& messages) {
-  using Step = LayoutTransaction::Step;
-  switch (result.failed) {
-    case Step::kDone:
-      return true;
-    case Step::kBackup:
-      messages.Warn(BackupFailedMessage(transaction.BackupPath(), result.error));
-      return false;
-    case Step::kLayout:
-      messages.Warn(ReplaceFailedText(result.error, result.why, path, LayoutFolderNotFlushedText(path)));
-      return false;
-    case Step::kFolder:
-      messages.Warn(LayoutFolderNotFlushedText(path));
-      return false;
-    case Step::kBackupName:
-      messages.Warn(fmt::format("Die Anlage wurde gespeichert, die Sicherung {} aber nicht angelegt.\n",
-                                ShownPath(Utf8FromPath(transaction.BackupPath()))));
-      return true;
-    case Step::kHistory:
-      messages.Warn(HistoryFailedText(transaction, result.error, "Die Anlage wurde nicht verändert."));
-      return false;
-    case Step::kHistoryName:
-      messages.Warn(HistoryNotNamedText(transaction));
-      return true;
-  }
-  return false;
-}
 
 // Reads every record and keeps none: for telling whether a file is a layout.
 class NoVisitor final : public LayoutVisitor {
@@ -74,11 +35,11 @@ std::string HistoryNotNamedText(const LayoutTransaction& transaction) {
   return fmt::format(
       "Die Anlage wurde gespeichert, ihr Schritt im Verlauf {} wird aber erst beim nächsten Lauf "
       "eingetragen.\n",
-      Utf8FromPath(transaction.HistoryPaths().folder));
+      ShownPath(Utf8FromPath(transaction.HistoryPaths().folder)));
 }
 
 std::string HistoryFailedText(const LayoutTransaction& transaction, FileError error, std::string_view unchanged) {
-  const std::string folder = Utf8FromPath(transaction.HistoryPaths().folder);
+  const std::string folder = ShownPath(Utf8FromPath(transaction.HistoryPaths().folder));
   switch (transaction.Trouble()) {
     case LayoutTransaction::HistoryTrouble::kNotAFolder:
       return fmt::format(
@@ -89,7 +50,7 @@ std::string HistoryFailedText(const LayoutTransaction& transaction, FileError er
       return fmt::format(
           "Der Verlauf {} ist beschädigt: {} kann nicht gelesen werden! Die Operation wurde nicht ausgeführt; bitte "
           "den Ordner umbenennen oder entfernen (die Fassungen darin sind gewöhnliche Anlagen).\n",
-          folder, Utf8FromPath(transaction.HistoryPaths().index));
+          folder, ShownPath(Utf8FromPath(transaction.HistoryPaths().index)));
     case LayoutTransaction::HistoryTrouble::kNone:
       break;
   }
@@ -113,24 +74,72 @@ bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages)
   return false;
 }
 
+std::optional<SaveFailure> CommitFailure(const LayoutTransaction::Result& result, const LayoutTransaction& transaction,
+                                         const std::string& path) {
+  using Step = LayoutTransaction::Step;
+  SaveFailure f;
+  f.file = result.error;
+  switch (result.failed) {
+    case Step::kDone:
+      return std::nullopt;
+    case Step::kBackup:
+      f.kind = SaveFailure::Kind::kBackup;
+      f.path = transaction.BackupPath();
+      return f;
+    case Step::kLayout:
+      f.open = result.why;
+      break;
+    case Step::kFolder:
+      f.file = FileError::kDirSyncFailed;
+      break;
+    case Step::kBackupName:
+      f.kind = SaveFailure::Kind::kBackupName;
+      f.path = transaction.BackupPath();
+      return f;
+    case Step::kHistory:
+    case Step::kHistoryName:
+      // Told by TellCommit from the transaction itself (HistoryFailedText, HistoryNotNamedText).
+      return std::nullopt;
+  }
+  f.path = PathFromUtf8(path);
+  return f;
+}
+
+bool TellCommit(const LayoutTransaction::Result& result, const LayoutTransaction& transaction, const std::string& path,
+                bool undo, Messages& messages) {
+  if (result.failed == LayoutTransaction::Step::kHistory) {
+    messages.Warn(HistoryFailedText(transaction, result.error,
+                                    undo ? "Nichts wurde verändert." : "Die Anlage wurde nicht verändert."));
+    return false;
+  }
+  if (result.failed == LayoutTransaction::Step::kHistoryName) {
+    messages.Warn(HistoryNotNamedText(transaction));
+    return true;
+  }
+  std::optional<SaveFailure> failure = CommitFailure(result, transaction, path);
+  if (!failure) return true;
+  failure->undo = undo;
+  messages.Warn(SaveFailureText(*failure));
+  return failure->kind == SaveFailure::Kind::kBackupName;
+}
+
 bool BeginLayoutTransaction(LayoutTransaction& transaction, const std::string& path, Messages& messages) {
   const std::filesystem::path file = PathFromUtf8(path);
+  SaveFailure f;
   switch (transaction.Begin(file)) {
     case FileError::kNone:
       return true;
     case FileError::kBusy:
-      messages.Warn(
-          fmt::format("Anlage {} wird gerade von einem anderen Nahtstein bearbeitet! Die Operation wurde nicht "
-                      "ausgeführt; bitte später noch einmal versuchen.\n",
-                      ShownPath(path)));
-      return false;
+      f.kind = SaveFailure::Kind::kBusy;
+      f.path = file;
+      break;
     default:
-      messages.Warn(fmt::format(
-          "An der Stelle der Sperrdatei {} steht keine gewöhnliche Datei (eine Verknüpfung oder ein Ordner)! Die "
-          "Operation wurde nicht ausgeführt; bitte diesen Eintrag entfernen.\n",
-          ShownPath(Utf8FromPath(LockPathFor(ResolveLink(file))))));
-      return false;
+      f.kind = SaveFailure::Kind::kLockBlocked;
+      f.path = LockPathFor(ResolveLink(file));
+      break;
   }
+  messages.Warn(SaveFailureText(f));
+  return false;
 }
 
 PageResult RunPageOperation(const std::string& path, Messages& messages, const PageChange& change,
@@ -163,7 +172,8 @@ PageResult RunPageOperation(const std::string& path, Messages& messages, const P
   HistoryStep step;
   step.report = report;
   step.limit = settings.historySteps;
-  if (!ReportCommit(transaction.Commit(doc.Contents(), keep, step), transaction, path, messages)) return {};
+  if (!TellCommit(transaction.Commit(doc.Contents(), keep, step), transaction, path, /*undo=*/false, messages))
+    return {};
   return {true, std::move(report)};
 }
 

@@ -33,49 +33,6 @@ std::string ShownReport(const HistoryEntry& e) {
   return e.step == 0 ? "Ausgangsfassung" : "ohne Bericht";
 }
 
-// Says what a commit of undo or redo that did not end in place means; true when it still
-// counts as done.
-bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransaction& transaction,
-                  const std::string& layoutPath, Messages& messages) {
-  const std::string backupText = ShownPath(Utf8FromPath(transaction.BackupPath()));
-  using Step = LayoutTransaction::Step;
-  switch (result.failed) {
-    case Step::kDone:
-      return true;
-    case Step::kBackup:
-      messages.Warn(
-          result.error == FileError::kDiskFull
-              ? fmt::format("Die Sicherung {} konnte nicht geschrieben werden: der Datenträger ist voll. "
-                            "Nichts wurde verändert.\n",
-                            backupText)
-              : fmt::format("Die Sicherung {} konnte nicht angelegt werden. Nichts wurde verändert.\n", backupText));
-      return false;
-    case Step::kHistory:
-      messages.Warn(HistoryFailedText(transaction, result.error, "Nichts wurde verändert."));
-      return false;
-    case Step::kLayout:
-    case Step::kFolder: {
-      const std::string folderText = fmt::format(
-          "Fehler beim Schreiben von {}: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf den "
-          "Datenträger geschrieben werden.\n",
-          ShownPath(layoutPath));
-      messages.Warn(result.failed == Step::kFolder
-                        ? folderText
-                        : ReplaceFailedText(result.error, result.why, layoutPath, folderText));
-      return false;
-    }
-    case Step::kBackupName:
-      messages.Warn(fmt::format(
-          "Die vorige Fassung ist zurückgeholt, die Sicherung {} der ersetzten Fassung aber nicht angelegt.\n",
-          backupText));
-      return true;
-    case Step::kHistoryName:
-      messages.Warn(HistoryNotNamedText(transaction));
-      return true;
-  }
-  return false;
-}
-
 // Without a history: the backup put back, the version it replaces the new backup.
 PageResult UndoFromBackup(LayoutTransaction& transaction, const ContentStamp& current, const std::string& layoutPath,
                           Messages& messages) {
@@ -109,7 +66,7 @@ PageResult UndoFromBackup(LayoutTransaction& transaction, const ContentStamp& cu
   const auto result =
       transaction.Commit([&previous](ByteSink& sink) { return sink.Put(previous.data(), previous.size()); },
                          LayoutTransaction::Keep::kBackup);
-  if (!ReportCommit(result, transaction, layoutPath, messages)) return {};
+  if (!TellCommit(result, transaction, layoutPath, /*undo=*/true, messages)) return {};
   return {true, std::string(kUndoDone)};
 }
 
@@ -233,7 +190,7 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
   step.target = target.step;
   const auto result = transaction.Commit([&bytes](ByteSink& sink) { return sink.Put(bytes.data(), bytes.size()); },
                                          LayoutTransaction::Keep::kHistory, step);
-  if (!ReportCommit(result, transaction, layoutPath, messages)) return {};
+  if (!TellCommit(result, transaction, layoutPath, /*undo=*/true, messages)) return {};
   return {true, MovedText(view, view.current, to)};
 }
 

@@ -157,6 +157,72 @@ TEST(FailureText, EverySaveFailureInItsWords) {
     EXPECT_EQ(SaveFailureText({SaveFailure::Kind::kFile, c.error, "/anlagen/a.anl", c.why}), c.text);
 }
 
+// The lock and the backup of a save cycle, and the save of an undo, which tells of the version
+// it put back.
+TEST(FailureText, EveryFailureOfASaveCycleInItsWords) {
+  using Kind = SaveFailure::Kind;
+  const struct {
+    SaveFailure failure;
+    std::string text;
+  } cases[] = {
+      {{Kind::kBusy, FileError::kBusy, "/anlagen/a.anl", {}, false},
+       "Anlage /anlagen/a.anl wird gerade von einem anderen Nahtstein bearbeitet! Die Operation wurde nicht "
+       "ausgeführt; bitte später noch einmal versuchen.\n"},
+      {{Kind::kLockBlocked, FileError::kCantOpen, "/anlagen/.a.anl.nahtstein-sperre", {}, false},
+       "An der Stelle der Sperrdatei /anlagen/.a.anl.nahtstein-sperre steht keine gewöhnliche Datei (eine "
+       "Verknüpfung oder ein Ordner)! Die Operation wurde nicht ausgeführt; bitte diesen Eintrag entfernen.\n"},
+      {{Kind::kBackup, FileError::kDiskFull, "/anlagen/a.anl.bak", {}, false},
+       "Die Sicherung /anlagen/a.anl.bak konnte nicht geschrieben werden: der Datenträger ist voll. Die Anlage "
+       "wurde nicht verändert.\n"},
+      {{Kind::kBackup, FileError::kCantOpen, "/anlagen/a.anl.bak", {}, false},
+       "Die Sicherung /anlagen/a.anl.bak konnte nicht angelegt werden. Die Anlage wurde nicht verändert.\n"},
+      {{Kind::kBackup, FileError::kDiskFull, "/anlagen/a.anl.bak", {}, true},
+       "Die Sicherung /anlagen/a.anl.bak konnte nicht geschrieben werden: der Datenträger ist voll. Nichts wurde "
+       "verändert.\n"},
+      {{Kind::kBackup, FileError::kWriteFailed, "/anlagen/a.anl.bak", {}, true},
+       "Die Sicherung /anlagen/a.anl.bak konnte nicht angelegt werden. Nichts wurde verändert.\n"},
+      {{Kind::kBackupName, FileError::kWriteFailed, "/anlagen/a.anl.bak", {}, false},
+       "Die Anlage wurde gespeichert, die Sicherung /anlagen/a.anl.bak aber nicht angelegt.\n"},
+      {{Kind::kBackupName, FileError::kWriteFailed, "/anlagen/a.anl.bak", {}, true},
+       "Die vorige Fassung ist zurückgeholt, die Sicherung /anlagen/a.anl.bak der ersetzten Fassung aber nicht "
+       "angelegt.\n"},
+      {{Kind::kFile, FileError::kDirSyncFailed, "/anlagen/a.anl", {}, true},
+       "Fehler beim Schreiben von /anlagen/a.anl: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf "
+       "den Datenträger geschrieben werden.\n"},
+      {{Kind::kFile, FileError::kChanged, "/anlagen/a.anl", {}, true},
+       "Anlage /anlagen/a.anl wurde inzwischen von einem anderen Programm geändert! Die Operation wurde nicht "
+       "gespeichert; bitte noch einmal ausführen.\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SaveFailureText(c.failure), c.text);
+}
+
+// A list or a picture that cannot be written: the same kinds of failure, told of that file.
+TEST(FailureText, EveryFailureOfWritingAListOrAPictureInItsWords) {
+  const struct {
+    FileError error;
+    WrittenFile what;
+    std::string text;
+  } cases[] = {
+      {FileError::kCantOpen, WrittenFile::kList, "/l.txt kann nicht geöffnet werden!"},
+      {FileError::kCantOpen, WrittenFile::kPicture, "/l.txt kann nicht geöffnet werden!\n"},
+      {FileError::kDiskFull, WrittenFile::kList,
+       "Kein Platz auf dem Datenträger für /l.txt! Die Liste wurde nicht gespeichert.\n"},
+      {FileError::kDiskFull, WrittenFile::kPicture,
+       "Kein Platz auf dem Datenträger für /l.txt! Das Bild wurde nicht gespeichert.\n"},
+      {FileError::kDirSyncFailed, WrittenFile::kList,
+       "Fehler beim Schreiben von /l.txt: die Liste ist gespeichert, aber ihr Ordner konnte nicht auf den "
+       "Datenträger geschrieben werden.\n"},
+      {FileError::kDirSyncFailed, WrittenFile::kPicture,
+       "Fehler beim Schreiben von /l.txt: das Bild ist gespeichert, aber sein Ordner konnte nicht auf den "
+       "Datenträger geschrieben werden.\n"},
+      {FileError::kWriteFailed, WrittenFile::kList,
+       "Fehler beim Schreiben von /l.txt! Die Liste wurde nicht gespeichert.\n"},
+      {FileError::kLocked, WrittenFile::kPicture,
+       "Fehler beim Schreiben von /l.txt! Das Bild wurde nicht gespeichert.\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WriteFailedText(c.error, "/l.txt", c.what), c.text);
+}
+
 TEST(FailureText, EveryRolFileFailureInItsWords) {
   using Kind = RolFailure::Kind;
   RolFailure format(Kind::kFormat);
