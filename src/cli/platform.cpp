@@ -17,6 +17,8 @@ namespace nahtstein::cli {
 
 namespace {
 
+// The console's code page before UseUtf8Console, for the exit handler to put back: an atexit
+// function takes no arguments, so it can only find it here. Written once, at start-up.
 UINT savedOutputCp = 0;
 
 }  // namespace
