@@ -4,6 +4,7 @@
 #include "document/anlage_doc.h"
 #include "pages/move_page.h"
 #include "support/host_dir.h"
+#include "testkit/failing_layouts.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/run_cli.h"
@@ -72,6 +73,29 @@ TEST_F(Cli, FailedLoadPrintsItsMessagesAndLeavesTheFile) {
                        "\nAnlage " + layout.string() + " nicht OK!\n");
   EXPECT_NE(r.out.find("I: "), std::string::npos);  // the id check's diagnostic line
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
+}
+
+// Every way a layout file makes a run fail reaches the user in its own words on standard
+// error, ending the command with 1; nothing is written.
+TEST(CliFailures, EveryFailingLayoutIsToldInItsWords) {
+  for (const test::FailingLayout& c : test::FailingLayouts()) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::filesystem::path layout = c.make(dir.path());
+    const bool isFile = std::filesystem::is_regular_file(layout);
+    const std::vector<uint8_t> before = isFile ? test::ReadBytes(layout) : std::vector<uint8_t>{};
+    const auto r =
+        RunCli({"verschieben", layout.string(), "--ubek-dir", test::DemoHost().string(), "--gleise", "--x", "1"});
+    std::string expected;
+    for (const std::string& text : c.warnings(layout.string(), dir.path()))
+      expected += text.ends_with('\n') ? text : text + "\n";
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, expected);
+    if (isFile) {
+      EXPECT_EQ(test::ReadBytes(layout), before);
+    }
+    c.cleanUp(dir.path());
+  }
 }
 
 // A text file given as the layout is told as no layout, not read as records whose names
