@@ -9,6 +9,9 @@
 
 #include "geometry/track_shape.h"
 #include "support/backup.h"
+#include "support/host_dir.h"
+#include "support/ini_file.h"
+#include "support/paths.h"
 #include "testkit/demo_files.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
@@ -284,6 +287,35 @@ TEST(AnlageDoc, LoadFailures) {
 
 // A kind holds at most 65535 live records, as its count and ids are 16 bits: with exactly
 // that many the layout is saved, with one more it is refused and the file stays as it was.
+// A data sheet that is not read is a line of the load's diagnostics, however the layout is
+// loaded; the layout itself still loads.
+TEST(AnlageDoc, ADataSheetBeyondTheSizeLimitIsADiagnosticOfTheLoad) {
+  test::TempDir dir;
+  const auto sheets = dir / "Rollmaterial" / PathFromUtf8("Datenbl\u00e4tter");
+  std::filesystem::create_directories(sheets);
+  std::ofstream(sheets / "Gross.txt") << "[Ubek]\nZusLen=12\n" << std::string(kMaxHostTextFileSize, '\n');
+  SetHostInstallDirOption(Utf8FromPath(dir.path()));
+  test::LayoutSpec spec;
+  RawRoll roll;
+  roll.id = 1, roll.name = "Lok", roll.rolFile = "Elektro\\Gross.dll", roll.mass = 10;
+  spec.rolls = {roll};
+  const auto bytes = test::BuildLayout(spec);
+  const auto path = dir / "a.anl";
+  test::WriteBytes(path, bytes);
+  const std::vector<std::string> expected{HostTextFileTooLargeMessage(sheets / "Gross.txt")};
+
+  RecordingMessages fromFile;
+  AnlageDoc doc;
+  EXPECT_TRUE(doc.Load(path, fromFile));
+  EXPECT_EQ(fromFile.Diagnostics(), expected);
+  EXPECT_TRUE(fromFile.Warnings().empty());
+  RecordingMessages fromBytes;
+  AnlageDoc again;
+  EXPECT_TRUE(again.LoadBytes(bytes, fromBytes));
+  EXPECT_EQ(fromBytes.Diagnostics(), expected);
+  SetHostInstallDirOption(std::nullopt);
+}
+
 TEST(AnlageDoc, SavesAtMost65535RecordsOfAKind) {
   test::TempDir dir;
   const auto path = dir / "a.anl";
