@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "bench_main.h"
@@ -50,10 +51,11 @@ const std::vector<uint8_t>& Bytes(int64_t n, Kind kind) {
   return bytes;
 }
 
-AnlageDoc Loaded(int64_t n, Kind kind) {
+// The layout loaded; none when it does not load.
+std::optional<AnlageDoc> Loaded(int64_t n, Kind kind) {
   AnlageDoc doc;
   SilentMessages quiet;
-  doc.LoadBytes(Bytes(n, kind), quiet);
+  if (!doc.LoadBytes(Bytes(n, kind), quiet)) return std::nullopt;
   return doc;
 }
 
@@ -62,8 +64,7 @@ void BM_Load(benchmark::State& state) {
   SilentMessages quiet;
   for (auto _ : state) {
     AnlageDoc doc;
-    doc.LoadBytes(bytes, quiet);
-    if (!doc.loadedOk || doc.tracks.size() != static_cast<size_t>(state.range(0))) {
+    if (!doc.LoadBytes(bytes, quiet) || doc.tracks.size() != static_cast<size_t>(state.range(0))) {
       state.SkipWithError("the layout did not load");
       return;
     }
@@ -73,8 +74,8 @@ void BM_Load(benchmark::State& state) {
 // Times op on a fresh copy of the loaded layout and checks what it produced.
 template <class Op, class Check>
 void TimeConversion(benchmark::State& state, Kind kind, Op op, Check check) {
-  const AnlageDoc loaded = Loaded(state.range(0), kind);
-  if (!loaded.loadedOk || loaded.tracks.size() != static_cast<size_t>(state.range(0))) {
+  const std::optional<AnlageDoc> loaded = Loaded(state.range(0), kind);
+  if (!loaded || loaded->tracks.size() != static_cast<size_t>(state.range(0))) {
     state.SkipWithError("the layout did not load");
     return;
   }
@@ -82,7 +83,7 @@ void TimeConversion(benchmark::State& state, Kind kind, Op op, Check check) {
   AnlageDoc doc;  // replaced and released outside the timed part
   for (auto _ : state) {
     state.PauseTiming();
-    doc = loaded;
+    doc = *loaded;
     state.ResumeTiming();
     const bool ok = op(doc, quiet);
     state.PauseTiming();
@@ -141,8 +142,7 @@ void BM_PageInMemory(benchmark::State& state) {
   std::vector<uint8_t> out;
   for (auto _ : state) {
     AnlageDoc doc;
-    doc.LoadBytes(bytes, quiet);
-    const bool ok = doc.loadedOk && ApplyKonv(p, stops, {}, doc, quiet);
+    const bool ok = doc.LoadBytes(bytes, quiet) && ApplyKonv(p, stops, {}, doc, quiet);
     out = doc.Serialize();
     if (!ok || doc.immos.size() != n || out.size() <= bytes.size()) {
       state.SkipWithError("the page change failed");
@@ -151,8 +151,8 @@ void BM_PageInMemory(benchmark::State& state) {
   }
   // Every run writes the same bytes: the last ones load as the converted layout.
   AnlageDoc written;
-  written.LoadBytes(out, quiet);
-  if (!written.loadedOk || written.tracks.size() != n || written.immos.size() != n || !AllOfType(written, kGleisGleis))
+  if (!written.LoadBytes(out, quiet) || written.tracks.size() != n || written.immos.size() != n ||
+      !AllOfType(written, kGleisGleis))
     state.SkipWithError("the written layout is not the converted one");
 }
 

@@ -57,7 +57,8 @@ struct Fixture {
   Fixture() {
     test::WriteBytes(layout, BigLayout());
     test::RecordingMessages m;
-    doc.Load(layout, m, nullptr);
+    // A layout that does not load draws an incomplete scene, which the benchmarks report.
+    (void)doc.Load(layout, m, nullptr);
   }
   test::TempDir dir;
   std::filesystem::path layout = dir / "gross.anl";
@@ -76,8 +77,7 @@ void BM_Load(benchmark::State& state) {
   for (auto _ : state) {
     test::RecordingMessages m;
     AnlageDoc doc;
-    doc.LoadBytes(bytes, m, nullptr);
-    if (!doc.loadedOk || doc.tracks.size() != kRecords || doc.immos.size() != kRecords) {
+    if (!doc.LoadBytes(bytes, m, nullptr) || doc.tracks.size() != kRecords || doc.immos.size() != kRecords) {
       state.SkipWithError("layout did not load");
       break;
     }

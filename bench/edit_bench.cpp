@@ -48,8 +48,7 @@ AnlageDoc Layout(int total) {
   const std::vector<uint8_t> bytes = doc.Serialize();
   AnlageDoc loaded;
   SilentMessages quiet;
-  loaded.LoadBytes(bytes, quiet);
-  if (!loaded.loadedOk || loaded.tracks.size() != static_cast<size_t>(total)) {
+  if (!loaded.LoadBytes(bytes, quiet) || loaded.tracks.size() != static_cast<size_t>(total)) {
     std::fprintf(stderr, "edit_bench: the layout of %d elements does not load\n", total);
     std::exit(1);
   }
@@ -89,8 +88,7 @@ void BM_Load(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = FullBytes();  // made before the timing starts
   for (auto _ : state) {
     AnlageDoc doc;
-    doc.LoadBytes(bytes, quiet);
-    if (!doc.loadedOk || doc.tracks.size() != 65535) {
+    if (!doc.LoadBytes(bytes, quiet) || doc.tracks.size() != 65535) {
       state.SkipWithError("the layout did not load");
       break;
     }

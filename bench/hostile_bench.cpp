@@ -125,11 +125,11 @@ void Load(benchmark::State& state, const std::vector<uint8_t>& bytes, size_t exp
     SilentMessages quiet;
     FixedSheets none;
     AnlageDoc doc;
-    doc.Load(path, quiet, hostSheets ? nullptr : &none);
+    const bool loaded = doc.Load(path, quiet, hostSheets ? nullptr : &none).has_value();
     size_t attached = 0;
     for (const auto& t : doc.tracks) attached += t.attachedImmo != kNoIndex;
     const bool extraOk = doc.rolls.empty() ? expectExtraLength == 0 : doc.rolls[0].extraLength == expectExtraLength;
-    if (!doc.loadedOk || attached != expectAttached || !extraOk) {
+    if (!loaded || attached != expectAttached || !extraOk) {
       state.SkipWithError("the layout did not load as expected");
       return;
     }
@@ -172,10 +172,10 @@ void Join(benchmark::State& state, bool nan) {
     SilentMessages quiet;
     FixedSheets none;
     AnlageDoc a, b;
-    a.LoadBytes(nan ? firstNaN : first, quiet, &none);
-    b.LoadBytes(nan ? secondNaN : second, quiet, &none);
+    const bool loaded =
+        a.LoadBytes(nan ? firstNaN : first, quiet, &none) && b.LoadBytes(nan ? secondNaN : second, quiet, &none);
     const size_t before = a.immos.size();
-    if (!a.loadedOk || !b.loadedOk || !JoinLayouts(a, b, JoinMode::kDirect, quiet)) {
+    if (!loaded || !JoinLayouts(a, b, JoinMode::kDirect, quiet)) {
       state.SkipWithError("the join failed");
       return;
     }

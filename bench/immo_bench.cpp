@@ -55,8 +55,7 @@ void BM_LoadLayout(benchmark::State& state) {
   SilentMessages quiet;
   for (auto _ : state) {
     AnlageDoc doc;
-    doc.Load(files.layout, quiet);
-    if (!doc.loadedOk || doc.immos.size() != n) {
+    if (!doc.Load(files.layout, quiet) || doc.immos.size() != n) {
       state.SkipWithError("layout did not load");
       break;
     }

@@ -69,12 +69,11 @@ struct Layouts {
     test::WriteBytes(path1, MakeLayout(n, vehicles, false));
     test::WriteBytes(path2, MakeLayout(n, vehicles, true));
     SilentMessages quiet;
-    a.Load(path1, quiet);
-    b.Load(path2, quiet);
+    loaded = a.Load(path1, quiet) && b.Load(path2, quiet);
   }
-  // A layout as loaded from one of the files.
+  // The counts of a layout as loaded from one of the files.
   bool Loaded(const AnlageDoc& doc) const {
-    return doc.loadedOk && doc.tracks.size() == n && doc.immos.size() == n && doc.rolls.size() == vehicles;
+    return doc.tracks.size() == n && doc.immos.size() == n && doc.rolls.size() == vehicles;
   }
   // The counts after the join and duplicate removal: the second layout's tracks and
   // vehicles appended, its repeated models (every other one) gone.
@@ -102,6 +101,7 @@ struct Layouts {
   std::filesystem::path path1 = dir / "eins.anl", path2 = dir / "zwei.anl";
   uint32_t n, vehicles;
   AnlageDoc a, b;
+  bool loaded = false;  // a and b loaded from their files
 };
 
 // ---------------------------------------------------------------------------------------
@@ -156,9 +156,7 @@ void BM_LoadBothFiles(benchmark::State& state) {
   SilentMessages quiet;
   for (auto _ : state) {
     AnlageDoc a, b;
-    a.Load(files.path1, quiet);
-    b.Load(files.path2, quiet);
-    if (!files.Loaded(a) || !files.Loaded(b)) {
+    if (!a.Load(files.path1, quiet) || !b.Load(files.path2, quiet) || !files.Loaded(a) || !files.Loaded(b)) {
       state.SkipWithError("the layouts did not load");
       break;
     }
@@ -167,7 +165,7 @@ void BM_LoadBothFiles(benchmark::State& state) {
 
 void BM_JoinDirectRemovingDuplicates(benchmark::State& state) {
   Layouts files(static_cast<uint32_t>(state.range(0)));
-  if (!files.Loaded(files.a) || !files.Loaded(files.b)) {
+  if (!files.loaded || !files.Loaded(files.a) || !files.Loaded(files.b)) {
     state.SkipWithError("the layouts did not load");
     return;
   }
@@ -198,8 +196,8 @@ void BM_PlainJoinDirectRemovingDuplicates(benchmark::State& state) {
     // nothing.
     AnlageDoc fast = files.a, plain = files.a, b = files.b;
     SilentMessages quiet;
-    const bool joined =
-        files.Loaded(files.a) && files.Loaded(files.b) && JoinLayouts(fast, b, JoinMode::kDirect, quiet);
+    const bool joined = files.loaded && files.Loaded(files.a) && files.Loaded(files.b) &&
+                        JoinLayouts(fast, b, JoinMode::kDirect, quiet);
     RemoveDuplicateImmosAfter(fast, files.a.immos.size());
     if (!joined || !files.Joined(fast) || !PlainJoinDirectRemovingDuplicates(plain, files.b) ||
         fast.Serialize() != plain.Serialize()) {

@@ -57,8 +57,8 @@ struct Files {
     test::WriteBytes(layout, bytes);
     AnlageDoc doc;
     SilentMessages quiet;
-    doc.Load(layout, quiet);
-    loaded = doc.loadedOk && doc.tracks.size() == 65535 && doc.immos.size() == 65535 && doc.rolls.size() == 10000;
+    loaded =
+        doc.Load(layout, quiet) && doc.tracks.size() == 65535 && doc.immos.size() == 65535 && doc.rolls.size() == 10000;
   }
   std::vector<uint8_t> bytes;
   bool loaded = false;

@@ -75,7 +75,7 @@ Files& Shared() {
 
 // Every part that was written, in its model, with all its points.
 bool ReadInFull(const RolFile& rol, size_t parts) {
-  if (!rol.complete || rol.data.mass != 100) return false;
+  if (!rol.complete() || rol.data.mass != 100) return false;
   for (size_t m = 0; m < 3; ++m) {
     if (rol.models[m].parts.size() != (parts + 2 - m) / 3) return false;
     for (const MeshPart& part : rol.models[m].parts)

@@ -64,8 +64,7 @@ AnlageDoc Loaded(const std::vector<uint8_t>& bytes) {
   AnlageDoc doc;
   SilentMessages quiet;
   NoSheets sheets;
-  doc.LoadBytes(bytes, quiet, &sheets);
-  Require(doc.loadedOk, "layout does not load");
+  Require(doc.LoadBytes(bytes, quiet, &sheets).has_value(), "layout does not load");
   return doc;
 }
 
@@ -76,8 +75,7 @@ void BM_Load(benchmark::State& state) {
     AnlageDoc doc;
     SilentMessages quiet;
     NoSheets sheets;
-    doc.LoadBytes(bytes, quiet, &sheets);
-    if (!doc.loadedOk || doc.rolls.size() != static_cast<size_t>(state.range(1))) {
+    if (!doc.LoadBytes(bytes, quiet, &sheets) || doc.rolls.size() != static_cast<size_t>(state.range(1))) {
       state.SkipWithError("the layout did not load");
       break;
     }

@@ -222,8 +222,7 @@ std::vector<uint8_t> Settle(std::vector<uint8_t> bytes, bool attachStop) {
     AnlageDoc doc;
     SilentMessages quiet;
     DemoSheets sheets;
-    doc.LoadBytes(bytes, quiet, &sheets);
-    if (!doc.loadedOk) throw std::runtime_error("demo layout does not load");
+    if (!doc.LoadBytes(bytes, quiet, &sheets)) throw std::runtime_error("demo layout does not load");
     if (attachStop && round == 0) {
       // The buffer stop goes where the document puts buffer stops: at the dead end's
       // buffer-stop point, turned along its end direction.

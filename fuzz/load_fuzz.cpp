@@ -21,12 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nahtstein::SilentMessages quiet;
   FixedSheets sheets;
   nahtstein::AnlageDoc doc;
-  doc.LoadBytes(std::span(data, size), quiet, &sheets);
-  if (!doc.loadedOk) return 0;
+  if (!doc.LoadBytes(std::span(data, size), quiet, &sheets)) return 0;
   const auto once = doc.Serialize();
   nahtstein::AnlageDoc again;
-  again.LoadBytes(once, quiet, &sheets);
-  if (!again.loadedOk) std::abort();
+  if (!again.LoadBytes(once, quiet, &sheets)) std::abort();
   if (again.Serialize().size() != once.size()) std::abort();
   return 0;
 }

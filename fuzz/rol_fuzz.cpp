@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (v < 0 || static_cast<size_t>(v) >= part.points.size()) std::abort();
     }
   }
-  if (rol.complete && !allLoaded) std::abort();
+  if (rol.complete() && !allLoaded) std::abort();
   return 0;
 }

@@ -43,8 +43,7 @@ int32_t Param(const uint8_t* header, size_t at) {
 bool Load(AnlageDoc& doc, std::span<const uint8_t> bytes) {
   SilentMessages quiet;
   FixedSheets sheets;
-  doc.LoadBytes(bytes, quiet, &sheets);
-  return doc.loadedOk;
+  return doc.LoadBytes(bytes, quiet, &sheets).has_value();
 }
 
 void Check(bool ok) {

@@ -10,10 +10,12 @@
 #include "cli/marker_options.h"
 #include "document/anlage_doc.h"
 #include "pages/delete_page.h"
+#include "pages/failure_text.h"
 #include "pages/page_cycle.h"
 #include "scene/svg.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace nahtstein::cli {
 
@@ -36,29 +38,9 @@ bool SamePath(const std::string& a, const std::string& b) {
 bool WritePicture(const std::string& path, const std::string& svg, Messages& messages, bool dryRun) {
   ReplaceOptions options;
   options.dryRun = dryRun;
-  switch (ReplaceFile(PathFromUtf8(path), std::vector<uint8_t>(svg.begin(), svg.end()), options)) {
-    case FileError::kNone:
-      return true;
-    case FileError::kCantOpen:
-      messages.Warn(fmt::format("{} kann nicht geöffnet werden!\n", path));
-      return false;
-    case FileError::kDiskFull:
-      messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Das Bild wurde nicht gespeichert.\n", path));
-      return false;
-    case FileError::kDirSyncFailed:
-      messages.Warn(
-          fmt::format("Fehler beim Schreiben von {}: das Bild ist gespeichert, aber sein Ordner konnte nicht "
-                      "auf den Datenträger geschrieben werden.\n",
-                      path));
-      return false;
-    case FileError::kLocked:
-    case FileError::kChanged:
-    case FileError::kReadFailed:
-    case FileError::kBusy:
-    case FileError::kWriteFailed:
-      break;
-  }
-  messages.Warn(fmt::format("Fehler beim Schreiben von {}! Das Bild wurde nicht gespeichert.\n", path));
+  const FileError written = ReplaceFile(PathFromUtf8(path), std::vector<uint8_t>(svg.begin(), svg.end()), options);
+  if (written == FileError::kNone) return true;
+  messages.Warn(WriteFailedText(written, path, WrittenFile::kPicture));
   return false;
 }
 
@@ -66,7 +48,7 @@ int Draw(CliContext& ctx, const DrawFields& f) {
   const std::string& layout = ctx.state.currentLayoutPath;
   // Never over a layout: the current one, the second, or any other (by extension or content).
   if (SamePath(f.svg, layout) || (!f.anlage2.empty() && SamePath(f.svg, f.anlage2)) || IsLayoutFile(f.svg))
-    throw UsageError{fmt::format("--svg {}: das Bild würde eine Anlage überschreiben.", f.svg)};
+    throw UsageError{fmt::format("--svg {}: das Bild würde eine Anlage überschreiben.", ShownPath(f.svg))};
 
   AnlageDoc doc;
   if (!LoadPageLayout(doc, layout, ctx.messages)) return kExitFailed;

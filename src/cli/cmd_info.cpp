@@ -59,7 +59,7 @@ void PrintInfo(AnlageDoc& doc, const std::string& path, bool listTracks) {
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fputc('\n', stdout);
   };
-  line(fmt::format("Anlage: {}", path));
+  line(fmt::format("Anlage: {}", ShownPath(path)));
   std::map<int32_t, size_t> byType;
   Box box;
   for (const auto& t : doc.tracks) {
@@ -111,11 +111,7 @@ void RegisterInfo(CLI::App& app, CliContext& ctx) {
   sub->callback([&ctx, listTracks] {
     ctx.run = [&ctx, listTracks] {
       AnlageDoc doc;
-      doc.Load(PathFromUtf8(ctx.state.currentLayoutPath), ctx.messages);
-      if (!doc.loadedOk) {
-        ctx.messages.Warn(LayoutNotOkMessage(ctx.state.currentLayoutPath));
-        return kExitFailed;
-      }
+      if (!LoadPageLayout(doc, ctx.state.currentLayoutPath, ctx.messages)) return kExitFailed;
       PrintInfo(doc, ctx.state.currentLayoutPath, *listTracks);
       return kExitOk;
     };

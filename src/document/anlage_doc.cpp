@@ -6,25 +6,18 @@
 #include <optional>
 #include <unordered_map>
 
-#include <fmt/format.h>
-
 #include "format/byte_stream.h"
 #include "format/file_window.h"
 #include "geometry/track_shape.h"
 #include "support/backup.h"
 #include "support/file_io.h"
 #include "support/hash.h"
-#include "support/host_dir.h"
-#include "support/messages.h"
 #include "support/numbers.h"
-#include "support/paths.h"
 #include "support/text.h"
 
 namespace nahtstein {
 
 namespace {
-
-std::string PathText(const std::filesystem::path& p) { return Utf8FromPath(p); }
 
 // Finds the first of many entries (in the order added) that stand at a point (x, y) and
 // whose direction matches a given one by the format's float rule (SameDir: -0 equals +0,
@@ -120,7 +113,6 @@ void AnlageDoc::Clear() {
   immos.shrink_to_fit();
   rolls.clear();
   rolls.shrink_to_fit();
-  loadedOk = false;
   loadedStamp.reset();
 }
 
@@ -187,68 +179,140 @@ std::vector<size_t> AnlageDoc::RollsInIdOrder() const {
 
 namespace {
 
+Unexpected<LoadFailure> Failed(LoadFailure::Kind kind) {
+  LoadFailure f;
+  f.kind = kind;
+  return Unexpected(std::move(f));
+}
+
+Unexpected<LoadFailure> CantOpen(const OpenFailure& why) {
+  auto f = Failed(LoadFailure::Kind::kCantOpen);
+  f.error().open = why;
+  return f;
+}
+
+// A failure of the file at path says which file it was.
+LoadResult WithPath(const std::filesystem::path& path, LoadResult r) {
+  if (!r) r.error().path = path;
+  return r;
+}
+
+Unexpected<LoadFailure> BrokenRecord(RecordKind record, uint16_t id, const RecordFailure& cause) {
+  LoadFailure f;
+  f.kind = LoadFailure::Kind::kRecord;
+  f.record = record;
+  f.id = id;
+  f.cause = cause;
+  return Unexpected(std::move(f));
+}
+
 // Reads one list of records, its count first, through slots (see DocSink and ScanSink),
-// calling more() before the count and before each record. None when the list was read
-// whole; otherwise what ParseLayout returns: false when more() failed, true once
-// reportBroken has been given the record that could not be read.
-template <class Slots, class More, class Read, class Report>
-std::optional<bool> ReadList(Slots slots, ByteReader& in, More& more, Read read, Report reportBroken) {
-  if (!more()) return false;
+// calling more() before the count and before each record. broken(record, cause) gives the
+// failure of a record that does not read.
+template <class Slots, class More, class Read, class Broken>
+LoadResult ReadList(Slots slots, ByteReader& in, More& more, Read read, Broken broken) {
+  if (!more()) return Failed(LoadFailure::Kind::kReadFailed);
   const size_t count = in.U16();
   slots.Start(count);
   for (size_t i = 0; i < count; ++i) {
     auto& rec = slots.Next();
-    if (!more()) return false;
-    if (!read(rec)) {
-      reportBroken(slots.Last());
-      return true;
-    }
+    if (!more()) return Failed(LoadFailure::Kind::kReadFailed);
+    if (const RecordRead r = read(rec); !r) return broken(slots.Last(), r.error());
     slots.Done(rec);
   }
-  return std::nullopt;
+  return {};
+}
+
+// True when head, the first bytes of a file (all of them, or at least the first 600), cannot
+// start a layout, however damaged. A layout has no header or magic number: it starts with
+// the u16 count of its track elements and, when that is not 0, the first element's record,
+// whose head (u16 id, short string name, u32 type) the record repeats after its geometry,
+// 36, 40, 44 or 52 bytes after the head depending on the type. So the first bytes are no
+// layout's only when they are too few for the count, or when the first element's id and name
+// are not repeated together at any of these places and, for an element of a known type, not
+// even one of them is; a file that ends at such a place may be a layout cut short and counts
+// as repeating there, unless the type is unknown as well. Everything else goes on to be read
+// and told as a layout: one cut in its first element's head, one without tracks, one damaged
+// in its first element's type or in one copy of its id or of its name. Text gives no known
+// type and repeats no name; other files repeat neither.
+bool CannotStartLayout(std::span<const uint8_t> head) {
+  if (head.size() < 2) return true;
+  if ((head[0] | head[1]) == 0) return false;
+  if (head.size() < 5) return false;
+  const size_t nameLength = head[4];
+  const size_t headEnd = 2 + 2 + 1 + nameLength + 4;
+  if (head.size() < headEnd) return false;
+  const uint8_t* type = head.data() + headEnd - 4;
+  const bool knownType = IsValidTrackType(static_cast<int32_t>(uint32_t{type[0]} | (uint32_t{type[1]} << 8) |
+                                                               (uint32_t{type[2]} << 16) | (uint32_t{type[3]} << 24)));
+  // Whether the bytes at `at` repeat those of the head at `from`, as far as the file goes.
+  const auto repeats = [&](size_t at, size_t from, size_t length) {
+    const size_t there = at < head.size() ? std::min(length, head.size() - at) : 0;
+    if (there < length && !knownType) return false;
+    const auto first = head.begin() + static_cast<ptrdiff_t>(from);
+    return std::equal(first, first + static_cast<ptrdiff_t>(there), head.begin() + static_cast<ptrdiff_t>(at));
+  };
+  bool both = false, either = false;
+  for (const size_t gap : {36, 40, 44, 52}) {
+    const size_t at = headEnd + gap;
+    const bool id = repeats(at, 2, 2), name = repeats(at + 2, 4, 1 + nameLength);
+    both = both || (id && name);
+    either = either || id || name;
+  }
+  return !both && !(knownType && either);
 }
 
 // Reads the records from in into sink, calling more() before each so that a reader over a
-// window of the file can move it on; false when more() failed (nothing is reported then).
-// Every failure of the file itself is reported here; sink.Finished() marks a file that
-// loads.
+// window of the file can move it on (kReadFailed when it cannot). Every failure of the
+// file is found here; the caller adds the path.
 template <class Sink, class More>
-bool ParseLayout(Sink& sink, ByteReader& in, More&& more, Messages& messages, RollDataSheets& sheets) {
-  if (const auto stop = ReadList(
+LoadResult ParseLayout(Sink& sink, ByteReader& in, More&& more, RollDataSheets& sheets) {
+  // The first window holds at least FileWindow::kMaxRecordBytes of the file, or all of it.
+  if (!more()) return Failed(LoadFailure::Kind::kReadFailed);
+  if (CannotStartLayout(in.unread())) return Failed(LoadFailure::Kind::kNotALayout);
+  if (LoadResult list = ReadList(
           sink.Tracks(), in, more, [&](GleisRec& t) { return ReadGleis(t, in); },
-          [&](const GleisRec& t) { messages.Warn(fmt::format("Gleis Nr. {} fehlerhaft!\n", t.id)); }))
-    return *stop;
-  if (const auto stop = ReadList(
+          [](const GleisRec& t, const RecordFailure& cause) {
+            auto f = BrokenRecord(RecordKind::kTrack, t.id, cause);
+            // An unknown type is told with the element's name as far as it was read.
+            if (cause.kind == RecordFailure::Kind::kUnknownType) f.error().name = std::string(t.name);
+            return f;
+          });
+      !list)
+    return list;
+  if (LoadResult list = ReadList(
           sink.Immos(), in, more, [&](ImmoRec& m) { return ReadImmo(m, in); },
-          [&](const ImmoRec& m) { messages.Warn(fmt::format("Modell Nr. {} fehlerhaft!\n", m.id)); }))
-    return *stop;
-  if (const auto stop = ReadList(
+          [](const ImmoRec& m, const RecordFailure& cause) { return BrokenRecord(RecordKind::kImmo, m.id, cause); });
+      !list)
+    return list;
+  if (LoadResult list = ReadList(
           sink.Rolls(), in, more, [&](RollRec& r) { return ReadRoll(r, in, sheets); },
-          [&](const RollRec& r) {
+          [](const RollRec& r, const RecordFailure& cause) {
+            auto f = BrokenRecord(RecordKind::kRoll, r.id, cause);
+            // A ".dll" model (the text from the last "." on) needs its data sheet: that is
+            // what is missing or wrong, not the record.
             const std::string_view file = r.rolFile;
             const auto dot = file.rfind('.');
-            if (dot != std::string_view::npos && EqualsIgnoreAsciiCase(file.substr(dot), ".dll"))
-              messages.Warn(
-                  WithHostDirHint(fmt::format("Dll-Modell \"{}\" kann nicht benutzt werden!\n", ShownName(r.rolFile))));
-            else
-              messages.Warn(fmt::format("Rollmaterial Nr. {} fehlerhaft!\n", r.id));
-          }))
-    return *stop;
-  if (!more()) return false;
+            if (dot != std::string_view::npos && EqualsIgnoreAsciiCase(file.substr(dot), ".dll")) {
+              f.error().kind = LoadFailure::Kind::kDllModel;
+              f.error().name = std::string(file);
+            }
+            return f;
+          });
+      !list)
+    return list;
+  if (!more()) return Failed(LoadFailure::Kind::kReadFailed);
   for (auto& c : sink.Cameras()) ReadKamera(c, in);
-  if (!ReadProps(sink.Props(), in)) return true;
-  if (!sink.ReadPlacements(in, more)) return false;
-  if (!more()) return false;
-  if (in.eof()) {
-    messages.Warn("Formatfehler!\n");
-    return true;
+  if (const RecordRead p = ReadProps(sink.Props(), in); !p) {
+    auto f = Failed(LoadFailure::Kind::kProps);
+    f.error().cause = p.error();
+    return f;
   }
-  if (in.remaining() > 0) {
-    messages.Warn("Datei zu lang!\n");
-    return true;
-  }
-  sink.Finished();
-  return true;
+  if (!sink.ReadPlacements(in, more)) return Failed(LoadFailure::Kind::kReadFailed);
+  if (!more()) return Failed(LoadFailure::Kind::kReadFailed);
+  if (in.eof()) return Failed(LoadFailure::Kind::kCutShort);
+  if (in.remaining() > 0) return Failed(LoadFailure::Kind::kTooLong);
+  return {};
 }
 
 // Records into a document's lists, each made where it is read, so that its memory is
@@ -286,7 +350,6 @@ class DocSink {
     }
     return true;
   }
-  void Finished() { doc_.loadedOk = true; }
 
  private:
   AnlageDoc& doc_;
@@ -330,8 +393,6 @@ class ScanSink {
     }
     return true;
   }
-  void Finished() { loaded_ = true; }
-  bool loaded() const { return loaded_; }
 
  private:
   void Visit(const GleisRec& t) { visitor_.Track(t); }
@@ -345,7 +406,6 @@ class ScanSink {
   std::vector<uint16_t> rollIds_;
   std::array<KameraRec, 5> cameras_{};
   AnlageProps props_;
-  bool loaded_ = false;
 };
 
 }  // namespace
@@ -362,58 +422,51 @@ void AnlageDoc::FinishLoad() {
   }
 }
 
-void AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, Messages& messages, RollDataSheets* sheets) {
-  HostRollDataSheets hostSheets(&messages);
-  ByteReader in(bytes, messages);
+LoadResult AnlageDoc::LoadBytes(std::span<const uint8_t> bytes, DiagnosticSink& diagnostics, RollDataSheets* sheets) {
+  HostRollDataSheets hostSheets(&diagnostics);
+  ByteReader in(bytes, diagnostics);
   TextPool texts;
   in.ShareTextsIn(&texts);
   DocSink sink(*this);
-  ParseLayout(
-      sink, in, [] { return true; }, messages, sheets ? *sheets : hostSheets);
-  if (loadedOk) FinishLoad();
+  LoadResult loaded = ParseLayout(
+      sink, in, [] { return true; }, sheets ? *sheets : hostSheets);
+  if (loaded) FinishLoad();
+  return loaded;
 }
 
-void AnlageDoc::Load(const std::filesystem::path& path, Messages& messages, RollDataSheets* sheets) {
+LoadResult AnlageDoc::Load(const std::filesystem::path& path, DiagnosticSink& diagnostics, RollDataSheets* sheets) {
   InputFile file;
-  if (file.Open(path) != FileError::kNone) {
-    messages.Warn(fmt::format("Can't open {}!\n", PathText(path)));
-    return;
-  }
+  if (OpenFailure why; file.Open(path, &why) != FileError::kNone) return WithPath(path, CantOpen(why));
   // The file is read in windows of a fixed size, so that loading never holds the whole file
   // besides the document made of it.
-  HostRollDataSheets hostSheets(&messages);
+  HostRollDataSheets hostSheets(&diagnostics);
   FileWindow window(file, stampContents);
-  ByteReader in({}, messages);
+  ByteReader in({}, diagnostics);
   // The names of a layout repeat: equal ones share their text.
   TextPool texts;
   in.ShareTextsIn(&texts);
   DocSink sink(*this);
-  if (!ParseLayout(
-          sink, in, [&] { return window.Fill(in); }, messages, sheets ? *sheets : hostSheets)) {
-    // Say so, instead of reporting the record where the bytes ran out as broken.
-    messages.Warn(
-        fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", PathText(path)));
-    return;
-  }
+  LoadResult loaded = ParseLayout(
+      sink, in, [&] { return window.Fill(in); }, sheets ? *sheets : hostSheets);
+  if (!loaded) return WithPath(path, std::move(loaded));
   loadedStamp = file.Stamp();
-  if (!loadedOk) return;
   if (stampContents) loadedContents = window.Contents();
   FinishLoad();
+  return loaded;
 }
 
-bool ScanLayout(const std::filesystem::path& path, LayoutVisitor& visitor, RollDataSheets* sheets) {
+LoadResult ScanLayout(const std::filesystem::path& path, LayoutVisitor& visitor, RollDataSheets* sheets) {
   InputFile file;
-  if (file.Open(path) != FileError::kNone) return false;
-  SilentMessages quiet;
+  if (OpenFailure why; file.Open(path, &why) != FileError::kNone) return WithPath(path, CantOpen(why));
+  NoDiagnostics quiet;
   HostRollDataSheets hostSheets;
   FileWindow window(file);
   ByteReader in({}, quiet);
   TextPool texts;
   in.ShareTextsIn(&texts);
   ScanSink sink(visitor);
-  return ParseLayout(
-             sink, in, [&] { return window.Fill(in); }, quiet, sheets ? *sheets : hostSheets) &&
-         sink.loaded();
+  return WithPath(path, ParseLayout(
+                            sink, in, [&] { return window.Fill(in); }, sheets ? *sheets : hostSheets));
 }
 
 void AnlageDoc::WriteTo(ByteWriter& w) {
@@ -435,12 +488,14 @@ std::vector<uint8_t> AnlageDoc::Serialize() {
   return w.Take();
 }
 
-bool AnlageDoc::CheckRecordCounts(const std::filesystem::path& path, Messages& messages) const {
+SaveResult AnlageDoc::CheckRecordCounts(const std::filesystem::path& path) const {
   if (CountLiveTracks() > kMaxRecords || CountLiveImmos() > kMaxRecords || CountLiveRolls() > kMaxRecords) {
-    messages.Warn(fmt::format("Anlage {} hat zu viele Einträge und wurde nicht gespeichert!\n", PathText(path)));
-    return false;
+    SaveFailure failure;
+    failure.kind = SaveFailure::Kind::kTooManyRecords;
+    failure.path = path;
+    return Unexpected(std::move(failure));
   }
-  return true;
+  return {};
 }
 
 FileContents AnlageDoc::Contents() {
@@ -452,8 +507,8 @@ FileContents AnlageDoc::Contents() {
   };
 }
 
-bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, const FileStamp* expected) {
-  if (!CheckRecordCounts(path, messages)) return false;
+SaveResult AnlageDoc::Save(const std::filesystem::path& path, const FileStamp* expected) {
+  if (SaveResult counted = CheckRecordCounts(path); !counted) return counted;
   ContentStamper written;
   const FileContents contents = Contents();
   const auto stamped = [&](ByteSink& file) {
@@ -468,49 +523,17 @@ bool AnlageDoc::Save(const std::filesystem::path& path, Messages& messages, cons
     } tee(file, written);
     return contents(tee);
   };
-  const FileError result = stampContents ? ReplaceFile(path, stamped, expected) : ReplaceFile(path, contents, expected);
+  SaveFailure failure;
+  ReplaceOptions options;
+  options.expected = expected;
+  options.why = &failure.open;
+  const FileError result = stampContents ? ReplaceFile(path, stamped, options) : ReplaceFile(path, contents, options);
   if (stampContents && (result == FileError::kNone || result == FileError::kDirSyncFailed))
     savedContents = written.Stamp();
-  if (result == FileError::kNone) return true;
-  const std::string shown = PathText(path);
-  messages.Warn(ReplaceFailedText(result, shown, LayoutFolderNotFlushedText(shown)));
-  return false;
-}
-
-std::string LayoutFolderNotFlushedText(const std::string& path) {
-  return fmt::format(
-      "Fehler beim Schreiben von {}: die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht auf den "
-      "Datenträger geschrieben werden. Nach einem Absturz oder Stromausfall kann die alte Anlage "
-      "zurückkehren.\n",
-      path);
-}
-
-std::string ReplaceFailedText(FileError err, const std::string& path, const std::string& dirSyncFailed) {
-  switch (err) {
-    case FileError::kCantOpen:
-      return fmt::format("Can't open {}!\n", path);
-    case FileError::kDiskFull:
-      return fmt::format("Fehler beim Schreiben von {}: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n",
-                         path);
-    case FileError::kLocked:
-      return fmt::format(
-          "{} ist in einem anderen Programm geöffnet und kann nicht ersetzt werden. Die Anlage wurde nicht "
-          "verändert.\n",
-          path);
-    case FileError::kChanged:
-      return fmt::format(
-          "Anlage {} wurde inzwischen von einem anderen Programm geändert! Die Operation wurde nicht gespeichert; "
-          "bitte noch einmal ausführen.\n",
-          path);
-    case FileError::kDirSyncFailed:
-      return dirSyncFailed;
-    case FileError::kNone:
-    case FileError::kReadFailed:
-    case FileError::kBusy:
-    case FileError::kWriteFailed:
-      break;
-  }
-  return fmt::format("Fehler beim Schreiben von {}! Die Anlage wurde nicht verändert.\n", path);
+  if (result == FileError::kNone) return {};
+  failure.file = result;
+  failure.path = path;
+  return Unexpected(std::move(failure));
 }
 
 void AnlageDoc::LinkAttachedImmos() {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "format/punkt.h"
-#include "support/messages.h"
 
 namespace nahtstein {
 
@@ -49,7 +48,7 @@ bool ByteReader::ExpectU8(uint32_t expected) {
   if (!Take(&got, 1)) return false;
   const auto want = static_cast<uint8_t>(expected);
   if (got == want) return true;
-  messages_.Diagnostic(fmt::format("I: {} S: {}\n", unsigned{got}, unsigned{want}));
+  diagnostics_.Diagnostic(fmt::format("I: {} S: {}\n", unsigned{got}, unsigned{want}));
   return false;
 }
 
@@ -59,7 +58,7 @@ bool ByteReader::ExpectU16(uint32_t expected) {
   const auto got = static_cast<uint16_t>(b[0] | (b[1] << 8));
   const auto want = static_cast<uint16_t>(expected);
   if (got == want) return true;
-  messages_.Diagnostic(fmt::format("I: {} S: {}\n", static_cast<int16_t>(got), static_cast<int16_t>(want)));
+  diagnostics_.Diagnostic(fmt::format("I: {} S: {}\n", static_cast<int16_t>(got), static_cast<int16_t>(want)));
   return false;
 }
 
@@ -68,7 +67,7 @@ bool ByteReader::ExpectU32(uint32_t expected) {
   if (!Take(b, 4)) return false;
   const uint32_t got = uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
   if (got == expected) return true;
-  messages_.Diagnostic(fmt::format("I: {} S: {}\n", static_cast<int32_t>(got), static_cast<int32_t>(expected)));
+  diagnostics_.Diagnostic(fmt::format("I: {} S: {}\n", static_cast<int32_t>(got), static_cast<int32_t>(expected)));
   return false;
 }
 
@@ -79,7 +78,7 @@ bool ByteReader::ExpectF32(float expected) {
   std::memcpy(&got, b, 4);
   if (SameF32(got, expected)) return true;
   const double g = got, e = expected;
-  messages_.Diagnostic(fmt::format("I: {:f} S: {:f} Diff: {:e}\n", g, e, g - e));
+  diagnostics_.Diagnostic(fmt::format("I: {:f} S: {:f} Diff: {:e}\n", g, e, g - e));
   return false;
 }
 

@@ -6,9 +6,11 @@
 //
 // Reading past the end sets the end-of-file indicator and yields zero bytes for what is
 // missing. An expect-reader compares what it reads with the value already known and
-// returns false on a difference; numeric ones then print one diagnostic line
-// ("I: %d S: %d\n", "I: %f S: %f Diff: %e\n") through Messages. An expect-reader whose
-// bytes cannot be read completely fails without a diagnostic line.
+// returns false on a difference; numeric ones then write one diagnostic line
+// ("I: %d S: %d\n", "I: %f S: %f Diff: %e\n") to the reader's DiagnosticSink, at once, so
+// that the lines keep their order and number whatever the caller makes of the failure. An
+// expect-reader whose bytes cannot be read completely fails without a diagnostic line.
+// The reader tells nothing else: the record readers return what failed.
 #pragma once
 
 #include <algorithm>
@@ -19,19 +21,19 @@
 #include <string_view>
 #include <vector>
 
+#include "support/diagnostic_sink.h"
 #include "support/file_io.h"
 #include "support/shared_text.h"
 
 namespace nahtstein {
-
-class Messages;
 
 // The longest text a short string holds (one length byte): names of records, model files.
 inline constexpr size_t kMaxShortText = 255;
 
 class ByteReader {
  public:
-  ByteReader(std::span<const uint8_t> data, Messages& messages) : data_(data), messages_(messages) {}
+  // REQUIRES: diagnostics outlives the reader.
+  ByteReader(std::span<const uint8_t> data, DiagnosticSink& diagnostics) : data_(data), diagnostics_(diagnostics) {}
 
   // REQUIRES: dst has room for n bytes. Missing bytes are set to 0.
   void Bytes(void* dst, size_t n) { Take(dst, n); }
@@ -90,7 +92,6 @@ class ByteReader {
   size_t remaining() const { return data_.size() - pos_; }
   // The unread bytes of the current window.
   std::span<const uint8_t> unread() const { return data_.subspan(pos_); }
-  Messages& messages() { return messages_; }
 
  private:
   // False (and eof) when fewer than n bytes are left; the missing bytes read as 0.
@@ -109,7 +110,7 @@ class ByteReader {
   size_t pos_ = 0;
   size_t consumed_ = 0;  // bytes of the windows before this one
   bool eof_ = false;
-  Messages& messages_;
+  DiagnosticSink& diagnostics_;
   TextPool* texts_ = nullptr;
 };
 

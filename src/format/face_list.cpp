@@ -1,9 +1,5 @@
 #include "format/face_list.h"
 
-#include <fmt/format.h>
-
-#include "support/messages.h"
-
 namespace nahtstein {
 
 namespace {
@@ -32,41 +28,41 @@ class FaceScanner {
   size_t p_ = 0;
 };
 
-bool Refuse(Messages& messages, FaceList& out, std::string_view text) {
+Unexpected<FaceFailure> Refuse(FaceList& out, FaceFailure::Kind kind, int32_t value = 0, int32_t pointCount = 0) {
   out.faces.clear();
   out.vertices.clear();
-  messages.Warn(text);
-  return false;
+  return Unexpected(FaceFailure{kind, value, pointCount});
 }
 
 }  // namespace
 
-bool DecodeFaceList(std::span<const CObIndex> entries, int32_t pointCount, FaceList& out, Messages& messages) {
+Expected<void, FaceFailure> DecodeFaceList(std::span<const CObIndex> entries, int32_t pointCount, FaceList& out) {
+  using Kind = FaceFailure::Kind;
   FaceScanner s(entries);
-  if (!s.TakeMarker(0)) return Refuse(messages, out, "Vert(0,1) nicht gefunden!\n");
+  if (!s.TakeMarker(0)) return Refuse(out, Kind::kNoMarker, 0);
   const size_t r0 = s.ScanRun();
-  if (!s.TakeMarker(1)) return Refuse(messages, out, "Vert(1,1) nicht gefunden!\n");
+  if (!s.TakeMarker(1)) return Refuse(out, Kind::kNoMarker, 1);
   const size_t r1 = s.ScanRun();
-  if (r1 % 2 != 0) return Refuse(messages, out, "2-Vert nicht OK!\n");
-  if (!s.TakeMarker(4)) return Refuse(messages, out, "Vert(4,1) nicht gefunden!\n");
+  if (r1 % 2 != 0) return Refuse(out, Kind::kRunLength, 2);
+  if (!s.TakeMarker(4)) return Refuse(out, Kind::kNoMarker, 4);
   const size_t r4 = s.ScanRun();
-  if (r4 % 3 != 0) return Refuse(messages, out, "3-Vert nicht OK!\n");
-  if (!s.TakeMarker(7)) return Refuse(messages, out, "Vert(7,1) nicht gefunden!\n");
+  if (r4 % 3 != 0) return Refuse(out, Kind::kRunLength, 3);
+  if (!s.TakeMarker(7)) return Refuse(out, Kind::kNoMarker, 7);
   const size_t r7 = s.ScanRun();
-  if (r7 % 4 != 0) return Refuse(messages, out, "4-Vert nicht OK!\n");
-  if (!s.TakeMarker(9)) return Refuse(messages, out, "Vert(9,1) nicht gefunden!\n");
+  if (r7 % 4 != 0) return Refuse(out, Kind::kRunLength, 4);
+  if (!s.TakeMarker(9)) return Refuse(out, Kind::kNoMarker, 9);
   const size_t polygonsStart = s.position();
   size_t polygons = 0;
   while (s.AtVertex()) {
     s.ScanRun();
-    if (!s.TakeMarker(9)) return Refuse(messages, out, "Vert(9,1) nicht gefunden!\n");
+    if (!s.TakeMarker(9)) return Refuse(out, Kind::kNoMarker, 9);
     ++polygons;
   }
   const size_t polygonsEnd = s.position();
-  if (!s.TakeMarker(9)) return Refuse(messages, out, "Ende-Vert(9,1) nicht gefunden!\n");
+  if (!s.TakeMarker(9)) return Refuse(out, Kind::kNoEndMarker);
 
   const size_t faceCount = r0 + r1 / 2 + r4 / 3 + r7 / 4 + polygons;
-  if (faceCount > kMaxFacesPerPart) return Refuse(messages, out, "Anzahl Flaechen nicht OK!\n");
+  if (faceCount > kMaxFacesPerPart) return Refuse(out, Kind::kTooManyFaces);
 
   out.faces.clear();
   out.vertices.clear();
@@ -95,8 +91,8 @@ bool DecodeFaceList(std::span<const CObIndex> entries, int32_t pointCount, FaceL
     out.faces.push_back({static_cast<int32_t>(out.vertices.size() - first), first});
   }
   for (const int16_t v : out.vertices)
-    if (v < 0 || v >= pointCount) return Refuse(messages, out, fmt::format("Falscher Punkt: {}, {}!\n", v, pointCount));
-  return true;
+    if (v < 0 || v >= pointCount) return Refuse(out, Kind::kBadVertex, v, pointCount);
+  return {};
 }
 
 }  // namespace nahtstein

@@ -17,9 +17,9 @@
 #include <span>
 #include <vector>
 
-namespace nahtstein {
+#include "support/expected.h"
 
-class Messages;
+namespace nahtstein {
 
 // One CObIndex entry as stored: i32 value, i32 marker.
 struct CObIndex {
@@ -45,10 +45,24 @@ struct FaceList {
 
 inline constexpr size_t kMaxFacesPerPart = 32767;
 
+// Why a face list does not decode.
+struct FaceFailure {
+  enum class Kind : uint8_t {
+    kNoMarker,      // the group marker (value, 1) is missing where the grammar needs it
+    kNoEndMarker,   // the closing (9, 1) after the polygons is missing
+    kRunLength,     // a group's vertices are no whole number of faces of value vertices
+    kTooManyFaces,  // more than kMaxFacesPerPart faces
+    kBadVertex,     // the vertex value lies outside the part's pointCount points
+  };
+  Kind kind = Kind::kNoMarker;
+  int32_t value = 0;
+  int32_t pointCount = 0;
+  friend bool operator==(const FaceFailure&, const FaceFailure&) = default;
+};
+
 // Checks the entries of one part against the grammar, the face limit and the part's point
-// count, and fills out. On failure out is empty and one warning (without a file name) has
-// been shown. All structural checks run before any face is built. A vertex outside the
-// part gives "Falscher Punkt: <vertex number>, <point count>!".
-bool DecodeFaceList(std::span<const CObIndex> entries, int32_t pointCount, FaceList& out, Messages& messages);
+// count, and fills out; on failure out is empty. All structural checks run before any face
+// is built.
+Expected<void, FaceFailure> DecodeFaceList(std::span<const CObIndex> entries, int32_t pointCount, FaceList& out);
 
 }  // namespace nahtstein

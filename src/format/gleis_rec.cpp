@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "format/archive.h"
-#include "support/messages.h"
-#include "support/text.h"
 
 // File form of a track element. Blocks, in file order, and the types that carry them:
 //
@@ -206,19 +202,17 @@ bool Body(Ar& ar, GleisRec& t) {
 
 }  // namespace
 
-bool ReadGleis(GleisRec& t, ByteReader& r) {
+RecordRead ReadGleis(GleisRec& t, ByteReader& r) {
   ReadArchive ar(r);
   uint32_t type = 0;
   ar.U16(t.id);
   ar.Str8(t.name);
   ar.U32(type);
   t.type = static_cast<int32_t>(type);
-  if (!IsValidTrackType(t.type)) {
-    r.messages().Warn(fmt::format("{}: Unbekannter Typ {}!\n", ShownName(t.name), t.type));
-    return false;
-  }
+  if (!IsValidTrackType(t.type)) return Unexpected(RecordFailure{RecordFailure::Kind::kUnknownType, t.type});
   EndCountForType(t);
-  return Body(ar, t);
+  if (!Body(ar, t)) return RecordCheckFailed();
+  return {};
 }
 
 void WriteGleis(GleisRec& t, ByteWriter& w) {

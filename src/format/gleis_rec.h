@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "format/punkt.h"
+#include "format/record_failure.h"
 #include "support/shared_text.h"
 
 namespace nahtstein {
@@ -257,9 +258,9 @@ void NormalizeType(GleisRec& t);
 // Deep copy of every field (the derived links and attachedImmo included).
 void CopyTrack(GleisRec& dst, const GleisRec& src);
 
-// Reads one record into a zeroed slot; false on failure (the slot keeps what was read).
-// An unknown type code is reported through the reader's Messages.
-bool ReadGleis(GleisRec& t, ByteReader& r);
+// Reads one record into a zeroed slot. On failure the slot keeps what was read: the id
+// and, for an unknown type code, the name that the failure is told with.
+RecordRead ReadGleis(GleisRec& t, ByteReader& r);
 // Nothing for id 0; otherwise NormalizeType (this changes the record) and the blocks.
 void WriteGleis(GleisRec& t, ByteWriter& w);
 

@@ -23,9 +23,10 @@ bool Transfer(Ar& ar, Rec& m) {
 
 }  // namespace
 
-bool ReadImmo(ImmoRec& m, ByteReader& r) {
+RecordRead ReadImmo(ImmoRec& m, ByteReader& r) {
   ReadArchive ar(r);
-  return Transfer(ar, m);
+  if (!Transfer(ar, m)) return RecordCheckFailed();
+  return {};
 }
 
 void WriteImmo(const ImmoRec& m, ByteWriter& w) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "format/punkt.h"
+#include "format/record_failure.h"
 #include "support/shared_text.h"
 
 namespace nahtstein {
@@ -39,7 +40,8 @@ inline constexpr std::string_view kBufferStopPrefix = "..\\Prellbock";
 bool IsBridgeModel(const ImmoRec& m);
 bool IsBufferStopModel(const ImmoRec& m);
 
-bool ReadImmo(ImmoRec& m, ByteReader& r);
+// Fails only on the name check.
+RecordRead ReadImmo(ImmoRec& m, ByteReader& r);
 void WriteImmo(const ImmoRec& m, ByteWriter& w);
 // Same position, same direction as floats (unordered counts as equal, +0 == -0), names
 // equal ignoring ASCII case; id, length and width are not compared.

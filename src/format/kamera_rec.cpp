@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "format/archive.h"
-#include "support/messages.h"
 #include "support/numbers.h"
 
 namespace nahtstein {
@@ -25,19 +24,16 @@ void UpdateViewDistance(KameraRec& c) {
   if (v >= 1) c.viewDistance = SaturatingTruncToInt32(v + 0.5);
 }
 
-bool ReadProps(AnlageProps& p, ByteReader& r) {
+RecordRead ReadProps(AnlageProps& p, ByteReader& r) {
   r.Bytes(p.tripleA.data(), 3);
-  if (!r.ExpectU8(0)) return false;
+  if (!r.ExpectU8(0)) return RecordCheckFailed();
   r.Bytes(p.tripleB.data(), 3);
-  if (!r.ExpectU8(0)) return false;
-  if (r.remaining() < p.data20.size()) {
-    r.Bytes(p.data20.data(), p.data20.size());
-    r.messages().Warn("Fehler in Eigenschaften!\n");
-    return false;
-  }
+  if (!r.ExpectU8(0)) return RecordCheckFailed();
+  const bool shortBlock = r.remaining() < p.data20.size();
   r.Bytes(p.data20.data(), p.data20.size());
+  if (shortBlock) return Unexpected(RecordFailure{RecordFailure::Kind::kShortBlock});
   p.value = r.U32();
-  return true;
+  return {};
 }
 
 void WriteProps(const AnlageProps& p, ByteWriter& w) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "format/punkt.h"
+#include "format/record_failure.h"
 
 namespace nahtstein {
 
@@ -31,9 +32,9 @@ void WriteKamera(const KameraRec& c, ByteWriter& w);
 // the distance is below 1.
 void UpdateViewDistance(KameraRec& c);
 
-// False on a non-zero separator byte (diagnostic line only) or a short data block
-// ("Fehler in Eigenschaften!\n" as a warning).
-bool ReadProps(AnlageProps& p, ByteReader& r);
+// Fails with kCheck on a non-zero separator byte (which its diagnostic line shows) and with
+// kShortBlock when the 20 data bytes are not all there.
+RecordRead ReadProps(AnlageProps& p, ByteReader& r);
 void WriteProps(const AnlageProps& p, ByteWriter& w);
 
 }  // namespace nahtstein

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "support/file_io.h"
-#include "support/messages.h"
 #include "support/paths.h"
 
 namespace nahtstein {
@@ -18,30 +15,28 @@ constexpr uint16_t kPointTag = 0x8003;  // CObPunkt, class 3
 constexpr uint16_t kWideTag = 0x7FFF;
 constexpr uint16_t kWideLowHalf = 0xDD7D;
 
-// The warning of a failed check; when the file has ended, the check failed for want of
-// bytes, and the warning says so instead.
-bool Fail(ByteReader& in, const ModelMesh& model, std::string_view text) {
-  if (in.eof())
-    in.messages().Warn(fmt::format("Die Rol-Datei {} endet vorzeitig: ein Modell ist unvollständig!\n", model.name));
-  else
-    in.messages().Warn(text);
-  return false;
+// A failed check; when the file has ended, the check failed for want of bytes, and the
+// failure says so instead.
+Unexpected<RolFailure> Fail(const ByteReader& in, RolFailure failure) {
+  if (in.eof()) failure = RolFailure(RolFailure::Kind::kModelCutShort);
+  return Unexpected(failure);
 }
 
-std::string FormatError(std::string_view code, const ModelMesh& model) {
-  return fmt::format("Formatfehler {} in {}!\n", code, model.name);
+Unexpected<RolFailure> FormatError(const ByteReader& in, std::string_view code) {
+  RolFailure f(RolFailure::Kind::kFormat);
+  f.code = code;
+  return Fail(in, f);
 }
 
-// A tag as the separator messages show it: signed 16 bits widened to 32, lowercase hex.
-std::string TagHex(uint16_t tag) {
-  return fmt::format("{:x}", static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(tag))));
+Unexpected<RolFailure> TagError(const ByteReader& in, RolFailure::Kind kind, uint32_t number) {
+  return Fail(in, RolFailure(kind, number));
 }
 
-bool ExpectNewClass(ByteReader& in, const ModelMesh& model, std::string_view className, std::string_view tagError,
-                    std::string_view nameError) {
-  if (!in.ExpectU16(kNewClassTag) || !in.ExpectU16(0)) return Fail(in, model, FormatError(tagError, model));
-  if (!in.ExpectStr16(className)) return Fail(in, model, FormatError(nameError, model));
-  return true;
+RolStep ExpectNewClass(ByteReader& in, std::string_view className, std::string_view tagError,
+                       std::string_view nameError) {
+  if (!in.ExpectU16(kNewClassTag) || !in.ExpectU16(0)) return FormatError(in, tagError);
+  if (!in.ExpectStr16(className)) return FormatError(in, nameError);
+  return {};
 }
 
 uint64_t U64(ByteReader& in) {
@@ -74,47 +69,42 @@ void ReserveFor(std::vector<T>& v, uint32_t count, const ByteReader& in, size_t 
 
 }  // namespace
 
-bool ReadModelHeader(ByteReader& in, ModelMesh& model, uint16_t& partCount) {
+RolStep ReadModelHeader(ByteReader& in, ModelMesh& model, uint16_t& partCount) {
   partCount = in.U16();
-  if (!in.ExpectU16(0)) return Fail(in, model, FormatError("1", model));
+  if (!in.ExpectU16(0)) return FormatError(in, "1");
   for (auto& v : model.headerA) v = U64(in);
   for (auto& v : model.headerB) v = in.U32();
-  if (!in.ExpectU16(partCount)) return Fail(in, model, FormatError("3", model));
-  if (partCount == 0 && (!in.ExpectU16(0) || !in.ExpectU16(0))) return Fail(in, model, FormatError("3", model));
-  return true;
+  if (!in.ExpectU16(partCount)) return FormatError(in, "3");
+  if (partCount == 0 && (!in.ExpectU16(0) || !in.ExpectU16(0))) return FormatError(in, "3");
+  return {};
 }
 
-bool ReadPointList(ByteReader& in, ModelMesh& model, uint16_t partCount, uint16_t firstCount, bool declaring,
-                   StreamTags& tags) {
+RolStep ReadPointList(ByteReader& in, ModelMesh& model, uint16_t partCount, uint16_t firstCount, bool declaring,
+                      StreamTags& tags) {
   model.parts.clear();
   uint16_t count = firstCount;
   uint16_t sum = 0;
   for (uint32_t i = 0; i < partCount; ++i) {
-    if (count > kMaxPointsPerPart) {
-      in.messages().Warn(
-          fmt::format("Die Rol-Datei {} ist fehlerhaft: ein Teil hat {} Punkte, höchstens {} sind möglich!\n",
-                      model.name, count, kMaxPointsPerPart));
-      return false;
-    }
+    if (count > kMaxPointsPerPart) return Unexpected(RolFailure(RolFailure::Kind::kTooManyPoints, count));
     // Parts are created as they are read, so that a claimed part count costs nothing.
     MeshPart& part = model.parts.emplace_back();
     ReserveFor(part.points, count, in, kCObPunktSize);
     for (uint32_t j = 0; j < count; ++j) {
-      if (j > 0 && !in.ExpectU16(kPointTag)) return Fail(in, model, "Formatfehler 12!\n");
+      if (j > 0 && !in.ExpectU16(kPointTag)) return Fail(in, RolFailure(RolFailure::Kind::kPointSeparator));
       ReadPunkt(in, part.points.emplace_back());
     }
     sum = static_cast<uint16_t>(sum + count + 1);
     if (i + 1 < partCount) {
-      if (!in.ExpectU16(kArrayTag)) return Fail(in, model, FormatError("9a", model));
+      if (!in.ExpectU16(kArrayTag)) return FormatError(in, "9a");
       count = in.U16();
-      if (count > 0 && !in.ExpectU16(kPointTag)) return Fail(in, model, FormatError("9b", model));
+      if (count > 0 && !in.ExpectU16(kPointTag)) return FormatError(in, "9b");
     }
   }
   if (declaring) tags.indexTag = static_cast<uint16_t>(0x8004 + sum);
-  return true;
+  return {};
 }
 
-bool ReadIndexList(ByteReader& in, ModelMesh& model, uint16_t firstCount, bool declaring, StreamTags& tags) {
+RolStep ReadIndexList(ByteReader& in, ModelMesh& model, uint16_t firstCount, bool declaring, StreamTags& tags) {
   auto formatTag = static_cast<uint16_t>(tags.indexTag + 1);
   std::vector<CObIndex> entries;
   uint16_t count = firstCount;
@@ -123,110 +113,118 @@ bool ReadIndexList(ByteReader& in, ModelMesh& model, uint16_t firstCount, bool d
     entries.clear();
     ReserveFor(entries, count, in, kCObIndexSize);
     for (uint32_t j = 0; j < count; ++j) {
-      if (j > 0 && !in.ExpectU16(tags.indexTag))
-        return Fail(in, model, fmt::format("Falscher Trenner1: {}!\n", TagHex(tags.indexTag)));
+      if (j > 0 && !in.ExpectU16(tags.indexTag)) return TagError(in, RolFailure::Kind::kIndexSeparator, tags.indexTag);
       CObIndex& e = entries.emplace_back();
       e.value = in.I32();
       e.marker = in.I32();
     }
     // Entries cut short by the end of the file are zeros, not data: they are not decoded.
-    if (in.eof()) return Fail(in, model, {});
-    if (!DecodeFaceList(entries, static_cast<int32_t>(part.points.size()), part.faces, in.messages())) return false;
+    if (in.eof()) return Unexpected(RolFailure(RolFailure::Kind::kModelCutShort));
+    if (const auto decoded = DecodeFaceList(entries, static_cast<int32_t>(part.points.size()), part.faces); !decoded) {
+      RolFailure f(RolFailure::Kind::kFaces);
+      f.face = decoded.error();
+      return Unexpected(f);
+    }
     formatTag = static_cast<uint16_t>(formatTag + count + 1);
     if (i + 1 < model.parts.size()) {
-      if (!in.ExpectU16(kArrayTag)) return Fail(in, model, FormatError("15a", model));
+      if (!in.ExpectU16(kArrayTag)) return FormatError(in, "15a");
       count = in.U16();
-      if (!in.ExpectU16(tags.indexTag)) return Fail(in, model, FormatError("15b", model));
+      if (!in.ExpectU16(tags.indexTag)) return FormatError(in, "15b");
     }
   }
   if (declaring) tags.formatTag = formatTag;
-  return true;
+  return {};
 }
 
-bool ReadFormatSeparator(ByteReader& in, const ModelMesh& model, StreamTags& tags) {
+RolStep ReadFormatSeparator(ByteReader& in, StreamTags& tags) {
   const uint16_t first = in.U16();
   if (first == kWideTag) {
     tags.wide = WideMode::kEntered;
   } else if (tags.wide == WideMode::kOff) {
-    if (first != tags.formatTag || in.eof())
-      return Fail(in, model, fmt::format("Falscher Trenner2: {}!\n", TagHex(tags.formatTag)));
-    return true;
+    if (first != tags.formatTag || in.eof()) return TagError(in, RolFailure::Kind::kFormatSeparator, tags.formatTag);
+    return {};
   }
   const uint16_t low = in.U16();
   if (tags.wide == WideMode::kEntered && low != kWideLowHalf)
-    return Fail(in, model, fmt::format("Falscher Trenner2: {}!\n", TagHex(tags.formatTag)));
+    return TagError(in, RolFailure::Kind::kFormatSeparator, tags.formatTag);
   tags.wide = WideMode::kOn;
   in.U16();  // the high half of the class number
-  return true;
+  return {};
 }
 
-bool ReadFormatList(ByteReader& in, ModelMesh& model, uint16_t firstCount, StreamTags& tags) {
+RolStep ReadFormatList(ByteReader& in, ModelMesh& model, uint16_t firstCount, StreamTags& tags) {
   uint16_t count = firstCount;
   for (size_t i = 0; i < model.parts.size(); ++i) {
     MeshPart& part = model.parts[i];
     part.formats.clear();
     ReserveFor(part.formats, count, in, kCObFormatSize);
     for (uint32_t j = 0; j < count; ++j) {
-      if (j > 0 && !ReadFormatSeparator(in, model, tags)) return false;
+      if (j > 0) {
+        if (RolStep separator = ReadFormatSeparator(in, tags); !separator) return separator;
+      }
       ReadFormat(in, part.formats.emplace_back());
     }
     if (i + 1 < model.parts.size()) {
-      if (!in.ExpectU16(kArrayTag)) return Fail(in, model, FormatError("17a", model));
+      if (!in.ExpectU16(kArrayTag)) return FormatError(in, "17a");
       count = in.U16();
       const uint16_t elementTag = in.U16();
       if (tags.wide == WideMode::kOff) {
         if (elementTag != tags.formatTag || in.eof())
-          return Fail(in, model, fmt::format("Formatfehler 17b in {} {}!\n", model.name, i));
+          return TagError(in, RolFailure::Kind::kPartTag, static_cast<uint32_t>(i));
       } else {
         in.U32();  // the rest of a wide class reference, not checked
       }
     }
   }
-  return true;
+  return {};
 }
 
-bool ReadModel(ByteReader& in, ModelMesh& model, bool declaring, StreamTags& tags) {
+RolStep ReadModel(ByteReader& in, ModelMesh& model, bool declaring, StreamTags& tags) {
   model.loaded = false;
   model.parts.clear();
   tags.wide = WideMode::kOff;
   uint16_t partCount = 0;
-  if (!ReadModelHeader(in, model, partCount)) return false;
-  if (partCount == 0) return model.loaded = true;
+  if (RolStep header = ReadModelHeader(in, model, partCount); !header) return header;
+  if (partCount == 0) {
+    model.loaded = true;
+    return {};
+  }
 
   uint16_t firstCount = 0;
   if (declaring) {
-    if (!ExpectNewClass(in, model, "CObArray", "4", "6")) return false;
+    if (RolStep head = ExpectNewClass(in, "CObArray", "4", "6"); !head) return head;
     firstCount = in.U16();
-    if (!ExpectNewClass(in, model, "CObPunkt", "7", "8")) return false;
+    if (RolStep head = ExpectNewClass(in, "CObPunkt", "7", "8"); !head) return head;
   } else {
-    if (!in.ExpectU16(kArrayTag)) return Fail(in, model, FormatError("6", model));
+    if (!in.ExpectU16(kArrayTag)) return FormatError(in, "6");
     firstCount = in.U16();
-    if (!in.ExpectU16(kPointTag)) return Fail(in, model, FormatError("6", model));
+    if (!in.ExpectU16(kPointTag)) return FormatError(in, "6");
   }
-  if (!ReadPointList(in, model, partCount, firstCount, declaring, tags)) return false;
+  if (RolStep points = ReadPointList(in, model, partCount, firstCount, declaring, tags); !points) return points;
 
-  if (!in.ExpectU16(partCount)) return Fail(in, model, FormatError("9c", model));
-  if (!in.ExpectU16(kArrayTag)) return Fail(in, model, FormatError("10", model));
+  if (!in.ExpectU16(partCount)) return FormatError(in, "9c");
+  if (!in.ExpectU16(kArrayTag)) return FormatError(in, "10");
   firstCount = in.U16();
   if (declaring) {
-    if (!ExpectNewClass(in, model, "CObIndex", "13", "14")) return false;
+    if (RolStep head = ExpectNewClass(in, "CObIndex", "13", "14"); !head) return head;
   } else if (!in.ExpectU16(tags.indexTag)) {
-    return Fail(in, model, FormatError("11", model));
+    return FormatError(in, "11");
   }
-  if (!ReadIndexList(in, model, firstCount, declaring, tags)) return false;
+  if (RolStep faces = ReadIndexList(in, model, firstCount, declaring, tags); !faces) return faces;
 
-  if (!in.ExpectU16(partCount)) return Fail(in, model, FormatError("16", model));
-  if (!in.ExpectU16(kArrayTag)) return Fail(in, model, FormatError(declaring ? "10" : "12", model));
+  if (!in.ExpectU16(partCount)) return FormatError(in, "16");
+  if (!in.ExpectU16(kArrayTag)) return FormatError(in, declaring ? "10" : "12");
   firstCount = in.U16();
   if (declaring) {
-    if (!ExpectNewClass(in, model, "CObFormat", "13", "14")) return false;
+    if (RolStep head = ExpectNewClass(in, "CObFormat", "13", "14"); !head) return head;
   } else if (!in.ExpectU16(tags.formatTag)) {
-    return Fail(in, model, FormatError("13", model));
+    return FormatError(in, "13");
   }
-  if (!ReadFormatList(in, model, firstCount, tags)) return false;
+  if (RolStep formats = ReadFormatList(in, model, firstCount, tags); !formats) return formats;
   // The last format record is read without a check after it.
-  if (in.eof()) return Fail(in, model, {});
-  return model.loaded = true;
+  if (in.eof()) return Unexpected(RolFailure(RolFailure::Kind::kModelCutShort));
+  model.loaded = true;
+  return {};
 }
 
 bool ReadRolData(ByteReader& in, RolData& data) {
@@ -244,51 +242,50 @@ bool ReadRolData(ByteReader& in, RolData& data) {
 }
 
 RolFile ReadRolBytes(std::span<const uint8_t> bytes, std::string_view name, std::string_view pathText,
-                     Messages& messages) {
+                     DiagnosticSink& diagnostics) {
   RolFile rol;
-  ByteReader in(bytes, messages);
+  rol.name = std::string(name);
+  rol.path = std::string(pathText);
+  ByteReader in(bytes, diagnostics);
   StreamTags tags;
   bool declaring = true;
-  bool modelsLoaded = true;
   for (ModelMesh& model : rol.models) {
-    model.name = std::string(name);
+    model.name = rol.name;
+    RolStep read;
     if (declaring) {
       tags.indexTag = tags.formatTag = 0;
-      ReadModel(in, model, true, tags);
+      read = ReadModel(in, model, true, tags);
       if (!model.parts.empty()) declaring = false;
     } else {
-      ReadModel(in, model, false, tags);
+      read = ReadModel(in, model, false, tags);
     }
-    if (!model.loaded) {
-      modelsLoaded = false;
+    if (!read) {
+      rol.failure = read.error();
       break;
     }
   }
   // After a failed model the stream is out of step; the block is read from there anyway,
   // and the end test below then shows how far off it is.
   const bool dataRead = ReadRolData(in, rol.data);
-  if (modelsLoaded && !dataRead)
-    messages.Warn(fmt::format("Die Rol-Datei {} endet vorzeitig: die Fahrzeugdaten sind unvollständig!\n", name));
-  if (in.remaining() > 0) messages.Warn(fmt::format("EOF not found: {}!\n", pathText));
-  rol.complete = modelsLoaded && dataRead;
+  if (!rol.failure && !dataRead) rol.failure = RolFailure(RolFailure::Kind::kDataCutShort);
+  rol.trailingBytes = in.remaining() > 0;
   return rol;
 }
 
-RolFile ReadRolFile(const std::filesystem::path& path, Messages& messages) {
+RolFile ReadRolFile(const std::filesystem::path& path, DiagnosticSink& diagnostics) {
   const std::string pathText = Utf8FromPath(path);
   std::vector<uint8_t> bytes;
-  switch (ReadWholeFile(path, bytes)) {
-    case FileError::kNone:
-      break;
-    case FileError::kReadFailed:
-      messages.Warn(
-          fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!\n", pathText));
-      return RolFile{};
-    default:
-      messages.Warn(fmt::format("Can't open {}!\n", pathText));
-      return RolFile{};
+  OpenFailure why;
+  if (const FileError err = ReadWholeFile(path, bytes, nullptr, RealSystemCalls(), &why); err != FileError::kNone) {
+    RolFile rol;
+    rol.name = Utf8FromPath(path.stem());
+    rol.path = pathText;
+    rol.failure =
+        RolFailure(err == FileError::kReadFailed ? RolFailure::Kind::kReadFailed : RolFailure::Kind::kCantOpen);
+    rol.failure->open = why;
+    return rol;
   }
-  return ReadRolBytes(bytes, Utf8FromPath(path.stem()), pathText, messages);
+  return ReadRolBytes(bytes, Utf8FromPath(path.stem()), pathText, diagnostics);
 }
 
 }  // namespace nahtstein

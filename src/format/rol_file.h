@@ -27,12 +27,15 @@
 //
 // A file is untrusted input: every count is checked against what is left of the file as
 // it is read, memory grows only with records actually read, and nothing past the end of
-// the file is used. Problems are reported through Messages as they are found.
+// the file is used. The reader stops a model at its first failed check and keeps that
+// failure in the result; only the diagnostic lines of its expect-readers are written as
+// they are read.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,10 +43,10 @@
 
 #include "format/byte_stream.h"
 #include "format/face_list.h"
+#include "support/expected.h"
+#include "support/file_io.h"
 
 namespace nahtstein {
-
-class Messages;
 
 // A point record, 48 bytes: the position in model units and fields kept as read.
 struct CObPunkt {
@@ -95,11 +98,45 @@ struct RolData {
   int32_t mass = 0;        // "Masse"
 };
 
+// Why a rolling-stock file does not give its values: the first failed check.
+struct RolFailure {
+  enum class Kind : uint8_t {
+    kCantOpen,         // the file cannot be opened
+    kReadFailed,       // reading it failed before its end
+    kFormat,           // a tag or count of a model is not what the grammar predicts: code
+    kPointSeparator,   // the tag between two points differs
+    kIndexSeparator,   // the tag between two index entries differs: number = the tag expected
+    kFormatSeparator,  // a separator between two format records is wrong: number = the tag expected
+    kPartTag,          // the tag before a part's format records differs: number = the part just read
+    kTooManyPoints,    // a part claims more points than a model may have: number = its count
+    kFaces,            // a part's face list does not decode: face
+    kModelCutShort,    // the file ends inside a model
+    kDataCutShort,     // the file ends inside the data block
+  };
+  RolFailure() = default;
+  explicit RolFailure(Kind k, uint32_t n = 0) : kind(k), number(n) {}
+
+  Kind kind = Kind::kFormat;
+  std::string_view code;  // kFormat: the check's code ("1", "9a", "17a", ...)
+  uint32_t number = 0;
+  FaceFailure face;
+  OpenFailure open;  // kCantOpen: why
+  friend bool operator==(const RolFailure&, const RolFailure&) = default;
+};
+using RolStep = Expected<void, RolFailure>;
+
 struct RolFile {
   std::array<ModelMesh, 3> models;
   RolData data;
-  // All three models were read without error and the data block was read in full.
-  bool complete = false;
+  std::string name;  // the file's base name (UTF-8), as the models have it
+  std::string path;  // the file's path (UTF-8)
+  // The first failure; none when all three models were read without error and the data
+  // block was read in full.
+  std::optional<RolFailure> failure;
+  // Bytes follow the data block; a file that is complete otherwise still gives its values.
+  bool trailingBytes = false;
+
+  bool complete() const { return !failure; }
 };
 
 // Wide class references (0x7FFF and a 32-bit number) in front of format records: off
@@ -113,28 +150,28 @@ struct StreamTags {
   WideMode wide = WideMode::kOff;
 };
 
-// Reads the file at path. A file that cannot be opened is reported as "Can't open %s!\n".
-RolFile ReadRolFile(const std::filesystem::path& path, Messages& messages);
-// The same for the bytes of a file; name is its base name, pathText its path for messages.
+// Reads the file at path; the diagnostic lines of the expect-readers go to diagnostics.
+RolFile ReadRolFile(const std::filesystem::path& path, DiagnosticSink& diagnostics);
+// The same for the bytes of a file; name is its base name, pathText its path.
 RolFile ReadRolBytes(std::span<const uint8_t> bytes, std::string_view name, std::string_view pathText,
-                     Messages& messages);
+                     DiagnosticSink& diagnostics);
 
-// The steps of ReadRolBytes. Each reports its first failed check (as a format error, or,
-// when the file ended, as a file cut short) and returns false; the model then stops.
+// The steps of ReadRolBytes. Each returns its first failed check (a check that failed for
+// want of bytes as kModelCutShort); the model then stops.
 //
 // REQUIRES: model.name set. A declaring model computes tags; a referencing one uses them.
-bool ReadModel(ByteReader& in, ModelMesh& model, bool declaring, StreamTags& tags);
+RolStep ReadModel(ByteReader& in, ModelMesh& model, bool declaring, StreamTags& tags);
 // Reads the header and sets headerA and headerB; partCount receives P.
-bool ReadModelHeader(ByteReader& in, ModelMesh& model, uint16_t& partCount);
+RolStep ReadModelHeader(ByteReader& in, ModelMesh& model, uint16_t& partCount);
 // Reads the parts' points, creating the parts; the count of part 0 has been read.
-bool ReadPointList(ByteReader& in, ModelMesh& model, uint16_t partCount, uint16_t firstCount, bool declaring,
-                   StreamTags& tags);
+RolStep ReadPointList(ByteReader& in, ModelMesh& model, uint16_t partCount, uint16_t firstCount, bool declaring,
+                      StreamTags& tags);
 // Reads and decodes the parts' face lists; the count of part 0 has been read.
-bool ReadIndexList(ByteReader& in, ModelMesh& model, uint16_t firstCount, bool declaring, StreamTags& tags);
+RolStep ReadIndexList(ByteReader& in, ModelMesh& model, uint16_t firstCount, bool declaring, StreamTags& tags);
 // Reads the parts' format records; the count of part 0 has been read.
-bool ReadFormatList(ByteReader& in, ModelMesh& model, uint16_t firstCount, StreamTags& tags);
+RolStep ReadFormatList(ByteReader& in, ModelMesh& model, uint16_t firstCount, StreamTags& tags);
 // Reads the separator between two format records of a part.
-bool ReadFormatSeparator(ByteReader& in, const ModelMesh& model, StreamTags& tags);
+RolStep ReadFormatSeparator(ByteReader& in, StreamTags& tags);
 // True when the data block was read in full.
 bool ReadRolData(ByteReader& in, RolData& data);
 

@@ -24,7 +24,7 @@ int16_t HostRollDataSheets::ExtraLengthFor(const std::string& rolFile) {
     if (sheet) {
       IniReadOptions options;
       options.startLine = "[Ubek]";
-      options.messages = messages_;
+      options.diagnostics = diagnostics_;
       const std::optional<std::string> zusLen = ReadIniValue(*sheet, "Ubek", "ZusLen", options);
       length = static_cast<int16_t>(static_cast<uint16_t>(zusLen ? ParseCInt(*zusLen) : 0));
     }
@@ -149,9 +149,10 @@ bool Transfer(Ar& ar, RollRec& r, RollDataSheets* sheets) {
 
 }  // namespace
 
-bool ReadRoll(RollRec& r, ByteReader& in, RollDataSheets& sheets) {
+RecordRead ReadRoll(RollRec& r, ByteReader& in, RollDataSheets& sheets) {
   ReadArchive ar(in);
-  return Transfer(ar, r, &sheets);
+  if (!Transfer(ar, r, &sheets)) return RecordCheckFailed();
+  return {};
 }
 
 void WriteRoll(RollRec& r, ByteWriter& w) {

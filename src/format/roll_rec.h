@@ -9,11 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "format/record_failure.h"
 #include "support/shared_text.h"
 
 namespace nahtstein {
 
 class ByteReader;
+class DiagnosticSink;
 class Messages;
 class ByteWriter;
 
@@ -73,14 +75,15 @@ class RollDataSheets {
 
 // Reads "%sRollmaterial/Datenblätter/%s.txt" below HostInstallDir(); caches per model
 // name for the life of this object (one load). A sheet too large to be one
-// (kMaxHostTextFileSize) counts as missing and is reported through messages when given.
+// (kMaxHostTextFileSize) counts as missing and is a diagnostic line of the load when
+// diagnostics are given.
 class HostRollDataSheets final : public RollDataSheets {
  public:
-  explicit HostRollDataSheets(Messages* messages = nullptr) : messages_(messages) {}
+  explicit HostRollDataSheets(DiagnosticSink* diagnostics = nullptr) : diagnostics_(diagnostics) {}
   int16_t ExtraLengthFor(const std::string& rolFile) override;
 
  private:
-  Messages* messages_;
+  DiagnosticSink* diagnostics_;
   std::unordered_map<std::string, int16_t> cache_;
 };
 
@@ -89,7 +92,8 @@ bool HasDllModel(std::string_view rolFile);
 // The data-sheet rule: sets extraLength and a zeroed extraData block of that size.
 void LoadRollDataSheet(RollRec& r, RollDataSheets& sheets);
 
-bool ReadRoll(RollRec& r, ByteReader& in, RollDataSheets& sheets);
+// Fails on any of its four checks; the record keeps what was read (its id, its model file).
+RecordRead ReadRoll(RollRec& r, ByteReader& in, RollDataSheets& sheets);
 // Nothing for id 0. A mass of 0 or less is raised to 1 first (this changes the record).
 void WriteRoll(RollRec& r, ByteWriter& w);
 void ReadRollPlacement(RollRec& r, ByteReader& in);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "document/anlage_doc.h"
 #include "gui/marker_dlg.h"
 #include "gui/prop_del.h"
 #include "gui/prop_konv.h"
@@ -24,6 +25,7 @@
 #include "gui/prop_verb.h"
 #include "gui/prop_work.h"
 #include "pages/delete_page.h"
+#include "pages/failure_text.h"
 #include "pages/move_page.h"
 #include "pages/page_cycle.h"
 #include "support/messages.h"

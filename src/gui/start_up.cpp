@@ -8,6 +8,8 @@
 namespace nahtstein {
 
 bool InstallGermanTranslations() {
+  // The application keeps only a pointer to an installed translator, so it lives as long as
+  // the program; it is filled once, at start-up, before any window exists.
   static QTranslator translator;
   const QLocale german(QLocale::German, QLocale::Germany);
   // Dates and sizes in the file dialog as well. Layout numbers never go through the

@@ -3,11 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include <fmt/format.h>
-
-#include "format/rol_file.h"
 #include "support/host_dir.h"
-#include "support/messages.h"
 #include "support/numbers.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -32,27 +28,35 @@ fs::path UnresolvedPath(const std::string& hostDir, std::string_view relative) {
 
 }  // namespace
 
-std::optional<RolExactValues> ExactValuesFromRolFile(std::string_view newRolFile, std::string_view oldRolFile,
-                                                     Messages& messages) {
+std::optional<fs::path> RolFilePathFor(std::string_view newRolFile, std::string_view oldRolFile) {
   const std::optional<std::string> host = HostInstallDir();
-  if (!host) {
-    messages.Warn(WithHostDirHint("UBEK nicht richtig installiert!"));
-    return std::nullopt;
-  }
+  if (!host) return std::nullopt;
   const std::string_view fileName = newRolFile.empty() ? oldRolFile : newRolFile;
   const std::string relative = "Rollmaterial\\" + Cp1252ToUtf8(fileName);
-  const std::optional<fs::path> found = ResolveHostFile(*host, relative);
+  if (std::optional<fs::path> found = ResolveHostFile(*host, relative)) return found;
+  return UnresolvedPath(*host, relative);
+}
+
+std::optional<RolFile> ReadHostRolFile(std::string_view newRolFile, std::string_view oldRolFile,
+                                       DiagnosticSink& diagnostics) {
+  const std::optional<std::string> host = HostInstallDir();
+  if (!host) return std::nullopt;
+  const std::string_view fileName = newRolFile.empty() ? oldRolFile : newRolFile;
+  const std::string relative = "Rollmaterial\\" + Cp1252ToUtf8(fileName);
   // A name that is not found, or that would lead out of the host folder, is a file that
   // cannot be opened: it is never opened another way. With both names empty the name is
   // the folder itself, which the reader refuses.
-  if (!found) {
-    messages.Warn(fmt::format("Can't open {}!\n", Utf8FromPath(UnresolvedPath(*host, relative))));
-    return std::nullopt;
-  }
-  const RolFile rol = ReadRolFile(*found, messages);
-  if (!rol.complete) return std::nullopt;
+  if (const std::optional<fs::path> found = ResolveHostFile(*host, relative)) return ReadRolFile(*found, diagnostics);
+  const fs::path shown = UnresolvedPath(*host, relative);
+  RolFile rol;
+  rol.name = Utf8FromPath(shown.stem());
+  rol.path = Utf8FromPath(shown);
+  rol.failure = RolFailure(RolFailure::Kind::kCantOpen);
+  rol.failure->open.fault = OpenFault::kNotFound;
+  return rol;
+}
 
-  const RolData& d = rol.data;
+RolExactValues ExactValuesOf(const RolData& d) {
   const double mass = d.mass;
   RolExactValues v;
   v.wheelbase = d.wheelbase;

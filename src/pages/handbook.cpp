@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace nahtstein {
 
@@ -32,15 +33,15 @@ bool OpenHandbook(const std::filesystem::path& programDir, Messages& messages,
   const std::optional<std::filesystem::path> handbook = FindHandbook(programDir);
   if (!handbook) {
     // The place beside the program is the one that every package of Nahtstein fills.
-    messages.Warn(
-        fmt::format("Das Handbuch wurde nicht gefunden: {} fehlt.\n", Utf8FromPath(Candidates(programDir).front())));
+    messages.Warn(fmt::format("Das Handbuch wurde nicht gefunden: {} fehlt.\n",
+                              ShownPath(Utf8FromPath(Candidates(programDir).front()))));
     return false;
   }
   if (!open(*handbook)) {
     messages.Warn(
         fmt::format("Das Handbuch {} konnte nicht geöffnet werden. Bitte die Datei in einem "
                     "Browser öffnen.\n",
-                    Utf8FromPath(*handbook)));
+                    ShownPath(Utf8FromPath(*handbook))));
     return false;
   }
   return true;

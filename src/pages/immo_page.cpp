@@ -10,6 +10,7 @@
 #include "document/anlage_doc.h"
 #include "format/byte_stream.h"
 #include "operations/immo_list.h"
+#include "pages/failure_text.h"
 #include "pages/field_text.h"
 #include "pages/page_cycle.h"
 #include "support/file_io.h"
@@ -140,7 +141,8 @@ bool TakeChosenModelFile(ImmoFields& fields, const std::string& chosenPath, Mess
   const std::string name = ModelNameFromFile(chosenPath);
   std::optional<std::string> cp1252 = Utf8ToCp1252(name);
   if (!cp1252) {
-    messages.Warn(fmt::format("Der Name „{}“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n", name));
+    messages.Warn(
+        fmt::format("Der Name „{}“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.\n", ShownPath(name)));
     return false;
   }
   fields.neu = std::move(*cp1252);
@@ -169,36 +171,22 @@ bool ExportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
     messages.Warn(fmt::format(
         "{} ist eine Anlage und wird nicht mit der Immobilienliste überschrieben! Die Liste wurde nicht gespeichert; "
         "bitte eine Datei mit der Endung .txt oder .csv wählen.\n",
-        *path));
+        ShownPath(*path)));
     return false;
   }
   const std::string text = FormatImmoList(doc, ImmoListSeparator(*path));
   ReplaceOptions options;
   options.calls = settings.calls;
   options.dryRun = settings.dryRun;
-  switch (ReplaceFile(
+  const FileError written = ReplaceFile(
       PathFromUtf8(*path),
       [&text](ByteSink& sink) { return sink.Put(reinterpret_cast<const uint8_t*>(text.data()), text.size()); },
-      options)) {
-    case FileError::kNone:
-      messages.Info("Immobilienliste wurde erstellt.");
-      return true;
-    case FileError::kCantOpen:
-      messages.Warn(fmt::format("{} kann nicht geöffnet werden!", *path));
-      return false;
-    case FileError::kDiskFull:
-      messages.Warn(fmt::format("Kein Platz auf dem Datenträger für {}! Die Liste wurde nicht gespeichert.\n", *path));
-      return false;
-    case FileError::kDirSyncFailed:
-      messages.Warn(
-          fmt::format("Fehler beim Schreiben von {}: die Liste ist gespeichert, aber ihr Ordner konnte "
-                      "nicht auf den Datenträger geschrieben werden.\n",
-                      *path));
-      return false;
-    default:
-      break;
+      options);
+  if (written == FileError::kNone) {
+    messages.Info("Immobilienliste wurde erstellt.");
+    return true;
   }
-  messages.Warn(fmt::format("Fehler beim Schreiben von {}! Die Liste wurde nicht gespeichert.\n", *path));
+  messages.Warn(WriteFailedText(written, *path, WrittenFile::kList));
   return false;
 }
 
@@ -215,11 +203,10 @@ bool ImportImmoListPage(const std::string& layoutPath, const ListFileChoice& cho
           case FileError::kNone:
             break;
           case FileError::kReadFailed:
-            messages.Warn(
-                fmt::format("Fehler beim Lesen von {}: die Datei konnte nicht vollständig gelesen werden!", *path));
+            messages.Warn(ReadFailedText(*path));
             return false;
           default:
-            messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", *path));
+            messages.Warn(fmt::format("Datei {} kann nicht geöffnet werden!", ShownPath(*path)));
             return false;
         }
         auto list = ParseImmoList(bytes, *path, doc, messages);

@@ -19,11 +19,7 @@ PageResult JoinLayoutFiles(const JoinFields& fields, Messages& messages, const C
       [&](AnlageDoc& a) {
         if (fields.anlage2.empty()) return true;
         AnlageDoc b;
-        b.Load(PathFromUtf8(fields.anlage2), messages);
-        if (!b.loadedOk) {
-          messages.Warn(LayoutNotOkMessage(fields.anlage2));
-          return false;
-        }
+        if (!LoadPageLayout(b, fields.anlage2, messages)) return false;
         const size_t ownImmos = a.immos.size();
         if (!JoinLayouts(a, b, fields.direkt ? JoinMode::kDirect : JoinMode::kAtConnectors, messages)) return false;
         if (fields.doppelteImmobilienLoeschen) RemoveDuplicateImmosAfter(a, ownImmos);

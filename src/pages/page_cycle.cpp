@@ -1,9 +1,12 @@
 #include "pages/page_cycle.h"
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "document/anlage_doc.h"
 #include "pages/change_report.h"
+#include "pages/failure_text.h"
 #include "support/backup.h"
 #include "support/file_io.h"
 #include "support/layout_transaction.h"
@@ -14,47 +17,6 @@
 namespace nahtstein {
 
 namespace {
-
-std::string BackupFailedMessage(const std::filesystem::path& backupPath, FileError err) {
-  const std::string backup = Utf8FromPath(backupPath);
-  if (err == FileError::kDiskFull)
-    return fmt::format(
-        "Die Sicherung {} konnte nicht geschrieben werden: der Datenträger ist voll. "
-        "Die Anlage wurde nicht verändert.\n",
-        backup);
-  return fmt::format("Die Sicherung {} konnte nicht angelegt werden. Die Anlage wurde nicht verändert.\n", backup);
-}
-
-// Says what a commit that did not end in place means; true when the run still counts as done
-// (the layout is saved, only its backup waits for the next run).
-bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransaction& transaction,
-                  const std::string& path, Messages& messages) {
-  using Step = LayoutTransaction::Step;
-  switch (result.failed) {
-    case Step::kDone:
-      return true;
-    case Step::kBackup:
-      messages.Warn(BackupFailedMessage(transaction.BackupPath(), result.error));
-      return false;
-    case Step::kLayout:
-      messages.Warn(ReplaceFailedText(result.error, path, LayoutFolderNotFlushedText(path)));
-      return false;
-    case Step::kFolder:
-      messages.Warn(LayoutFolderNotFlushedText(path));
-      return false;
-    case Step::kBackupName:
-      messages.Warn(fmt::format("Die Anlage wurde gespeichert, die Sicherung {} aber nicht angelegt.\n",
-                                Utf8FromPath(transaction.BackupPath())));
-      return true;
-    case Step::kHistory:
-      messages.Warn(HistoryFailedText(transaction, result.error, "Die Anlage wurde nicht verändert."));
-      return false;
-    case Step::kHistoryName:
-      messages.Warn(HistoryNotNamedText(transaction));
-      return true;
-  }
-  return false;
-}
 
 // Reads every record and keeps none: for telling whether a file is a layout.
 class NoVisitor final : public LayoutVisitor {
@@ -73,11 +35,11 @@ std::string HistoryNotNamedText(const LayoutTransaction& transaction) {
   return fmt::format(
       "Die Anlage wurde gespeichert, ihr Schritt im Verlauf {} wird aber erst beim nächsten Lauf "
       "eingetragen.\n",
-      Utf8FromPath(transaction.HistoryPaths().folder));
+      ShownPath(Utf8FromPath(transaction.HistoryPaths().folder)));
 }
 
 std::string HistoryFailedText(const LayoutTransaction& transaction, FileError error, std::string_view unchanged) {
-  const std::string folder = Utf8FromPath(transaction.HistoryPaths().folder);
+  const std::string folder = ShownPath(Utf8FromPath(transaction.HistoryPaths().folder));
   switch (transaction.Trouble()) {
     case LayoutTransaction::HistoryTrouble::kNotAFolder:
       return fmt::format(
@@ -88,7 +50,7 @@ std::string HistoryFailedText(const LayoutTransaction& transaction, FileError er
       return fmt::format(
           "Der Verlauf {} ist beschädigt: {} kann nicht gelesen werden! Die Operation wurde nicht ausgeführt; bitte "
           "den Ordner umbenennen oder entfernen (die Fassungen darin sind gewöhnliche Anlagen).\n",
-          folder, Utf8FromPath(transaction.HistoryPaths().index));
+          folder, ShownPath(Utf8FromPath(transaction.HistoryPaths().index)));
     case LayoutTransaction::HistoryTrouble::kNone:
       break;
   }
@@ -104,33 +66,80 @@ std::string OperationDoneText(const PageResult& result) {
   return text;
 }
 
-std::string LayoutNotOkMessage(const std::string& path) { return fmt::format("Anlage {} nicht OK!", path); }
-
 bool LoadPageLayout(AnlageDoc& doc, const std::string& path, Messages& messages) {
-  doc.Load(PathFromUtf8(path), messages);
-  if (doc.loadedOk) return true;
+  const LoadResult loaded = doc.Load(PathFromUtf8(path), messages);
+  if (loaded) return true;
+  TellLoadFailure(loaded.error(), messages);
   messages.Warn(LayoutNotOkMessage(path));
   return false;
 }
 
+std::optional<SaveFailure> CommitFailure(const LayoutTransaction::Result& result, const LayoutTransaction& transaction,
+                                         const std::string& path) {
+  using Step = LayoutTransaction::Step;
+  SaveFailure f;
+  f.file = result.error;
+  switch (result.failed) {
+    case Step::kDone:
+      return std::nullopt;
+    case Step::kBackup:
+      f.kind = SaveFailure::Kind::kBackup;
+      f.path = transaction.BackupPath();
+      return f;
+    case Step::kLayout:
+      f.open = result.why;
+      break;
+    case Step::kFolder:
+      f.file = FileError::kDirSyncFailed;
+      break;
+    case Step::kBackupName:
+      f.kind = SaveFailure::Kind::kBackupName;
+      f.path = transaction.BackupPath();
+      return f;
+    case Step::kHistory:
+    case Step::kHistoryName:
+      // Told by TellCommit from the transaction itself (HistoryFailedText, HistoryNotNamedText).
+      return std::nullopt;
+  }
+  f.path = PathFromUtf8(path);
+  return f;
+}
+
+bool TellCommit(const LayoutTransaction::Result& result, const LayoutTransaction& transaction, const std::string& path,
+                bool undo, Messages& messages) {
+  if (result.failed == LayoutTransaction::Step::kHistory) {
+    messages.Warn(HistoryFailedText(transaction, result.error,
+                                    undo ? "Nichts wurde verändert." : "Die Anlage wurde nicht verändert."));
+    return false;
+  }
+  if (result.failed == LayoutTransaction::Step::kHistoryName) {
+    messages.Warn(HistoryNotNamedText(transaction));
+    return true;
+  }
+  std::optional<SaveFailure> failure = CommitFailure(result, transaction, path);
+  if (!failure) return true;
+  failure->undo = undo;
+  messages.Warn(SaveFailureText(*failure));
+  return failure->kind == SaveFailure::Kind::kBackupName;
+}
+
 bool BeginLayoutTransaction(LayoutTransaction& transaction, const std::string& path, Messages& messages) {
   const std::filesystem::path file = PathFromUtf8(path);
+  SaveFailure f;
   switch (transaction.Begin(file)) {
     case FileError::kNone:
       return true;
     case FileError::kBusy:
-      messages.Warn(
-          fmt::format("Anlage {} wird gerade von einem anderen Nahtstein bearbeitet! Die Operation wurde nicht "
-                      "ausgeführt; bitte später noch einmal versuchen.\n",
-                      path));
-      return false;
+      f.kind = SaveFailure::Kind::kBusy;
+      f.path = file;
+      break;
     default:
-      messages.Warn(fmt::format(
-          "An der Stelle der Sperrdatei {} steht keine gewöhnliche Datei (eine Verknüpfung oder ein Ordner)! Die "
-          "Operation wurde nicht ausgeführt; bitte diesen Eintrag entfernen.\n",
-          Utf8FromPath(LockPathFor(ResolveLink(file)))));
-      return false;
+      f.kind = SaveFailure::Kind::kLockBlocked;
+      f.path = LockPathFor(ResolveLink(file));
+      break;
   }
+  messages.Warn(SaveFailureText(f));
+  return false;
 }
 
 PageResult RunPageOperation(const std::string& path, Messages& messages, const PageChange& change,
@@ -146,7 +155,10 @@ PageResult RunPageOperation(const std::string& path, Messages& messages, const P
   if (doc.loadedStamp) transaction.Loaded(*doc.loadedStamp, doc.loadedContents);
   const LoadedOrder loaded = OrderAsLoaded(doc);
   if (change && !change(doc)) return {};
-  if (!doc.CheckRecordCounts(file, messages)) return {};
+  if (const SaveResult counted = doc.CheckRecordCounts(file); !counted) {
+    messages.Warn(SaveFailureText(counted.error()));
+    return {};
+  }
   doc.SyncAttachedImmos();
   // The layout before the change is the file, which the lock keeps as it was loaded (and
   // which the commit checks once more). A file that cannot be read again gives no report;
@@ -160,7 +172,8 @@ PageResult RunPageOperation(const std::string& path, Messages& messages, const P
   HistoryStep step;
   step.report = report;
   step.limit = settings.historySteps;
-  if (!ReportCommit(transaction.Commit(doc.Contents(), keep, step), transaction, path, messages)) return {};
+  if (!TellCommit(transaction.Commit(doc.Contents(), keep, step), transaction, path, /*undo=*/false, messages))
+    return {};
   return {true, std::move(report)};
 }
 
@@ -168,7 +181,7 @@ bool IsLayoutFile(const std::string& path) {
   const std::filesystem::path file = PathFromUtf8(path);
   if (EqualsIgnoreAsciiCase(Utf8FromPath(file.extension()), ".anl")) return true;
   NoVisitor none;
-  return ScanLayout(file, none);
+  return ScanLayout(file, none).has_value();
 }
 
 }  // namespace nahtstein

@@ -4,17 +4,19 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "operations/strand.h"
 #include "support/history.h"
+#include "support/layout_transaction.h"
 
 namespace nahtstein {
 
 class AnlageDoc;
-class LayoutTransaction;
 class Messages;
+struct SaveFailure;
 struct SystemCalls;
 enum class FileError;
 
@@ -80,12 +82,18 @@ bool BeginLayoutTransaction(LayoutTransaction& transaction, const std::string& p
 std::string HistoryFailedText(const LayoutTransaction& transaction, FileError error, std::string_view unchanged);
 // The layout is in place, its step in the history left for the next run to enter.
 std::string HistoryNotNamedText(const LayoutTransaction& transaction);
+// What a commit of the transaction on the layout at path (UTF-8) that did not end in place
+// failed to do; none when it did, and for the steps of the history, which TellCommit tells
+// from the transaction.
+std::optional<SaveFailure> CommitFailure(const LayoutTransaction::Result& result, const LayoutTransaction& transaction,
+                                         const std::string& path);
+// Tells that (for the save of a change, or of an undo); true when the run still counts as
+// done (the layout is saved, only its backup waits for the next run).
+bool TellCommit(const LayoutTransaction::Result& result, const LayoutTransaction& transaction, const std::string& path,
+                bool undo, Messages& messages);
 
 // "Operation ausgeführt." and, on a line of its own, what the run changed.
 std::string OperationDoneText(const PageResult& result);
-
-// Builds the "Anlage %s nicht OK!" text for a layout path.
-std::string LayoutNotOkMessage(const std::string& path);
 
 // Whether the file at path (UTF-8) is a layout: by its extension ".anl" (any case), or by its
 // contents, which load as one (a backup NAME.anl.bak, a layout renamed). Files the program

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "pages/failure_text.h"
 #include "pages/page_cycle.h"
+#include "support/diagnostic_sink.h"
 #include "support/messages.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -11,6 +13,13 @@
 namespace nahtstein {
 
 namespace {
+
+// What the status line says when the layout at path does not load: the load's last
+// warning, or the page's "nicht OK" when the load has none.
+std::string LoadFailureStatus(const LoadFailure& failure, const std::string& path) {
+  const std::vector<std::string> texts = LoadFailureTexts(failure);
+  return texts.empty() ? LayoutNotOkMessage(path) : texts.back();
+}
 
 // Keeps the last warning instead of showing it: the preview never opens a message box.
 class QuietMessages final : public Messages {
@@ -67,19 +76,21 @@ void PreviewModel::Reload(const std::string& path, const FileStateOnDisk& state)
   loadedPath_ = path;
   loadedState_ = state;
   loaded_ = true;
-  QuietMessages messages;
   auto doc = std::make_unique<AnlageDoc>();
-  if (!path.empty()) doc->Load(PathFromUtf8(path), messages);
+  bool ok = false;
   loadMessage_.clear();
-  if (path.empty()) {
-    doc = std::make_unique<AnlageDoc>();
-  } else if (!doc->loadedOk) {
-    loadMessage_ = messages.last.empty() ? LayoutNotOkMessage(path) : messages.last;
-    doc = std::make_unique<AnlageDoc>();
+  if (!path.empty()) {
+    NoDiagnostics quiet;
+    if (const LoadResult result = doc->Load(PathFromUtf8(path), quiet)) {
+      ok = true;
+    } else {
+      loadMessage_ = LoadFailureStatus(result.error(), path);
+      doc = std::make_unique<AnlageDoc>();
+    }
   }
   doc_ = std::move(doc);
   // Without a loaded layout there is nothing to draw, not even the cameras of an empty one.
-  scene_ = doc_->loadedOk ? BuildScene(*doc_) : Scene{};
+  scene_ = ok ? BuildScene(*doc_) : Scene{};
   selected_.reset();
   info_.clear();
   request_.reset();  // the overlay belongs to the old document
@@ -111,9 +122,13 @@ void PreviewModel::ComputeOverlay(const PreviewRequest& request) {
     case PreviewRequest::kJoin:
       if (!request.anlage2.empty()) {
         AnlageDoc second;
-        second.Load(PathFromUtf8(request.anlage2), messages);
-        ok = second.loadedOk && JoinOverlay(*doc_, second, request.direct, messages, overlay_);
-        if (!second.loadedOk && messages.last.empty()) messages.last = LayoutNotOkMessage(request.anlage2);
+        NoDiagnostics quiet;
+        if (const LoadResult result = second.Load(PathFromUtf8(request.anlage2), quiet)) {
+          ok = JoinOverlay(*doc_, second, request.direct, messages, overlay_);
+        } else {
+          ok = false;
+          messages.last = LoadFailureStatus(result.error(), request.anlage2);
+        }
       }
       break;
     case PreviewRequest::kMove:

@@ -10,6 +10,7 @@
 
 #include "document/anlage_doc.h"
 #include "operations/rol_exact_values.h"
+#include "pages/failure_text.h"
 #include "pages/page_cycle.h"
 #include "support/host_dir.h"
 #include "support/messages.h"
@@ -147,15 +148,21 @@ bool ExactValuesFromLayout(RollFields& fields, const std::string& layoutPath, Me
 }
 
 bool FillFromRolFile(RollFields& fields, Messages& messages) {
-  const auto values = ExactValuesFromRolFile(fields.newRolFile, fields.oldRolFile, messages);
-  if (!values) return false;
-  fields.wheelbase = fmt::format("{}", values->wheelbase);
-  fields.overhangFront = fmt::format("{}", values->overhangFront);
-  fields.overhangRear = fmt::format("{}", values->overhangRear);
-  fields.mass = fmt::format("{}", values->mass);
-  fields.driveForce = fmt::format("{}", values->driveForce);
-  fields.brakeForce = fmt::format("{}", values->brakeForce);
-  fields.friction = fmt::format("{}", values->friction);
+  const std::optional<RolFile> rol = ReadHostRolFile(fields.newRolFile, fields.oldRolFile, messages);
+  if (!rol) {
+    messages.Warn(WithHostDirHint(kHostNotInstalled));
+    return false;
+  }
+  TellRolFile(*rol, messages);
+  if (!rol->complete()) return false;
+  const RolExactValues values = ExactValuesOf(rol->data);
+  fields.wheelbase = fmt::format("{}", values.wheelbase);
+  fields.overhangFront = fmt::format("{}", values.overhangFront);
+  fields.overhangRear = fmt::format("{}", values.overhangRear);
+  fields.mass = fmt::format("{}", values.mass);
+  fields.driveForce = fmt::format("{}", values.driveForce);
+  fields.brakeForce = fmt::format("{}", values.brakeForce);
+  fields.friction = fmt::format("{}", values.friction);
   return true;
 }
 
@@ -198,8 +205,8 @@ bool TakeChosenRolFile(RollFields& fields, const std::string& utf8Path, Messages
   if (fileName.empty()) return false;
   std::optional<std::string> cp1252 = Utf8ToCp1252(fileName);
   if (!cp1252) {
-    messages.Warn(
-        fmt::format("Der Dateiname „{}“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.", fileName));
+    messages.Warn(fmt::format("Der Dateiname „{}“ enthält ein Zeichen, das Windows-1252 nicht darstellen kann.",
+                              ShownPath(fileName)));
     return false;
   }
   fields.newRolFile = std::move(*cp1252);

@@ -3,6 +3,7 @@ nahtstein_layer(NAME pages DEPS operations scene SOURCES
   convert_page.cpp
   delete_page.cpp
   edit_page.cpp
+  failure_text.cpp
   field_text.cpp
   gui_arguments.cpp
   handbook.cpp

@@ -7,11 +7,13 @@
 #include <fmt/format.h>
 
 #include "document/anlage_doc.h"
+#include "pages/failure_text.h"
 #include "support/backup.h"
 #include "support/file_io.h"
 #include "support/layout_transaction.h"
 #include "support/messages.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace nahtstein {
 
@@ -31,58 +33,16 @@ std::string ShownReport(const HistoryEntry& e) {
   return e.step == 0 ? "Ausgangsfassung" : "ohne Bericht";
 }
 
-// Says what a commit of undo or redo that did not end in place means; true when it still
-// counts as done.
-bool ReportCommit(const LayoutTransaction::Result& result, const LayoutTransaction& transaction,
-                  const std::string& layoutPath, Messages& messages) {
-  const std::string backupText = Utf8FromPath(transaction.BackupPath());
-  using Step = LayoutTransaction::Step;
-  switch (result.failed) {
-    case Step::kDone:
-      return true;
-    case Step::kBackup:
-      messages.Warn(
-          result.error == FileError::kDiskFull
-              ? fmt::format("Die Sicherung {} konnte nicht geschrieben werden: der Datenträger ist voll. "
-                            "Nichts wurde verändert.\n",
-                            backupText)
-              : fmt::format("Die Sicherung {} konnte nicht angelegt werden. Nichts wurde verändert.\n", backupText));
-      return false;
-    case Step::kHistory:
-      messages.Warn(HistoryFailedText(transaction, result.error, "Nichts wurde verändert."));
-      return false;
-    case Step::kLayout:
-    case Step::kFolder: {
-      const std::string folderText = fmt::format(
-          "Fehler beim Schreiben von {}: die frühere Anlage ist zurück, aber ihr Ordner konnte nicht auf den "
-          "Datenträger geschrieben werden.\n",
-          layoutPath);
-      messages.Warn(result.failed == Step::kFolder ? folderText
-                                                   : ReplaceFailedText(result.error, layoutPath, folderText));
-      return false;
-    }
-    case Step::kBackupName:
-      messages.Warn(fmt::format(
-          "Die vorige Fassung ist zurückgeholt, die Sicherung {} der ersetzten Fassung aber nicht angelegt.\n",
-          backupText));
-      return true;
-    case Step::kHistoryName:
-      messages.Warn(HistoryNotNamedText(transaction));
-      return true;
-  }
-  return false;
-}
-
 // Without a history: the backup put back, the version it replaces the new backup.
 PageResult UndoFromBackup(LayoutTransaction& transaction, const ContentStamp& current, const std::string& layoutPath,
                           Messages& messages) {
-  const std::string backupText = Utf8FromPath(transaction.BackupPath());
+  const std::string backupText = ShownPath(Utf8FromPath(transaction.BackupPath()));
   // The backup is read once: its bytes are what is put back.
   std::vector<uint8_t> previous;
   if (!transaction.Record() ||
       ReadWholeFile(transaction.BackupSource(), previous, nullptr, transaction.Calls()) != FileError::kNone) {
-    messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n", layoutPath,
-                              backupText));
+    messages.Warn(fmt::format("Für die Anlage {} gibt es keine Sicherung ({}). Nichts wurde verändert.\n",
+                              ShownPath(layoutPath), backupText));
     return {};
   }
   const std::optional<BackupPair> pair = transaction.PairFor(current);
@@ -90,14 +50,14 @@ PageResult UndoFromBackup(LayoutTransaction& transaction, const ContentStamp& cu
     messages.Warn(
         fmt::format("Die Sicherung {} gehört nicht mehr zur Anlage {}: die Anlage wurde seit der Sicherung verändert "
                     "(zum Beispiel in UBEK gespeichert). Nichts wurde verändert.\n",
-                    backupText, layoutPath));
+                    backupText, ShownPath(layoutPath)));
     return {};
   }
   if (pair->backup != StampOfBytes(previous)) {
     messages.Warn(
         fmt::format("Die Sicherung {} gehört nicht mehr zur Anlage {}: sie wurde seit der Sicherung verändert. "
                     "Nichts wurde verändert.\n",
-                    backupText, layoutPath));
+                    backupText, ShownPath(layoutPath)));
     return {};
   }
   // The version that is replaced becomes the new backup, taken aside first, so that a
@@ -106,7 +66,7 @@ PageResult UndoFromBackup(LayoutTransaction& transaction, const ContentStamp& cu
   const auto result =
       transaction.Commit([&previous](ByteSink& sink) { return sink.Put(previous.data(), previous.size()); },
                          LayoutTransaction::Keep::kBackup);
-  if (!ReportCommit(result, transaction, layoutPath, messages)) return {};
+  if (!TellCommit(result, transaction, layoutPath, /*undo=*/true, messages)) return {};
   return {true, std::string(kUndoDone)};
 }
 
@@ -139,13 +99,14 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
   LayoutTransaction transaction(calls, settings.dryRun ? DryRun::kYes : DryRun::kNo);
   if (!BeginLayoutTransaction(transaction, layoutPath, messages)) return {};
   FileStamp identity;
-  const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls);
+  OpenFailure why;
+  const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls, &why);
   if (!current) {
-    messages.Warn(fmt::format("Can't open {}!\n", layoutPath));
+    messages.Warn(CantOpenText(layoutPath, why));
     return {};
   }
   transaction.Loaded(identity, *current);
-  const std::string folder = Utf8FromPath(transaction.HistoryPaths().folder);
+  const std::string folder = ShownPath(Utf8FromPath(transaction.HistoryPaths().folder));
   const bool troubled = transaction.Trouble() != LayoutTransaction::HistoryTrouble::kNone;
   const bool kept = troubled || (transaction.History() && !transaction.History()->entries.empty());
   if (settings.historySteps == 0 || !kept) {
@@ -153,17 +114,17 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
       messages.Warn(settings.historySteps == 0
                         ? fmt::format("Der Verlauf ist ausgeschaltet (0 Schritte); ohne ihn gibt es für die Anlage {} "
                                       "nichts wiederherzustellen. Nichts wurde verändert.\n",
-                                      layoutPath)
+                                      ShownPath(layoutPath))
                         : fmt::format("Für die Anlage {} gibt es keinen Verlauf ({}). Nichts wurde verändert.\n",
-                                      layoutPath, folder));
+                                      ShownPath(layoutPath), folder));
       return {};
     }
     if (steps > 1) {
       messages.Warn(fmt::format(
           "Für die Anlage {} gibt es keinen Verlauf ({}); ohne ihn kann nur ein Schritt rückgängig gemacht werden "
           "(aus der Sicherung {}). Nichts wurde verändert.\n",
-          layoutPath, settings.historySteps == 0 ? std::string("ausgeschaltet") : folder,
-          Utf8FromPath(transaction.BackupPath())));
+          ShownPath(layoutPath), settings.historySteps == 0 ? std::string("ausgeschaltet") : folder,
+          ShownPath(Utf8FromPath(transaction.BackupPath()))));
       return {};
     }
     return UndoFromBackup(transaction, *current, layoutPath, messages);
@@ -180,14 +141,14 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
       messages.Warn(fmt::format(
           "Im Verlauf der Anlage {} gibt es keinen früheren Schritt mehr: die Anlage ist {}, die älteste behaltene. "
           "Nichts wurde verändert.\n",
-          layoutPath, VersionName(view.entries[0].step)));
+          ShownPath(layoutPath), VersionName(view.entries[0].step)));
       return {};
     }
     if (view.current < steps) {
       messages.Warn(
           fmt::format("Im Verlauf der Anlage {} können nur {} rückgängig gemacht werden, nicht {}. Nichts "
                       "wurde verändert.\n",
-                      layoutPath, StepsText(view.current), steps));
+                      ShownPath(layoutPath), StepsText(view.current), steps));
       return {};
     }
     to = view.current - steps;
@@ -198,16 +159,16 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
           view.takenIn && transaction.History()->current + 1 < transaction.History()->entries.size()
               ? fmt::format("Die Anlage {} wurde nach dem Rückgängigmachen außerhalb des Verlaufs gespeichert; damit "
                             "gibt es nichts mehr wiederherzustellen. Nichts wurde verändert.\n",
-                            layoutPath)
+                            ShownPath(layoutPath))
               : fmt::format("Für die Anlage {} gibt es keinen rückgängig gemachten Schritt, der wiederhergestellt "
                             "werden kann. Nichts wurde verändert.\n",
-                            layoutPath));
+                            ShownPath(layoutPath)));
       return {};
     }
     if (redoable < steps) {
       messages.Warn(
           fmt::format("Für die Anlage {} können nur {} wiederhergestellt werden, nicht {}. Nichts wurde verändert.\n",
-                      layoutPath, StepsText(redoable), steps));
+                      ShownPath(layoutPath), StepsText(redoable), steps));
       return {};
     }
     to = view.current + steps;
@@ -221,7 +182,7 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
       StampOfBytes(bytes) != target.stamp) {
     messages.Warn(
         fmt::format("Die Fassung nach Schritt {} fehlt im Verlauf oder wurde verändert ({}). Nichts wurde verändert.\n",
-                    target.step, Utf8FromPath(file)));
+                    target.step, ShownPath(Utf8FromPath(file))));
     return {};
   }
   HistoryStep step;
@@ -229,7 +190,7 @@ PageResult GoThroughHistory(const std::string& layoutPath, Direction direction, 
   step.target = target.step;
   const auto result = transaction.Commit([&bytes](ByteSink& sink) { return sink.Put(bytes.data(), bytes.size()); },
                                          LayoutTransaction::Keep::kHistory, step);
-  if (!ReportCommit(result, transaction, layoutPath, messages)) return {};
+  if (!TellCommit(result, transaction, layoutPath, /*undo=*/true, messages)) return {};
   return {true, MovedText(view, view.current, to)};
 }
 
@@ -267,9 +228,10 @@ std::optional<HistoryOverview> ReadHistory(const std::string& layoutPath, Messag
     return std::nullopt;
   }
   FileStamp identity;
-  const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls);
+  OpenFailure why;
+  const std::optional<ContentStamp> current = StampOfFile(PathFromUtf8(layoutPath), &identity, calls, &why);
   if (!current) {
-    messages.Warn(fmt::format("Can't open {}!\n", layoutPath));
+    messages.Warn(CantOpenText(layoutPath, why));
     return std::nullopt;
   }
   if (transaction.Trouble() != LayoutTransaction::HistoryTrouble::kNone) {

@@ -103,9 +103,10 @@ ContentStamp StampOfBytes(std::span<const uint8_t> bytes) {
   return s.Stamp();
 }
 
-std::optional<ContentStamp> StampOfFile(const fs::path& path, FileStamp* identity, const SystemCalls& calls) {
+std::optional<ContentStamp> StampOfFile(const fs::path& path, FileStamp* identity, const SystemCalls& calls,
+                                        OpenFailure* why) {
   InputFile in(calls);
-  if (in.Open(path) != FileError::kNone) return std::nullopt;
+  if (in.Open(path, why) != FileError::kNone) return std::nullopt;
   if (identity) *identity = in.Stamp();
   ContentStamper s;
   std::vector<uint8_t> buf(kChunk);

@@ -48,9 +48,10 @@ class ContentStamper {
   size_t pendingSize_ = 0;
 };
 // Reads the file in pieces; none when it cannot be read (also when it is no regular file).
-// identity, where given, receives the file's identity as opened.
+// identity, where given, receives the file's identity as opened; why the reason when it
+// cannot be opened.
 std::optional<ContentStamp> StampOfFile(const std::filesystem::path& path, FileStamp* identity = nullptr,
-                                        const SystemCalls& calls = RealSystemCalls());
+                                        const SystemCalls& calls = RealSystemCalls(), OpenFailure* why = nullptr);
 
 // NAME.anl.bak and NAME.anl.bak.id beside the file a link at layout points to. A name too
 // long to take these endings is cut and completed with a hash of the whole name (as our

@@ -99,10 +99,11 @@ bool ParseTemporaryName(const NativeString& name, const NativeString& layoutName
   return true;
 }
 
-FileError ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, FileStamp* stamp, const SystemCalls& calls) {
+FileError ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, FileStamp* stamp, const SystemCalls& calls,
+                        OpenFailure* why) {
   out.clear();
   InputFile in(calls);
-  if (const FileError e = in.Open(path); e != FileError::kNone) return e;
+  if (const FileError e = in.Open(path, why); e != FileError::kNone) return e;
   if (stamp) *stamp = in.Stamp();
   out.resize(static_cast<size_t>(in.Stamp().size));
   size_t done = 0;
@@ -123,16 +124,17 @@ FileError ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, FileSta
 
 FileError ReplaceFile(const fs::path& path, const FileContents& contents, const ReplaceOptions& options) {
   FileReplacement replacement(options.calls ? *options.calls : RealSystemCalls());
-  if (const FileError e = replacement.Begin(path, options.expected, options.followLink); e != FileError::kNone)
-    return e;
-  if (const FileError e = replacement.Write(contents); e != FileError::kNone) return e;
-  if (options.dryRun) return FileError::kNone;  // the replacement removes its new file
-  return replacement.Commit(options.expected);
+  FileError e = replacement.Begin(path, options.expected, options.followLink);
+  if (e == FileError::kNone) e = replacement.Write(contents);
+  if (e == FileError::kNone && !options.dryRun) e = replacement.Commit(options.expected);  // a dry run's file goes
+  if (e == FileError::kCantOpen && options.why) *options.why = replacement.Why();
+  return e;
 }
 
-FileError ReplaceFile(const fs::path& path, const FileContents& contents, const FileStamp* expected) {
+FileError ReplaceFile(const fs::path& path, const FileContents& contents, const FileStamp* expected, OpenFailure* why) {
   ReplaceOptions options;
   options.expected = expected;
+  options.why = why;
   return ReplaceFile(path, contents, options);
 }
 
@@ -141,9 +143,11 @@ FileError ReplaceFile(const fs::path& path, const std::vector<uint8_t>& data, co
       path, [&data](ByteSink& sink) { return sink.Put(data.data(), data.size()); }, options);
 }
 
-FileError ReplaceFile(const fs::path& path, const std::vector<uint8_t>& data, const FileStamp* expected) {
+FileError ReplaceFile(const fs::path& path, const std::vector<uint8_t>& data, const FileStamp* expected,
+                      OpenFailure* why) {
   ReplaceOptions options;
   options.expected = expected;
+  options.why = why;
   return ReplaceFile(path, data, options);
 }
 

@@ -49,6 +49,24 @@ enum class FileError {
   kBusy,           // another save cycle of the same layout did not end in time
 };
 
+// Why a file could not be opened (FileError::kCantOpen), as the system gave it; the pages
+// put it into words.
+enum class OpenFault : uint8_t {
+  kOther,         // another reason: see systemError
+  kNotFound,      // the file (or, for a new file, its folder) does not exist
+  kNoPermission,  // the system refuses the access
+  kReadOnly,      // the file or its file system is write-protected
+  kFolder,        // the path names a folder
+  kNotAFile,      // a device, a pipe or another file that is not one on a disk
+  kInUse,         // (Windows) another program holds the file open and does not share it
+  kBadName,       // the name is too long or no valid file name
+};
+struct OpenFailure {
+  OpenFault fault = OpenFault::kOther;
+  int systemError = 0;  // errno, or GetLastError() on Windows; 0 where the system gave none
+  friend bool operator==(const OpenFailure&, const OpenFailure&) = default;
+};
+
 // What identifies a file as read: compared before the file is replaced, so that a change by
 // another program between reading and replacing is found.
 struct FileStamp {
@@ -72,7 +90,8 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  FileError Open(const std::filesystem::path& path);
+  // why, where given, receives the reason of kCantOpen.
+  FileError Open(const std::filesystem::path& path, OpenFailure* why = nullptr);
   // Reads up to size bytes; got is 0 at the end of the file. kReadFailed on a read error.
   FileError Read(void* buffer, size_t size, size_t& got);
   // The file as it was when it was opened.
@@ -84,9 +103,10 @@ class InputFile {
   FileStamp stamp_;
 };
 
-// Reads the whole file. stamp, where given, receives the file's identity as opened.
+// Reads the whole file. stamp, where given, receives the file's identity as opened; why the
+// reason of kCantOpen.
 FileError ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, FileStamp* stamp = nullptr,
-                        const SystemCalls& calls = RealSystemCalls());
+                        const SystemCalls& calls = RealSystemCalls(), OpenFailure* why = nullptr);
 
 // Receives a new file's contents in pieces, in order.
 class ByteSink {
@@ -111,19 +131,22 @@ struct ReplaceOptions {
   // Writes and flushes the new file as for a replacement and removes it again: the result
   // says whether the replacement would have succeeded, and the file stays as it is.
   bool dryRun = false;
+  // Receives the reason of kCantOpen, where given.
+  OpenFailure* why = nullptr;
 };
 
 // Replaces (or creates) the file with data. A read-only existing file is refused. The
 // new file keeps the old one's permissions (Linux: also owner and extended attributes;
 // Windows: attributes). Nothing is left behind on failure, also not on SIGINT or SIGTERM;
 // temporary files that killed saves of this file left beside it are removed. With
-// expected, the file must still be the one read with that stamp (kChanged otherwise).
+// expected, the file must still be the one read with that stamp (kChanged otherwise). why,
+// where given, receives the reason of kCantOpen.
 FileError ReplaceFile(const std::filesystem::path& path, const std::vector<uint8_t>& data,
-                      const FileStamp* expected = nullptr);
+                      const FileStamp* expected = nullptr, OpenFailure* why = nullptr);
 // The same with contents written piece by piece, so that a large file never has to be held
 // in memory whole. A producer that stops without a failure of the sink gives kWriteFailed.
 FileError ReplaceFile(const std::filesystem::path& path, const FileContents& contents,
-                      const FileStamp* expected = nullptr);
+                      const FileStamp* expected = nullptr, OpenFailure* why = nullptr);
 FileError ReplaceFile(const std::filesystem::path& path, const FileContents& contents, const ReplaceOptions& options);
 FileError ReplaceFile(const std::filesystem::path& path, const std::vector<uint8_t>& data,
                       const ReplaceOptions& options);
@@ -147,6 +170,8 @@ class FileReplacement {
   // expected, still that file) and creates the new file beside it, exclusively and without
   // following a link. Removes what killed saves of path left.
   FileError Begin(const std::filesystem::path& path, const FileStamp* expected = nullptr, bool followLink = true);
+  // Why Begin (or, on Windows, Commit) gave kCantOpen.
+  const OpenFailure& Why() const { return why_; }
   // Writes the contents, gives the new file the old one's permissions and flushes it to the
   // disk.
   FileError Write(const FileContents& contents);
@@ -166,6 +191,7 @@ class FileReplacement {
   // What the old file had, for the new one to keep: mode and owner (Linux), attributes (Windows).
   uint32_t mode_ = 0, attributes_ = 0;
   uint64_t owner_ = 0, group_ = 0;
+  OpenFailure why_;
   RemovedOnSignal cleanup_;
 };
 

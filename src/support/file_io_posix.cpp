@@ -29,6 +29,38 @@ FileError WriteErrorOf(int e) {
   return e == ENOSPC || e == EDQUOT || e == EFBIG ? FileError::kDiskFull : FileError::kWriteFailed;
 }
 
+// What an errno of opening a file means.
+OpenFailure FailureOf(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return {OpenFault::kNotFound, e};
+    case EACCES:
+    case EPERM:
+      return {OpenFault::kNoPermission, e};
+    case EROFS:
+      return {OpenFault::kReadOnly, e};
+    case EISDIR:
+      return {OpenFault::kFolder, e};
+    case ENXIO:
+    case ENODEV:
+      return {OpenFault::kNotAFile, e};
+    case ENAMETOOLONG:
+      return {OpenFault::kBadName, e};
+    default:
+      return {OpenFault::kOther, e};
+  }
+}
+
+// A file that is there but no regular file.
+OpenFailure NotRegular(mode_t mode) { return {S_ISDIR(mode) ? OpenFault::kFolder : OpenFault::kNotAFile, 0}; }
+
+// kCantOpen, with why (where asked for) set to failure.
+FileError CantOpen(OpenFailure* why, OpenFailure failure) {
+  if (why) *why = failure;
+  return FileError::kCantOpen;
+}
+
 FileStamp StampOf(const struct stat& st) {
   FileStamp s;
   s.device = static_cast<uint64_t>(st.st_dev);
@@ -111,17 +143,22 @@ InputFile::~InputFile() {
   if (handle_ >= 0) calls_->close(static_cast<int>(handle_));
 }
 
-FileError InputFile::Open(const fs::path& path) {
+FileError InputFile::Open(const fs::path& path, OpenFailure* why) {
   if (handle_ >= 0) calls_->close(static_cast<int>(handle_));
   handle_ = -1;
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for good. The type
   // is then checked on the descriptor itself.
   const int fd = calls_->open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
-  if (fd < 0) return FileError::kCantOpen;
+  if (fd < 0) return CantOpen(why, FailureOf(errno));
   struct stat st {};
-  if (calls_->fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (calls_->fstat(fd, &st) != 0) {
+    const int e = errno;
     calls_->close(fd);
-    return FileError::kCantOpen;
+    return CantOpen(why, FailureOf(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    calls_->close(fd);
+    return CantOpen(why, NotRegular(st.st_mode));
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -147,6 +184,7 @@ FileError InputFile::Read(void* buffer, size_t size, size_t& got) {
 FileError FileReplacement::Begin(const fs::path& requested, const FileStamp* expected, bool followLink) {
   Abort();
   followLink_ = followLink;
+  why_ = {};
   // Replace the file a link points to, not the link; our own files replace the link itself.
   target_ = followLink ? ResolveLink(requested, *calls_) : requested;
 
@@ -155,14 +193,14 @@ FileError FileReplacement::Begin(const fs::path& requested, const FileStamp* exp
   mode_ = NewFileMode();
   struct stat st {};
   const int found = followLink ? calls_->stat(target_.c_str(), &st) : calls_->lstat(target_.c_str(), &st);
-  if (found != 0 && errno != ENOENT) return FileError::kCantOpen;
+  if (found != 0 && errno != ENOENT) return CantOpen(&why_, FailureOf(errno));
   if (found == 0 && !(S_ISLNK(st.st_mode) && !followLink)) {
-    if (!S_ISREG(st.st_mode)) return FileError::kCantOpen;
+    if (!S_ISREG(st.st_mode)) return CantOpen(&why_, NotRegular(st.st_mode));
     // A read-only file is refused, also for a user (root) whom the system would let write.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FileError::kCantOpen;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return CantOpen(&why_, {OpenFault::kReadOnly, 0});
     const int probe =
         calls_->open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW), 0);
-    if (probe < 0) return FileError::kCantOpen;
+    if (probe < 0) return CantOpen(&why_, FailureOf(errno));
     calls_->close(probe);
     exists_ = true;
     mode_ = st.st_mode & 07777;
@@ -186,7 +224,7 @@ FileError FileReplacement::Begin(const fs::path& requested, const FileStamp* exp
   if (fd < 0) {
     const int e = errno;
     temp_.clear();
-    return e == ENOSPC || e == EDQUOT ? FileError::kDiskFull : FileError::kCantOpen;
+    return e == ENOSPC || e == EDQUOT ? FileError::kDiskFull : CantOpen(&why_, FailureOf(e));
   }
   handle_ = fd;
   cleanup_.Keep(temp_);

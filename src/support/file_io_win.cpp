@@ -43,6 +43,43 @@ bool IsLockError(DWORD e) {
          e == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// What an error of opening path means, as far as the system tells.
+OpenFailure FailureOf(const SystemCalls& calls, DWORD e, const fs::path& path) {
+  const int code = static_cast<int>(e);
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+      return {OpenFault::kNotFound, code};
+    case ERROR_ACCESS_DENIED: {
+      // Opening a folder as a file is refused as access denied.
+      const DWORD attrs = path.empty() ? INVALID_FILE_ATTRIBUTES : calls.GetFileAttributesW(path.c_str());
+      if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return {OpenFault::kFolder, code};
+      return {OpenFault::kNoPermission, code};
+    }
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return {OpenFault::kInUse, code};
+    case ERROR_WRITE_PROTECT:
+      return {OpenFault::kReadOnly, code};
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return {OpenFault::kBadName, code};
+    default:
+      return {OpenFault::kOther, code};
+  }
+}
+
+// kCantOpen, with why (where asked for) set to failure.
+FileError CantOpen(OpenFailure* why, OpenFailure failure) {
+  if (why) *why = failure;
+  return FileError::kCantOpen;
+}
+
 FileError WriteErrorOf(DWORD e) {
   return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? FileError::kDiskFull : FileError::kWriteFailed;
 }
@@ -108,16 +145,21 @@ InputFile::~InputFile() {
   if (handle_ != -1) calls_->CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-FileError InputFile::Open(const fs::path& path) {
+FileError InputFile::Open(const fs::path& path, OpenFailure* why) {
   if (handle_ != -1) calls_->CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = -1;
   HANDLE h = calls_->CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FileError::kCantOpen;
+  if (h == INVALID_HANDLE_VALUE) return CantOpen(why, FailureOf(*calls_, GetLastError(), path));
   // A named pipe or a device (CON, NUL, COM1) is not a file on the disk.
-  if (GetFileType(h) != FILE_TYPE_DISK || !StampOf(*calls_, h, stamp_)) {
+  if (GetFileType(h) != FILE_TYPE_DISK) {
     calls_->CloseHandle(h);
-    return FileError::kCantOpen;
+    return CantOpen(why, {OpenFault::kNotAFile, 0});
+  }
+  if (!StampOf(*calls_, h, stamp_)) {
+    const DWORD e = GetLastError();
+    calls_->CloseHandle(h);
+    return CantOpen(why, FailureOf(*calls_, e, path));
   }
   handle_ = reinterpret_cast<intptr_t>(h);
   return FileError::kNone;
@@ -139,22 +181,30 @@ FileError FileReplacement::Begin(const fs::path& path, const FileStamp* expected
   Abort();
   followLink_ = followLink;
   target_ = path;
+  why_ = {};
 
   // What stands at the name now: nothing yet, a file we may replace, or a refusal. Our own
   // files treat a link at their name as no file: it is replaced, never written through.
   exists_ = false;
   const DWORD attrs = calls_->GetFileAttributesW(path.c_str());
   const bool found = attrs != INVALID_FILE_ATTRIBUTES;
-  if (!found && GetLastError() != ERROR_FILE_NOT_FOUND) return FileError::kCantOpen;  // no such folder
+  if (!found) {
+    const DWORD e = GetLastError();
+    if (e != ERROR_FILE_NOT_FOUND) return CantOpen(&why_, FailureOf(*calls_, e, path));  // no such folder
+  }
   if (found && !(!followLink && (attrs & FILE_ATTRIBUTE_REPARSE_POINT))) {
     // A read-only file is refused, like one the user may not write.
-    if (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return FileError::kCantOpen;
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY) return CantOpen(&why_, {OpenFault::kFolder, 0});
+    if (attrs & FILE_ATTRIBUTE_READONLY) return CantOpen(&why_, {OpenFault::kReadOnly, 0});
     // Replacing needs the right to write and to delete the old file; a program that holds
     // it open without sharing that is found here, before anything is written.
     Handle probe(*calls_, calls_->CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr, OPEN_EXISTING,
                                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe.Ok()) return IsLockError(GetLastError()) ? FileError::kLocked : FileError::kCantOpen;
-    if (GetFileType(probe.Get()) != FILE_TYPE_DISK) return FileError::kCantOpen;
+    if (!probe.Ok()) {
+      const DWORD e = GetLastError();
+      return IsLockError(e) ? FileError::kLocked : CantOpen(&why_, FailureOf(*calls_, e, path));
+    }
+    if (GetFileType(probe.Get()) != FILE_TYPE_DISK) return CantOpen(&why_, {OpenFault::kNotAFile, 0});
     FileStamp now;
     if (expected && (!StampOf(*calls_, probe.Get(), now) || now != *expected)) return FileError::kChanged;
     exists_ = true;
@@ -178,11 +228,13 @@ FileError FileReplacement::Begin(const fs::path& path, const FileStamp* expected
     const DWORD e = GetLastError();
     if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) {
       temp_.clear();
-      return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? FileError::kDiskFull : FileError::kCantOpen;
+      // A refusal here is the folder's: no path to look at for a folder of the same name.
+      return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? FileError::kDiskFull
+                                                                 : CantOpen(&why_, FailureOf(*calls_, e, fs::path()));
     }
   }
   temp_.clear();
-  return FileError::kCantOpen;
+  return CantOpen(&why_, {OpenFault::kOther, ERROR_FILE_EXISTS});
 }
 
 FileError FileReplacement::Write(const FileContents& contents) {
@@ -224,7 +276,7 @@ FileError FileReplacement::Commit(const FileStamp* expected) {
       if (IsLockError(e)) {
         err = FileError::kLocked;
       } else if (e == ERROR_ACCESS_DENIED) {
-        err = FileError::kCantOpen;
+        err = CantOpen(&why_, {OpenFault::kNoPermission, static_cast<int>(e)});
       } else if (!calls_->MoveFileExW(temp_.c_str(), target_.c_str(),
                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         // A file system without the replace call, or the old file already moved aside:

@@ -230,15 +230,16 @@ class PieceSplitter {
   bool stopped_ = false;
 };
 
-enum class ReadResult { kRead, kCantOpen, kTooLarge };
+using ReadResult = HostTextRead;
 
 // Feeds the file to handle piece by piece, never more than kMaxHostTextFileSize bytes: a
 // file that is larger when it is opened is not read, one that grows beyond that while it
 // is read ends there; both are too large. Only a regular file is read: a FIFO or a device
-// would block or never end. A read error ends the file where it stopped, like its end.
-ReadResult ReadPieces(const std::filesystem::path& path, PieceHandler handle) {
+// would block or never end. A read error ends the file where it stopped, like its end. why,
+// where given, receives the reason of kCantOpen.
+ReadResult ReadPieces(const std::filesystem::path& path, PieceHandler handle, OpenFailure* why = nullptr) {
   InputFile in;
-  if (in.Open(path) != FileError::kNone) return ReadResult::kCantOpen;
+  if (in.Open(path, why) != FileError::kNone) return ReadResult::kCantOpen;
   if (in.Stamp().size > kMaxHostTextFileSize) return ReadResult::kTooLarge;
   PieceSplitter splitter(std::move(handle));
   std::vector<char> chunk(1 << 16);
@@ -254,11 +255,15 @@ ReadResult ReadPieces(const std::filesystem::path& path, PieceHandler handle) {
   return ReadResult::kRead;
 }
 
+std::string ReportText(ReadResult result, const std::filesystem::path& path, bool reportMissing) {
+  if (result == ReadResult::kTooLarge) return HostTextFileTooLargeMessage(path);
+  if (result == ReadResult::kCantOpen && reportMissing) return fmt::format("Can't open {}!\n", Utf8FromPath(path));
+  return {};
+}
+
 void Report(ReadResult result, const std::filesystem::path& path, Messages* messages, bool reportMissing) {
   if (!messages) return;
-  if (result == ReadResult::kTooLarge) messages->Warn(HostTextFileTooLargeMessage(path));
-  if (result == ReadResult::kCantOpen && reportMissing)
-    messages->Warn(fmt::format("Can't open {}!\n", Utf8FromPath(path)));
+  if (const std::string text = ReportText(result, path, reportMissing); !text.empty()) messages->Warn(text);
 }
 
 }  // namespace
@@ -268,10 +273,11 @@ std::string HostTextFileTooLargeMessage(const std::filesystem::path& path) {
                      Utf8FromPath(std::filesystem::path(path).make_preferred()));
 }
 
-void IniFile::Load(const std::filesystem::path& path, Messages* reportMissing,
-                   std::optional<std::string_view> startLine) {
+HostTextRead IniFile::Load(const std::filesystem::path& path, OpenFailure* why,
+                           std::optional<std::string_view> startLine) {
   AllEntries all(entries_, startLine);
-  Report(ReadPieces(path, [&](std::string_view piece) { return all.Handle(piece); }), path, reportMissing, true);
+  return ReadPieces(
+      path, [&](std::string_view piece) { return all.Handle(piece); }, why);
 }
 
 void IniFile::LoadText(std::string_view text, std::optional<std::string_view> startLine) {
@@ -298,6 +304,9 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& path, std::
   OneValue one(section, key, options.startLine);
   const ReadResult result = ReadPieces(path, [&](std::string_view piece) { return one.Handle(piece); });
   Report(result, path, options.messages, options.reportMissing);
+  if (options.diagnostics)
+    if (const std::string text = ReportText(result, path, options.reportMissing); !text.empty())
+      options.diagnostics->Diagnostic(text);
   if (result != ReadResult::kRead) return std::nullopt;
   return one.Take();
 }

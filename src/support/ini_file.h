@@ -20,9 +20,15 @@
 #include <string_view>
 #include <vector>
 
+#include "support/file_io.h"
+
 namespace nahtstein {
 
+class DiagnosticSink;
 class Messages;
+
+// What reading a host text file gave.
+enum class HostTextRead : uint8_t { kRead, kCantOpen, kTooLarge };
 
 // The largest host text file that is read: data sheets and track-style files hold a few
 // kilobytes, so anything beyond this is not one of them.
@@ -37,12 +43,13 @@ class IniFile {
     std::optional<std::string> value;  // none: a section header named by key
   };
 
-  // Adds the entries of the file. A missing file is reported ("Can't open %s!\n") only
-  // when messages is given, and so is a file larger than kMaxHostTextFileSize: one that is
-  // larger when it is opened adds nothing, one that grows beyond it adds what came before.
-  // With startLine, nothing before the first line equal to it (ignoring case) is read.
-  void Load(const std::filesystem::path& path, Messages* reportMissing = nullptr,
-            std::optional<std::string_view> startLine = std::nullopt);
+  // Adds the entries of the file. A file that cannot be opened adds none: kCantOpen, with
+  // why (where given) the reason. A file larger than kMaxHostTextFileSize is kTooLarge: one
+  // that is larger when it is opened adds nothing, one that grows beyond it adds what came
+  // before. With startLine, nothing before the first line equal to it (ignoring case) is
+  // read.
+  HostTextRead Load(const std::filesystem::path& path, OpenFailure* why = nullptr,
+                    std::optional<std::string_view> startLine = std::nullopt);
   // Adds the entries of a text held in memory, by the same line rules.
   void LoadText(std::string_view text, std::optional<std::string_view> startLine = std::nullopt);
 
@@ -64,6 +71,9 @@ struct IniReadOptions {
   // file that cannot be opened ("Can't open %s!\n"). Nothing is reported without it.
   Messages* messages = nullptr;
   bool reportMissing = false;
+  // The same as diagnostic lines, for a reader whose findings are lines of its caller's
+  // diagnostics (the layout's data sheets while it loads).
+  DiagnosticSink* diagnostics = nullptr;
 };
 
 // What IniFile::Load and then Get(section, key) give, without keeping the other entries:

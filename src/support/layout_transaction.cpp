@@ -406,7 +406,7 @@ LayoutTransaction::Result LayoutTransaction::Commit(const FileContents& contents
   //    history's folder, and what the step makes of the history.
   FileReplacement layout(*calls_);
   if (const FileError e = layout.Begin(file_, &expected, /*followLink=*/false); e != FileError::kNone)
-    return {Step::kLayout, e};
+    return {Step::kLayout, e, layout.Why()};
   HistoryWork work;
   const auto fail = [&](const Result& r) {
     layout.Abort();

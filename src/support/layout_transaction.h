@@ -137,8 +137,11 @@ class LayoutTransaction {
                    // Begin to finish
   };
   struct Result {
+    Result() = default;
+    Result(Step step, FileError e, const OpenFailure& reason = {}) : failed(step), error(e), why(reason) {}
     Step failed = Step::kDone;
     FileError error = FileError::kNone;
+    OpenFailure why;  // for kCantOpen of the layout: the system's reason
     bool ok() const { return failed == Step::kDone; }
     // The new layout is in the file, whatever failed after that.
     bool written() const {

@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "support/diagnostic_sink.h"
+
 namespace nahtstein {
 
 inline constexpr std::string_view kAppCaption = "UBEK-Anlagennahtstein";
 
-class Messages {
+class Messages : public DiagnosticSink {
  public:
-  virtual ~Messages() = default;
   // A warning box (warning icon, one "OK"); returns when it is closed. Every error message.
   virtual void Warn(std::string_view text) = 0;
   // An information box owned by the current page ("Operation ausgeführt.", notices).
@@ -28,7 +29,7 @@ class Messages {
   // The command line never asks: it answers as its options say.
   virtual bool Ask(std::string_view question) = 0;
   // A diagnostic line of the expect-readers ("I: %d S: %d\n"), standard output.
-  virtual void Diagnostic(std::string_view line) = 0;
+  void Diagnostic(std::string_view line) override = 0;
 };
 
 // Swallows everything; for callers that need no report (benchmarks, probes).

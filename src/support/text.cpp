@@ -86,6 +86,18 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// A control character c (below 0x100) as messages show it: \xHH.
+void AppendEscaped(std::string& out, uint8_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out.push_back(kHex[c >> 4]);
+  out.push_back(kHex[c & 0xF]);
+}
+
+}  // namespace
+
 std::string ShownName(std::string_view cp1252) {
   std::string plain;
   plain.reserve(cp1252.size());
@@ -94,16 +106,28 @@ std::string ShownName(std::string_view cp1252) {
     // In Windows-1252 only 0x00..0x1F, 0x7F and the five undefined bytes of 0x80..0x9F
     // (which convert to C1 controls) are control characters.
     const bool control = b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-    if (control) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      plain += "\\x";
-      plain.push_back(kHex[b >> 4]);
-      plain.push_back(kHex[b & 0xF]);
-    } else {
+    if (control)
+      AppendEscaped(plain, b);
+    else
       plain.push_back(ch);
-    }
   }
   return Cp1252ToUtf8(plain);
+}
+
+std::string ShownPath(std::string_view utf8) {
+  std::string shown;
+  shown.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    // Bytes that form no character are kept as they are, like every other part of the path.
+    const std::optional<Utf8Char> c = DecodeUtf8(utf8, i);
+    const size_t length = c ? c->length : 1;
+    if (c && (c->code < 0x20 || (c->code >= 0x7F && c->code <= 0x9F)))
+      AppendEscaped(shown, static_cast<uint8_t>(c->code));
+    else
+      shown.append(utf8.substr(i, length));
+    i += length;
+  }
+  return shown;
 }
 
 namespace {

@@ -35,6 +35,11 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 // written as \xHH, so that a name can neither steer a terminal nor break a message box.
 // Every message that shows a name from a file formats it through this.
 std::string ShownName(std::string_view cp1252);
+// A file path (UTF-8) as it is shown in a message or on the terminal: its control
+// characters (C0, DEL and the C1 controls U+0080..U+009F) written as \xHH, as ShownName
+// writes them; everything else as it is. Every message that shows a path formats it
+// through this.
+std::string ShownPath(std::string_view utf8);
 
 // A UTF-8 file name folded the way Windows file systems ignore letter case: the ASCII
 // letters and the letters of Windows-1252 (\u00C0..\u00DE without \u00D7, \u0160,

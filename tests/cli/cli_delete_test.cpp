@@ -37,7 +37,7 @@ class CliLoeschen : public ::testing::Test {
   std::vector<uint16_t> LiveTrackIds() {
     test::RecordingMessages msgs;
     AnlageDoc doc;
-    doc.Load(layout, msgs);
+    EXPECT_TRUE(doc.Load(layout, msgs));
     std::vector<uint16_t> ids;
     for (const GleisRec& t : doc.tracks) ids.push_back(t.id);
     return ids;

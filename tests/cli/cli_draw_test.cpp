@@ -43,7 +43,8 @@ TEST(CliBild, RefusalsAndFailuresWriteNothing) {
       {{"bild", layout.string(), "--svg", svg, "--gleisstrang"}, 1, "Marker nicht gefunden!\n"},
       {{"bild", (dir / "fehlt.anl").string(), "--svg", svg},
        1,
-       "Can't open " + (dir / "fehlt.anl").string() + "!\nAnlage " + (dir / "fehlt.anl").string() + " nicht OK!\n"},
+       (dir / "fehlt.anl").string() + " kann nicht geöffnet werden: Datei nicht gefunden.\nAnlage " +
+           (dir / "fehlt.anl").string() + " nicht OK!\n"},
       {{"bild", layout.string(), "--svg", (dir / "kein" / "a.svg").string()},
        1,
        (dir / "kein" / "a.svg").string() + " kann nicht geöffnet werden!\n"},
@@ -122,8 +123,8 @@ test::LayoutSpec Row() {
 std::set<int> GoneIds(const std::filesystem::path& before, const std::filesystem::path& after, int kind) {
   test::RecordingMessages m;
   AnlageDoc a, b;
-  a.Load(before, m, nullptr);
-  b.Load(after, m, nullptr);
+  EXPECT_TRUE(a.Load(before, m, nullptr));
+  EXPECT_TRUE(b.Load(after, m, nullptr));
   std::set<int> all, kept;
   auto collect = [kind](const AnlageDoc& d, std::set<int>& out) {
     if (kind == 0)

@@ -33,8 +33,7 @@ class CliRollmaterial : public ::testing::Test {
     SetHostInstallDirOption(test::DemoHost().string());
     test::RecordingMessages quiet;
     AnlageDoc doc;
-    doc.Load(p, quiet);
-    EXPECT_TRUE(doc.loadedOk);
+    EXPECT_TRUE(doc.Load(p, quiet));
     SetHostInstallDirOption(std::nullopt);
     return doc;
   }
@@ -144,7 +143,10 @@ TEST_F(CliRollmaterial, FailuresAndWrongUsageWriteNothing) {
       {{"--aendern", "--name", "V 100", "--masse", "1", "--reibung", "5000000000"}, 2, "Das Feld „Reibung“"},
       {{"--aendern", "--drehen", "--name", "V 100"}, 2, ""},
       {{"--namen", "--drehen"}, 2, ""},
-      {{"--aus-rol-datei", "--neue-rol-datei", "V100.rol"}, 1, "Can't open "},
+      {{"--aus-rol-datei", "--neue-rol-datei", "V100.rol"},
+       1,
+       (test::DemoHost() / "Rollmaterial" / "V100.rol").string() +
+           " kann nicht geöffnet werden: Datei nicht gefunden.\n"},
   };
   for (const Case& c : cases) {
     const auto r = Run(c.args);

@@ -44,8 +44,7 @@ class CliSave : public ::testing::Test {
     AnlageDoc doc;
     test::RecordingMessages msgs;
     SetHostInstallDirOption(test::DemoHost().string());
-    doc.Load(p, msgs);
-    EXPECT_TRUE(doc.loadedOk);
+    EXPECT_TRUE(doc.Load(p, msgs));
     return doc.tracks.at(0).startPos;
   }
   test::TempDir dir;
@@ -261,12 +260,14 @@ TEST_F(CliSave, AFifoInPlaceOfALayoutIsRefused) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const auto asLayout = RunCli(Verschieben(fifo, {"--gleise", "--x", "1"}));
   EXPECT_EQ(asLayout.exitCode, 1);
-  EXPECT_EQ(asLayout.err, "Can't open " + fifo.string() + "!\nAnlage " + fifo.string() + " nicht OK!\n");
+  const std::string refused =
+      fifo.string() + " kann nicht geöffnet werden: keine gewöhnliche Datei (ein Gerät oder eine Pipe).\n";
+  EXPECT_EQ(asLayout.err, refused + "Anlage " + fifo.string() + " nicht OK!\n");
   const auto original = test::ReadBytes(layout);
   const auto asSecond =
       RunCli({"verbinden", layout.string(), "--ubek-dir", test::DemoHost().string(), "--anlage2", fifo.string()});
   EXPECT_EQ(asSecond.exitCode, 1);
-  EXPECT_NE(asSecond.err.find("Can't open " + fifo.string() + "!\n"), std::string::npos) << asSecond.err;
+  EXPECT_NE(asSecond.err.find(refused), std::string::npos) << asSecond.err;
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 }
 

@@ -4,6 +4,7 @@
 #include "document/anlage_doc.h"
 #include "pages/move_page.h"
 #include "support/host_dir.h"
+#include "testkit/failing_layouts.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/run_cli.h"
@@ -54,11 +55,11 @@ TEST_F(Cli, VerschiebenMovesLikeThePage) {
   SetHostInstallDirOption(test::DemoHost().string());
   const bool moved = ApplyMovePage(f, expected.string(), msgs).ok;
   AnlageDoc doc;
-  doc.Load(layout, msgs);
+  const bool loaded = doc.Load(layout, msgs).has_value();
   SetHostInstallDirOption(std::nullopt);
   ASSERT_TRUE(moved);
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), test::ReadBytes(expected)));
-  ASSERT_TRUE(doc.loadedOk);
+  ASSERT_TRUE(loaded);
   EXPECT_EQ(doc.tracks[1].startPos, (Pos3{1150, -29, 200}));  // 1,5 -> 150; -0.29 -> -29
 }
 
@@ -73,6 +74,61 @@ TEST_F(Cli, FailedLoadPrintsItsMessagesAndLeavesTheFile) {
   EXPECT_NE(r.out.find("I: "), std::string::npos);  // the id check's diagnostic line
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 }
+
+// Every way a layout file makes a run fail reaches the user in its own words on standard
+// error, ending the command with 1; nothing is written.
+TEST(CliFailures, EveryFailingLayoutIsToldInItsWords) {
+  for (const test::FailingLayout& c : test::FailingLayouts()) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::filesystem::path layout = c.make(dir.path());
+    const bool isFile = std::filesystem::is_regular_file(layout);
+    const std::vector<uint8_t> before = isFile ? test::ReadBytes(layout) : std::vector<uint8_t>{};
+    const auto r =
+        RunCli({"verschieben", layout.string(), "--ubek-dir", test::DemoHost().string(), "--gleise", "--x", "1"});
+    std::string expected;
+    for (const std::string& text : c.warnings(layout.string(), dir.path()))
+      expected += text.ends_with('\n') ? text : text + "\n";
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, expected);
+    if (isFile) {
+      EXPECT_EQ(test::ReadBytes(layout), before);
+    }
+    c.cleanUp(dir.path());
+  }
+}
+
+// A text file given as the layout is told as no layout, not read as records whose names
+// would be its text; nothing is written.
+TEST_F(Cli, ATextFileIsNoLayout) {
+  const auto text = dir / "liste.txt";
+  std::string lines;
+  while (lines.size() < 600) lines += "Natur\\Baum\t10,00\t20,00\t2,50\t90,0\r\n";
+  test::WriteBytes(text, std::vector<uint8_t>(lines.begin(), lines.end()));
+  const auto r =
+      RunCli({"verschieben", text.string(), "--ubek-dir", test::DemoHost().string(), "--gleise", "--x", "1"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, text.string() + " ist keine UBEK-Anlage.\nAnlage " + text.string() + " nicht OK!\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(test::ReadBytes(text), std::vector<uint8_t>(lines.begin(), lines.end()));
+}
+
+#ifndef _WIN32
+// A layout's path that would steer a terminal reaches it with its control characters
+// written out, in messages and in what "info" prints.
+TEST_F(Cli, PathsReachTheTerminalWithTheirControlCharactersWrittenOut) {
+  const auto hostile = dir / "a\x1B]0;gehackt\x07\x1B[2J.anl";
+  const std::string shown = (dir / "a\\x1B]0;gehackt\\x07\\x1B[2J.anl").string();
+  auto r = RunCli({"info", hostile.string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, shown + " kann nicht geöffnet werden: Datei nicht gefunden.\nAnlage " + shown + " nicht OK!\n");
+  std::filesystem::copy_file(layout, hostile);
+  r = RunCli({"info", hostile.string(), "--ubek-dir", test::DemoHost().string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Anlage: " + shown);
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+}
+#endif
 
 TEST_F(Cli, UsageErrorsExitWithTwoAndSpeakGerman) {
   const std::string l = layout.string();
@@ -208,8 +264,7 @@ TEST_F(Cli, ALowerCaseBridgeDeckMovesWithItsTrack) {
   EXPECT_EQ(r.out, "Operation ausgeführt.\n1 Gleis und 1 Immobilie um (1,00 | 0,00 | 0,00) m verschoben\n");
   AnlageDoc doc;
   test::RecordingMessages msgs;
-  doc.Load(layout, msgs);
-  ASSERT_TRUE(doc.loadedOk);
+  ASSERT_TRUE(doc.Load(layout, msgs));
   EXPECT_EQ(doc.immos[0].pos, (Pos3{600, 0, 0}));
 }
 
@@ -270,7 +325,8 @@ TEST_F(Cli, ReadOnlyLayoutIsRefused) {
   std::filesystem::permissions(layout, std::filesystem::perms::owner_read);
   const auto r = RunCli(Verschieben({"--gleise", "--x", "1"}));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Can't open " + layout.string() + "!\n");
+  EXPECT_EQ(r.err,
+            layout.string() + " kann nicht gespeichert werden: schreibgeschützt. Die Anlage wurde nicht verändert.\n");
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
 }

@@ -150,7 +150,7 @@ TEST_F(CliUndo, UndoWithoutBackupOrLayoutSaysSo) {
                        "). Nichts wurde verändert.\n");
   r = RunCli({"rueckgaengig", (dir / "fehlt.anl").string()});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Can't open " + (dir / "fehlt.anl").string() + "!\n");
+  EXPECT_EQ(r.err, (dir / "fehlt.anl").string() + " kann nicht geöffnet werden: Datei nicht gefunden.\n");
 }
 
 #ifdef NAHTSTEIN_DISK_FULL_SHIM

@@ -27,8 +27,7 @@ TEST(DemoLayout, LoadsAndSavesUnchanged) {
     const auto bytes = test::ReadBytes(test::SourceDir() / "examples" / name);
     test::RecordingMessages msgs;
     AnlageDoc doc;
-    doc.LoadBytes(bytes, msgs);
-    ASSERT_TRUE(doc.loadedOk);
+    ASSERT_TRUE(doc.LoadBytes(bytes, msgs));
     EXPECT_TRUE(msgs.all.empty());
     EXPECT_TRUE(test::SameBytes(doc.Serialize(), bytes));
   }
@@ -47,8 +46,7 @@ TEST(DemoLayout, EveryPrefixIsRefused) {
   for (size_t n = 0; n < bytes.size(); ++n) {
     test::RecordingMessages msgs;
     AnlageDoc doc;
-    doc.LoadBytes(std::span(bytes.data(), n), msgs);
-    ASSERT_FALSE(doc.loadedOk) << n;
+    ASSERT_FALSE(doc.LoadBytes(std::span(bytes.data(), n), msgs)) << n;
   }
   SetHostInstallDirOption(std::nullopt);
 }

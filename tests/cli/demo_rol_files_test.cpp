@@ -7,6 +7,7 @@
 
 #include "format/rol_file.h"
 #include "operations/rol_exact_values.h"
+#include "pages/failure_text.h"
 #include "support/host_dir.h"
 #include "testkit/recording_messages.h"
 #include "testkit/run_cli.h"
@@ -35,7 +36,8 @@ TEST(DemoRolFiles, ReadCompletelyAndShowWhatTheyAreFor) {
   for (const char* name : kRolFiles) {
     test::RecordingMessages msgs;
     rols.push_back(ReadRolFile(DemoRol(name), msgs));
-    EXPECT_TRUE(rols.back().complete) << name;
+    EXPECT_TRUE(rols.back().complete()) << name;
+    EXPECT_FALSE(rols.back().trailingBytes) << name;
     EXPECT_TRUE(msgs.all.empty()) << name;
   }
   // The locomotive: several parts, and faces of every group in its first model.
@@ -61,8 +63,8 @@ TEST(DemoRolFiles, EveryPrefixIsRefusedWithOneMessage) {
     for (size_t n = 0; n < bytes.size(); ++n) {
       test::RecordingMessages msgs;
       const RolFile rol = ReadRolBytes(std::span(bytes.data(), n), "Demo", "Demo.rol", msgs);
-      ASSERT_FALSE(rol.complete) << name << " " << n;
-      ASSERT_EQ(msgs.Warnings().size(), 1u) << name << " " << n;
+      ASSERT_FALSE(rol.complete()) << name << " " << n;
+      ASSERT_EQ(RolFileTexts(rol).size(), 1u) << name << " " << n;
     }
   }
 }
@@ -80,7 +82,11 @@ TEST(DemoRolFiles, GiveTheExactValuesOfTheDemoVehicles) {
   };
   for (const auto& c : cases) {
     test::RecordingMessages msgs;
-    EXPECT_EQ(ExactValuesFromRolFile("", c.rolFile, msgs), c.values) << c.rolFile;
+    const auto path = RolFilePathFor("", c.rolFile);
+    ASSERT_TRUE(path) << c.rolFile;
+    const RolFile rol = ReadRolFile(*path, msgs);
+    EXPECT_TRUE(rol.complete() && !rol.trailingBytes) << c.rolFile;
+    EXPECT_EQ(ExactValuesOf(rol.data), c.values) << c.rolFile;
     EXPECT_TRUE(msgs.all.empty()) << c.rolFile;
   }
   SetHostInstallDirOption(std::nullopt);

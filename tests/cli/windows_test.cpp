@@ -180,7 +180,8 @@ TEST_F(WindowsFiles, ReadOnlyAttributeIsRefused) {
   const auto r = test::RunCli(Verschieben());
   SetFileAttributesW(layout.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Can't open " + Utf8FromPath(layout) + "!\n");
+  EXPECT_EQ(r.err, Utf8FromPath(layout) +
+                       " kann nicht gespeichert werden: schreibgeschützt. Die Anlage wurde nicht verändert.\n");
   EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
   EXPECT_TRUE(OnlyTheLayout());
 }
@@ -202,6 +203,11 @@ TEST_F(WindowsFiles, LayoutHeldOpenByAnotherProgramIsReportedAndKept) {
     CloseHandle(held);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(Utf8FromPath(layout)), std::string::npos) << r.err;
+    // Held without any sharing, it cannot even be read.
+    if (share == 0) {
+      EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+                Utf8FromPath(layout) + " kann nicht geöffnet werden: ein anderes Programm hat die Datei gesperrt.\n");
+    }
     EXPECT_TRUE(test::SameBytes(test::ReadBytes(layout), original));
     EXPECT_TRUE(OnlyTheLayout());
   }

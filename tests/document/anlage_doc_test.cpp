@@ -10,6 +10,9 @@
 #include "geometry/track_shape.h"
 #include "support/backup.h"
 #include "support/host_dir.h"
+#include "support/ini_file.h"
+#include "support/paths.h"
+#include "testkit/demo_files.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
 #include "testkit/same_bytes.h"
@@ -21,7 +24,6 @@ namespace {
 using test::Bytes;
 using test::LayoutSpec;
 using test::RawRoll;
-using test::Recorded;
 using test::RecordingMessages;
 
 class NoSheets final : public RollDataSheets {
@@ -31,13 +33,14 @@ class NoSheets final : public RollDataSheets {
 
 struct Loaded {
   AnlageDoc doc;
-  RecordingMessages msgs;
+  RecordingMessages msgs;  // the diagnostic lines
+  LoadResult result;
 };
 
 std::unique_ptr<Loaded> LoadBytes(const std::vector<uint8_t>& bytes) {
   auto l = std::make_unique<Loaded>();
   NoSheets sheets;
-  l->doc.LoadBytes(bytes, l->msgs, &sheets);
+  l->result = l->doc.LoadBytes(bytes, l->msgs, &sheets);
   return l;
 }
 
@@ -64,7 +67,7 @@ TEST(AnlageDoc, EmptyLayoutIs198BytesAndLoads) {
   const auto bytes = test::BuildLayout({});
   ASSERT_EQ(bytes.size(), 198u);
   auto l = LoadBytes(bytes);
-  EXPECT_TRUE(l->doc.loadedOk);
+  EXPECT_TRUE(l->result);
   EXPECT_TRUE(l->msgs.all.empty());
   EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), bytes));
 }
@@ -72,7 +75,7 @@ TEST(AnlageDoc, EmptyLayoutIs198BytesAndLoads) {
 TEST(AnlageDoc, PlacementListFollowsIds) {
   const auto bytes = test::BuildLayout(Small());
   auto l = LoadBytes(bytes);
-  ASSERT_TRUE(l->doc.loadedOk);
+  ASSERT_TRUE(l->result);
   EXPECT_EQ(l->doc.rolls[0].trackPos, 5.0f);  // entries were stored in the order 2, 5, 9
   EXPECT_EQ(l->doc.rolls[1].trackPos, 2.0f);
   EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), bytes));
@@ -90,10 +93,10 @@ TEST(AnlageDoc, EqualNamesOfALoadedLayoutShareOneText) {
   test::WriteBytes(dir / "a.anl", bytes);
   RecordingMessages msgs;
   AnlageDoc fromFile;
-  fromFile.Load(dir / "a.anl", msgs);
+  ASSERT_TRUE(fromFile.Load(dir / "a.anl", msgs));
   auto fromBytes = LoadBytes(bytes);
+  ASSERT_TRUE(fromBytes->result);
   for (const AnlageDoc* doc : {&fromFile, &fromBytes->doc}) {
-    ASSERT_TRUE(doc->loadedOk);
     const auto& t = doc->tracks;
     const auto& m = doc->immos;
     EXPECT_EQ(t[0].name.data(), t[2].name.data());
@@ -112,7 +115,7 @@ TEST(AnlageDoc, VehicleWithId65535HasNoPlacementAndRepeatedIdsOneEntry) {
   const auto bytes = test::BuildLayout(s);
   EXPECT_EQ(bytes.size(), test::BuildLayout(Small()).size() - 14);
   auto l = LoadBytes(bytes);
-  ASSERT_TRUE(l->doc.loadedOk);
+  ASSERT_TRUE(l->result);
   EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), bytes));
   uint16_t prev = 0;
   EXPECT_EQ(l->doc.NextRollInIdOrder(prev), std::optional<size_t>(1));
@@ -137,7 +140,7 @@ TEST(AnlageDoc, EachPlacementReachesItsVehicle) {
     }
     const auto bytes = test::BuildLayout(s);
     auto l = LoadBytes(bytes);
-    ASSERT_TRUE(l->doc.loadedOk) << ::testing::PrintToString(ids);
+    ASSERT_TRUE(l->result) << ::testing::PrintToString(ids);
     for (size_t i = 0; i < ids.size(); ++i) {
       const bool first = std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) ==
                          ids.begin() + static_cast<std::ptrdiff_t>(i);
@@ -187,7 +190,7 @@ TEST(AnlageDoc, UnchangedVehiclesKeepTheirStoredBitsOverManySaves) {
   std::vector<uint8_t> bytes = original;
   for (int save = 1; save <= 10; ++save) {
     auto l = LoadBytes(bytes);
-    ASSERT_TRUE(l->doc.loadedOk);
+    ASSERT_TRUE(l->result);
     bytes = l->doc.Serialize();
     ASSERT_TRUE(test::SameBytes(bytes, original)) << "after save " << save;
   }
@@ -202,6 +205,21 @@ TEST(AnlageDoc, UnchangedVehiclesKeepTheirStoredBitsOverManySaves) {
   LayoutSpec changed;
   changed.rolls = {expectedLok, expectedWagen};
   EXPECT_TRUE(test::SameBytes(l->doc.Serialize(), test::BuildLayout(changed)));
+}
+
+LoadFailure Failure(LoadFailure::Kind kind) {
+  LoadFailure f;
+  f.kind = kind;
+  return f;
+}
+
+LoadFailure BrokenRecord(RecordKind record, uint16_t id, RecordFailure cause = {}, std::string name = {}) {
+  LoadFailure f = Failure(LoadFailure::Kind::kRecord);
+  f.record = record;
+  f.id = id;
+  f.cause = cause;
+  f.name = std::move(name);
+  return f;
 }
 
 TEST(AnlageDoc, LoadFailures) {
@@ -222,63 +240,82 @@ TEST(AnlageDoc, LoadFailures) {
   LayoutSpec typeSpec;
   typeSpec.tracks.push_back(test::MakeTrack(3, 1, {}, {100, 0, 0}));
   typeSpec.tracks[0].type = 5;
-  LayoutSpec hostileSpec;  // a name that would steer a terminal
-  hostileSpec.tracks.push_back(test::MakeTrack(4, 1, {}, {100, 0, 0}, {1, 0, 0}, "A\x1B]0;x\x07\x1B[2J\x9D\xE4"));
-  hostileSpec.tracks[0].type = 5;
-  const auto hostileName = test::BuildLayout(hostileSpec);
-  // The file ends inside the name "Gleis": the two bytes that were read are shown.
+  // The file ends inside the name "Gleis": the two bytes that were read are its name.
   const std::vector<uint8_t> cutInName(good.begin(), good.begin() + 2 + 2 + 1 + 2);
+  const RecordFailure unknown5{RecordFailure::Kind::kUnknownType, 5};
+  LoadFailure dllFailure = BrokenRecord(RecordKind::kRoll, 1);
+  dllFailure.kind = LoadFailure::Kind::kDllModel;
+  dllFailure.name = "Lok.dll";
+  LoadFailure propsCheck = Failure(LoadFailure::Kind::kProps);
+  LoadFailure propsShort = Failure(LoadFailure::Kind::kProps);
+  propsShort.cause.kind = RecordFailure::Kind::kShortBlock;
 
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;
-    std::vector<Recorded> expected;
+    std::vector<std::string> diagnostics;
+    LoadFailure failure;
   } cases[] = {
-      {"copy of a track's id",
-       withByte(2 + 12 + 36, 9),
-       {{Recorded::kDiagnostic, "I: 9 S: 1\n"}, {Recorded::kWarn, "Gleis Nr. 1 fehlerhaft!\n"}}},
-      {"unknown type",
-       test::BuildLayout(typeSpec),
-       {{Recorded::kWarn, "Gleis: Unbekannter Typ 5!\n"}, {Recorded::kWarn, "Gleis Nr. 3 fehlerhaft!\n"}}},
-      {"control characters in a name",
-       hostileName,
-       {{Recorded::kWarn, "A\\x1B]0;x\\x07\\x1B[2J\\x9D\xC3\xA4: Unbekannter Typ 5!\n"},
-        {Recorded::kWarn, "Gleis Nr. 4 fehlerhaft!\n"}}},
+      {"copy of a track's id", withByte(2 + 12 + 36, 9), {"I: 9 S: 1\n"}, BrokenRecord(RecordKind::kTrack, 1)},
+      {"unknown type", test::BuildLayout(typeSpec), {}, BrokenRecord(RecordKind::kTrack, 3, unknown5, "Gleis")},
       {"cut inside a name",
        cutInName,
-       {{Recorded::kWarn, "Gl: Unbekannter Typ 0!\n"}, {Recorded::kWarn, "Gleis Nr. 1 fehlerhaft!\n"}}},
-      {"model name check",
-       withByte(tracksEnd + 2 + 2 + 5 + 24 + 1, 'h'),
-       {{Recorded::kWarn, "Modell Nr. 1 fehlerhaft!\n"}}},
+       {},
+       BrokenRecord(RecordKind::kTrack, 1, {RecordFailure::Kind::kUnknownType, 0}, "Gl")},
+      {"model name check", withByte(tracksEnd + 2 + 2 + 5 + 24 + 1, 'h'), {}, BrokenRecord(RecordKind::kImmo, 1)},
       {"vehicle id check",
        withByte(tracksEnd + 2 + 44 + 2 + 2 + 10, 6),
-       {{Recorded::kDiagnostic, "I: 6 S: 5\n"}, {Recorded::kWarn, "Rollmaterial Nr. 5 fehlerhaft!\n"}}},
-      {"dll without block",
-       test::BuildLayout(dllSpec),
-       {{Recorded::kDiagnostic, "I: 0 S: 1\n"},
-        {Recorded::kWarn, "Dll-Modell \"Lok.dll\" kann nicht benutzt werden!\n" + std::string(kHostDirHint) + "\n"}}},
-      {"properties separator", withByte(good.size() - 21 - 32 + 3, 1), {{Recorded::kDiagnostic, "I: 1 S: 0\n"}}},
-      {"cut before the properties", cut(good.size() - 21 - 32), {}},
-      {"cut inside the properties data",
-       cut(good.size() - 21 - 32 + 10),
-       {{Recorded::kWarn, "Fehler in Eigenschaften!\n"}}},
-      {"cut inside the placement list", cut(good.size() - 3), {{Recorded::kWarn, "Formatfehler!\n"}}},
-      {"one byte too many", plus, {{Recorded::kWarn, "Datei zu lang!\n"}}},
+       {"I: 6 S: 5\n"},
+       BrokenRecord(RecordKind::kRoll, 5)},
+      {"dll without block", test::BuildLayout(dllSpec), {"I: 0 S: 1\n"}, dllFailure},
+      {"properties separator", withByte(good.size() - 21 - 32 + 3, 1), {"I: 1 S: 0\n"}, propsCheck},
+      {"cut before the properties", cut(good.size() - 21 - 32), {}, propsCheck},
+      {"cut inside the properties data", cut(good.size() - 21 - 32 + 10), {}, propsShort},
+      {"cut inside the placement list", cut(good.size() - 3), {}, Failure(LoadFailure::Kind::kCutShort)},
+      {"one byte too many", plus, {}, Failure(LoadFailure::Kind::kTooLong)},
   };
-  // No host folder, whatever this machine has or an earlier test named: the ".dll"
-  // vehicle's message then tells how to give one.
-  SetHostInstallDirOption("");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto l = LoadBytes(c.bytes);
-    EXPECT_FALSE(l->doc.loadedOk);
-    EXPECT_EQ(l->msgs.all, c.expected);
+    ASSERT_FALSE(l->result);
+    EXPECT_EQ(l->result.error(), c.failure);
+    // Only the diagnostic lines are told while reading.
+    EXPECT_EQ(l->msgs.all.size(), c.diagnostics.size());
+    EXPECT_EQ(l->msgs.Diagnostics(), c.diagnostics);
   }
-  SetHostInstallDirOption(std::nullopt);
 }
 
 // A kind holds at most 65535 live records, as its count and ids are 16 bits: with exactly
 // that many the layout is saved, with one more it is refused and the file stays as it was.
+// A data sheet that is not read is a line of the load's diagnostics, however the layout is
+// loaded; the layout itself still loads.
+TEST(AnlageDoc, ADataSheetBeyondTheSizeLimitIsADiagnosticOfTheLoad) {
+  test::TempDir dir;
+  const auto sheets = dir / "Rollmaterial" / PathFromUtf8("Datenbl\u00e4tter");
+  std::filesystem::create_directories(sheets);
+  std::ofstream(sheets / "Gross.txt") << "[Ubek]\nZusLen=12\n" << std::string(kMaxHostTextFileSize, '\n');
+  SetHostInstallDirOption(Utf8FromPath(dir.path()));
+  test::LayoutSpec spec;
+  RawRoll roll;
+  roll.id = 1, roll.name = "Lok", roll.rolFile = "Elektro\\Gross.dll", roll.mass = 10;
+  spec.rolls = {roll};
+  const auto bytes = test::BuildLayout(spec);
+  const auto path = dir / "a.anl";
+  test::WriteBytes(path, bytes);
+  const std::vector<std::string> expected{HostTextFileTooLargeMessage(sheets / "Gross.txt")};
+
+  RecordingMessages fromFile;
+  AnlageDoc doc;
+  EXPECT_TRUE(doc.Load(path, fromFile));
+  EXPECT_EQ(fromFile.Diagnostics(), expected);
+  EXPECT_TRUE(fromFile.Warnings().empty());
+  RecordingMessages fromBytes;
+  AnlageDoc again;
+  EXPECT_TRUE(again.LoadBytes(bytes, fromBytes));
+  EXPECT_EQ(fromBytes.Diagnostics(), expected);
+  SetHostInstallDirOption(std::nullopt);
+}
+
 TEST(AnlageDoc, SavesAtMost65535RecordsOfAKind) {
   test::TempDir dir;
   const auto path = dir / "a.anl";
@@ -290,16 +327,76 @@ TEST(AnlageDoc, SavesAtMost65535RecordsOfAKind) {
     doc.immos.reserve(n);
     for (size_t i = 0; i < n; ++i)
       doc.immos.push_back(test::MakeImmo(static_cast<uint16_t>(i % kMaxRecords + 1), "H", {}));
-    RecordingMessages msgs;
     const bool fits = n == kMaxRecords;
-    EXPECT_EQ(doc.Save(path, msgs), fits);
+    const SaveResult saved = doc.Save(path);
+    EXPECT_EQ(saved.has_value(), fits);
     if (fits) {
-      EXPECT_TRUE(msgs.all.empty());
       EXPECT_EQ(std::filesystem::file_size(path), original.size() + n * (36 + 2));
     } else {
-      EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Anlage " + path.string() +
-                                                          " hat zu viele Einträge und wurde nicht gespeichert!\n"});
+      ASSERT_FALSE(saved);
+      EXPECT_EQ(saved.error().kind, SaveFailure::Kind::kTooManyRecords);
+      EXPECT_EQ(saved.error().path, path);
       EXPECT_TRUE(test::SameBytes(test::ReadBytes(path), original));
+    }
+  }
+}
+
+// A file that cannot even start a layout is told as such; every file that could be one, also
+// a cut or a damaged one, is read as a layout and tells what is wrong with it.
+TEST(AnlageDoc, WhatCannotStartALayoutIsNoLayout) {
+  std::string text;  // an exported list of placed models
+  for (int i = 0; text.size() < 1000; ++i)
+    text += "Natur\\Baum" + std::to_string(i % 7) + "\t" + std::to_string(i * 13 % 997) + ",50\t" +
+            std::to_string(i * 31 % 211) + ",25\t0,00\t" + std::to_string(i * 45 % 360) + ",0\r\n";
+  // Its first element's head is whole ("Name" the count and id, "=" the name's length), but
+  // the file ends before any place of a copy.
+  const std::string shortText =
+      "Name=Gleis mit Fahrdraht\r\nStil=1\r\nBreite=4,5\r\nBeschreibung=Ein Gleis f\xFCr E-Loks\r\n";
+  // The first bytes of a PNG picture of 256 x 256: its width and height read as a known
+  // track type (1), which must not make it a layout.
+  Bytes png;
+  png.raw({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}).raw({0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+  png.raw({0, 0, 1, 0, 0, 0, 1, 0, 8, 6, 0, 0, 0})
+      .raw({0x5C, 0x72, 0xA8, 0x66})
+      .raw({0, 0, 0x40, 0, 'I', 'D', 'A', 'T'});
+  png.b.resize(4000, 0x78);
+  const auto good = test::BuildLayout(Small());
+  auto damaged = [&](size_t at, uint8_t v) {
+    auto b = good;
+    b[at] = v;
+    return b;
+  };
+  LayoutSpec noTracks;
+  noTracks.immos.push_back(test::MakeImmo(1, "Haus", {0, 0, 0}));
+  auto garbageAfterNoTracks = test::BuildLayout(noTracks);
+  for (size_t i = 2; i < garbageAfterNoTracks.size(); ++i) garbageAfterNoTracks[i] = static_cast<uint8_t>(i * 37);
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool layout;
+  } cases[] = {
+      {"empty", {}, false},
+      {"one byte", {1}, false},
+      {"text", std::vector<uint8_t>(text.begin(), text.end()), false},
+      {"short text", std::vector<uint8_t>(shortText.begin(), shortText.end()), false},
+      {"PNG", png.b, false},
+      {"demo", test::ReadBytes(test::DemoLayout()), true},
+      {"second demo", test::ReadBytes(test::DemoLayout().replace_filename("demo2.anl")), true},
+      {"the first type damaged", damaged(2 + 2 + 1 + 5, 5), true},
+      {"the copy of the first id damaged", damaged(2 + 12 + 36, 9), true},
+      {"the first name damaged", damaged(2 + 2 + 1, 'g'), true},
+      {"cut inside the first name", std::vector<uint8_t>(good.begin(), good.begin() + 7), true},
+      {"cut before the first copy", std::vector<uint8_t>(good.begin(), good.begin() + 2 + 12 + 30), true},
+      {"no tracks and then anything", garbageAfterNoTracks, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto l = LoadBytes(c.bytes);
+    const bool noLayout = !l->result && l->result.error().kind == LoadFailure::Kind::kNotALayout;
+    EXPECT_EQ(noLayout, !c.layout);
+    if (!c.layout) {
+      EXPECT_TRUE(l->msgs.all.empty());
     }
   }
 }
@@ -308,7 +405,7 @@ TEST(AnlageDoc, EveryPrefixIsRefused) {
   const auto good = test::BuildLayout(Small());
   for (size_t n = 0; n < good.size(); ++n) {
     auto l = LoadBytes(std::vector<uint8_t>(good.begin(), good.begin() + n));
-    ASSERT_FALSE(l->doc.loadedOk) << n;
+    ASSERT_FALSE(l->result) << n;
   }
 }
 
@@ -324,7 +421,7 @@ TEST(AnlageDoc, AttachedModelsFollowTheirElements) {
   s.immos.push_back(test::MakeImmo(4, "..\\bruecken\\stahl", {500, 2000, 0}));  // the prefix in any case
   s.immos.push_back(test::MakeImmo(5, "Bruecken\\B", {501, 0, 5}));             // not a bridge model
   auto l = LoadBytes(test::BuildLayout(s));
-  ASSERT_TRUE(l->doc.loadedOk);
+  ASSERT_TRUE(l->result);
   auto& d = l->doc;
   EXPECT_EQ(d.tracks[0].attachedImmo, 0);
   EXPECT_EQ(d.tracks[1].attachedImmo, 1);
@@ -355,7 +452,7 @@ TEST(AnlageDoc, AttachedModelsKeepTheirStoredPlaceUntilSomethingMoves) {
   s.immos.push_back(test::MakeImmo(2, "..\\Prellbock\\P", {stop.x, stop.y, stop.z + 7}, EndDirection(s.tracks[1])));
   const auto original = test::BuildLayout(s);
   auto l = LoadBytes(original);
-  ASSERT_TRUE(l->doc.loadedOk);
+  ASSERT_TRUE(l->result);
   ASSERT_EQ(l->doc.tracks[0].attachedImmo, 0);
   ASSERT_EQ(l->doc.tracks[1].attachedImmo, 1);
   const auto once = l->doc.Serialize();
@@ -427,24 +524,30 @@ TEST(AnlageDoc, SaveReplacesTheFileOnlyWhenItCanBeWritten) {
   test::WriteBytes(path, bytes);
   RecordingMessages msgs;
   AnlageDoc doc;
-  doc.Load(path, msgs);
-  ASSERT_TRUE(doc.loadedOk);
+  ASSERT_TRUE(doc.Load(path, msgs));
   doc.tracks[0].startPos.x = 1;
-  ASSERT_TRUE(doc.Save(path, msgs));
+  ASSERT_TRUE(doc.Save(path));
   EXPECT_NE(test::ReadBytes(path), bytes);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
   // A read-only layout is refused and stays as it was.
   test::WriteBytes(path, bytes);
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  EXPECT_FALSE(doc.Save(path, msgs));
-  EXPECT_EQ(msgs.Warnings().back(), "Can't open " + path.string() + "!\n");
+  const SaveResult readOnly = doc.Save(path);
+  ASSERT_FALSE(readOnly);
+  EXPECT_EQ(readOnly.error().kind, SaveFailure::Kind::kFile);
+  EXPECT_EQ(readOnly.error().file, FileError::kCantOpen);
+  EXPECT_EQ(readOnly.error().open.fault, OpenFault::kReadOnly);
+  EXPECT_EQ(readOnly.error().path, path);
   EXPECT_EQ(test::ReadBytes(path), bytes);
 
   // A missing folder.
   const auto nowhere = dir / "fehlt" / "b.anl";
-  EXPECT_FALSE(doc.Save(nowhere, msgs));
-  EXPECT_EQ(msgs.Warnings().back(), "Can't open " + nowhere.string() + "!\n");
+  const SaveResult noFolder = doc.Save(nowhere);
+  ASSERT_FALSE(noFolder);
+  EXPECT_EQ(noFolder.error().file, FileError::kCantOpen);
+  EXPECT_EQ(noFolder.error().open.fault, OpenFault::kNotFound);
+  EXPECT_EQ(noFolder.error().path, nowhere);
   EXPECT_FALSE(std::filesystem::exists(nowhere));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -460,8 +563,8 @@ TEST(AnlageDoc, ReplacedFileKeepsItsPermissions) {
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   RecordingMessages msgs;
   AnlageDoc doc;
-  doc.Load(path, msgs);
-  ASSERT_TRUE(doc.Save(path, msgs));
+  ASSERT_TRUE(doc.Load(path, msgs));
+  ASSERT_TRUE(doc.Save(path));
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
@@ -513,15 +616,20 @@ TEST(AnlageDoc, LoadingInWindowsEqualsLoadingTheBytes) {
     AnlageDoc fromBytes, fromFile;
     fromFile.stampContents = true;
     RecordingMessages bytesMsgs, fileMsgs;
-    fromBytes.LoadBytes(files[f], bytesMsgs, &sheets);
-    fromFile.Load(path, fileMsgs, &sheets);
-    EXPECT_EQ(fromFile.loadedOk, fromBytes.loadedOk);
+    const LoadResult bytesResult = fromBytes.LoadBytes(files[f], bytesMsgs, &sheets);
+    LoadResult fileResult = fromFile.Load(path, fileMsgs, &sheets);
+    ASSERT_EQ(fileResult.has_value(), bytesResult.has_value());
     EXPECT_EQ(fileMsgs.all, bytesMsgs.all);
-    if (!fromFile.loadedOk) continue;
+    if (!fileResult) {
+      EXPECT_EQ(fileResult.error().path, path);
+      fileResult.error().path.clear();
+      EXPECT_EQ(fileResult.error(), bytesResult.error());
+      continue;
+    }
     ASSERT_EQ(fromFile.loadedContents, StampOfBytes(files[f]));
     EXPECT_TRUE(test::SameBytes(fromFile.Serialize(), files[f]));
     fromFile.tracks[5].startPos.x += 1;
-    ASSERT_TRUE(fromFile.Save(path, fileMsgs));
+    ASSERT_TRUE(fromFile.Save(path));
     EXPECT_EQ(fromFile.savedContents, StampOfBytes(test::ReadBytes(path)));
     EXPECT_TRUE(test::SameBytes(test::ReadBytes(path), fromFile.Serialize()));
   }
@@ -530,9 +638,14 @@ TEST(AnlageDoc, LoadingInWindowsEqualsLoadingTheBytes) {
 TEST(AnlageDoc, MissingFileCantBeOpened) {
   RecordingMessages msgs;
   AnlageDoc doc;
-  doc.Load("/nonexistent/x.anl", msgs);
-  EXPECT_FALSE(doc.loadedOk);
-  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Can't open /nonexistent/x.anl!\n"});
+  const LoadResult loaded = doc.Load("/nonexistent/x.anl", msgs);
+  ASSERT_FALSE(loaded);
+  LoadFailure expected = Failure(LoadFailure::Kind::kCantOpen);
+  expected.path = "/nonexistent/x.anl";
+  expected.open.fault = OpenFault::kNotFound;
+  expected.open.systemError = loaded.error().open.systemError;  // the system's own number
+  EXPECT_EQ(loaded.error(), expected);
+  EXPECT_TRUE(msgs.all.empty());
 }
 
 }  // namespace

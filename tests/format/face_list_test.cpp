@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/recording_messages.h"
-
 namespace nahtstein {
 namespace {
 
-using test::RecordingMessages;
+using Kind = FaceFailure::Kind;
 
 // A list written as in the face tables: M(code) is the marker entry (code, 1), a plain
 // number a vertex entry.
@@ -23,6 +21,12 @@ std::vector<CObIndex> List(std::initializer_list<E> es) {
   for (const E& e : es) out.push_back(e.entry);
   return out;
 }
+
+FaceFailure NoMarker(int32_t code) { return {Kind::kNoMarker, code, 0}; }
+FaceFailure RunLength(int32_t perFace) { return {Kind::kRunLength, perFace, 0}; }
+FaceFailure BadVertex(int32_t vertex, int32_t points) { return {Kind::kBadVertex, vertex, points}; }
+const FaceFailure kNoEndMarker{Kind::kNoEndMarker, 0, 0};
+const FaceFailure kTooManyFaces{Kind::kTooManyFaces, 0, 0};
 
 std::vector<std::vector<int16_t>> Faces(const FaceList& f) {
   std::vector<std::vector<int16_t>> out;
@@ -57,51 +61,50 @@ TEST(DecodeFaceList, ValidListsGiveTheirFacesInGroupOrder) {
       {"entries after the end marker ignored", List({M(0), M(1), M(4), M(7), M(9), M(9), 99, E(3, 5)}), 0, {}},
   };
   for (const auto& c : cases) {
-    RecordingMessages msgs;
     FaceList out;
-    EXPECT_TRUE(DecodeFaceList(c.entries, c.points, out, msgs)) << c.what;
+    EXPECT_TRUE(DecodeFaceList(c.entries, c.points, out)) << c.what;
     EXPECT_EQ(Faces(out), c.faces) << c.what;
-    EXPECT_TRUE(msgs.all.empty()) << c.what;
   }
 }
 
-TEST(DecodeFaceList, BrokenListsGiveTheirMessage) {
+TEST(DecodeFaceList, BrokenListsSayWhatIsWrong) {
   struct Case {
     std::vector<CObIndex> entries;
     int32_t points;
-    std::string message;
+    FaceFailure failure;
   };
   const std::vector<Case> cases = {
-      {{}, 0, "Vert(0,1) nicht gefunden!\n"},
-      {List({E(0, 2), M(1), M(4), M(7), M(9), M(9)}), 0, "Vert(0,1) nicht gefunden!\n"},
-      {List({M(0)}), 0, "Vert(1,1) nicht gefunden!\n"},
+      {{}, 0, NoMarker(0)},
+      {List({E(0, 2), M(1), M(4), M(7), M(9), M(9)}), 0, NoMarker(0)},
+      {List({M(0)}), 0, NoMarker(1)},
       // marker 2 ends a run but never matches a group marker
-      {List({M(0), 0, E(1, 2), M(4), M(7), M(9), M(9)}), 1, "Vert(1,1) nicht gefunden!\n"},
-      {List({M(0), M(1), 0, 1, 2, M(4), M(7), M(9), M(9)}), 3, "2-Vert nicht OK!\n"},
-      {List({M(0), M(1), M(7), M(9), M(9)}), 0, "Vert(4,1) nicht gefunden!\n"},
-      {List({M(0), M(1), M(4), 0, 1, 2, 3, M(7), M(9), M(9)}), 4, "3-Vert nicht OK!\n"},
-      {List({M(0), M(1), M(4), E(7, 2), M(9), M(9)}), 0, "Vert(7,1) nicht gefunden!\n"},
-      {List({M(0), M(1), M(4), M(7), 0, 1, 2, M(9), M(9)}), 3, "4-Vert nicht OK!\n"},
-      {List({M(0), M(1), M(4), M(7), E(9, 2)}), 0, "Vert(9,1) nicht gefunden!\n"},
-      {List({M(0), M(1), M(4), M(7)}), 0, "Vert(9,1) nicht gefunden!\n"},
-      {List({M(0), M(1), M(4), M(7), M(9), 0, 1}), 2, "Vert(9,1) nicht gefunden!\n"},  // polygon not closed
-      {List({M(0), M(1), M(4), M(7), M(9), 0, 1, M(4), M(9)}), 2, "Vert(9,1) nicht gefunden!\n"},
-      {List({M(0), M(1), M(4), M(7), M(9), 0, 1, 2, M(9)}), 3, "Ende-Vert(9,1) nicht gefunden!\n"},
-      {List({M(0), M(1), M(4), M(7), M(9), M(7)}), 0, "Ende-Vert(9,1) nicht gefunden!\n"},
-      {List({M(0), 0xFFFF, M(1), M(4), M(7), M(9), M(9)}), 6, "Falscher Punkt: -1, 6!\n"},
-      {List({M(0), 0x7FFFFFFF, M(1), M(4), M(7), M(9), M(9)}), 6, "Falscher Punkt: -1, 6!\n"},
-      {List({M(0), M(1), M(4), 0, 1, 6, M(7), M(9), M(9)}), 6, "Falscher Punkt: 6, 6!\n"},
+      {List({M(0), 0, E(1, 2), M(4), M(7), M(9), M(9)}), 1, NoMarker(1)},
+      {List({M(0), M(1), 0, 1, 2, M(4), M(7), M(9), M(9)}), 3, RunLength(2)},
+      {List({M(0), M(1), M(7), M(9), M(9)}), 0, NoMarker(4)},
+      {List({M(0), M(1), M(4), 0, 1, 2, 3, M(7), M(9), M(9)}), 4, RunLength(3)},
+      {List({M(0), M(1), M(4), E(7, 2), M(9), M(9)}), 0, NoMarker(7)},
+      {List({M(0), M(1), M(4), M(7), 0, 1, 2, M(9), M(9)}), 3, RunLength(4)},
+      {List({M(0), M(1), M(4), M(7), E(9, 2)}), 0, NoMarker(9)},
+      {List({M(0), M(1), M(4), M(7)}), 0, NoMarker(9)},
+      {List({M(0), M(1), M(4), M(7), M(9), 0, 1}), 2, NoMarker(9)},  // polygon not closed
+      {List({M(0), M(1), M(4), M(7), M(9), 0, 1, M(4), M(9)}), 2, NoMarker(9)},
+      {List({M(0), M(1), M(4), M(7), M(9), 0, 1, 2, M(9)}), 3, kNoEndMarker},
+      {List({M(0), M(1), M(4), M(7), M(9), M(7)}), 0, kNoEndMarker},
+      {List({M(0), 0xFFFF, M(1), M(4), M(7), M(9), M(9)}), 6, BadVertex(-1, 6)},
+      {List({M(0), 0x7FFFFFFF, M(1), M(4), M(7), M(9), M(9)}), 6, BadVertex(-1, 6)},
+      {List({M(0), M(1), M(4), 0, 1, 6, M(7), M(9), M(9)}), 6, BadVertex(6, 6)},
       // every structural check runs before the vertex numbers are looked at
-      {List({M(0), -1, M(1), 0, M(4), M(7), M(9), M(9)}), 1, "2-Vert nicht OK!\n"},
+      {List({M(0), -1, M(1), 0, M(4), M(7), M(9), M(9)}), 1, RunLength(2)},
   };
-  for (const auto& c : cases) {
-    RecordingMessages msgs;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     FaceList out;
     out.faces.push_back({1, 0});
     out.vertices.push_back(0);
-    EXPECT_FALSE(DecodeFaceList(c.entries, c.points, out, msgs)) << c.message;
-    EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{c.message});
-    EXPECT_TRUE(out.faces.empty() && out.vertices.empty()) << c.message;
+    const auto decoded = DecodeFaceList(c.entries, c.points, out);
+    ASSERT_FALSE(decoded) << i;
+    EXPECT_EQ(decoded.error(), c.failure) << i;
+    EXPECT_TRUE(out.faces.empty() && out.vertices.empty()) << i;
   }
 }
 
@@ -117,13 +120,14 @@ TEST(DecodeFaceList, FaceLimitIsCheckedBeforeAnyVertex) {
     e.push_back({9, 1});
     return e;
   };
-  RecordingMessages msgs;
   FaceList out;
-  EXPECT_TRUE(DecodeFaceList(list(32766, 1, 0), 1, out, msgs));
+  EXPECT_TRUE(DecodeFaceList(list(32766, 1, 0), 1, out));
   EXPECT_EQ(out.faces.size(), 32767u);
-  EXPECT_FALSE(DecodeFaceList(list(32767, 1, 0), 1, out, msgs));
-  EXPECT_FALSE(DecodeFaceList(list(32768, 0, -1), 1, out, msgs));  // too many, and invalid vertices
-  EXPECT_EQ(msgs.Warnings(), (std::vector<std::string>{"Anzahl Flaechen nicht OK!\n", "Anzahl Flaechen nicht OK!\n"}));
+  for (const auto& entries : {list(32767, 1, 0), list(32768, 0, -1)}) {  // too many; and invalid vertices
+    const auto decoded = DecodeFaceList(entries, 1, out);
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error(), kTooManyFaces);
+  }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ struct ReadBack {
 ReadBack Read(const std::vector<uint8_t>& bytes) {
   ReadBack out;
   ByteReader r(bytes, out.msgs);
-  out.ok = ReadGleis(out.rec, r);
+  out.ok = ReadGleis(out.rec, r).has_value();
   out.left = r.remaining();
   out.eof = r.eof();
   return out;
@@ -176,14 +176,21 @@ TEST(GleisRec, StylesAndTypesFollowTheEnds) {
   EXPECT_EQ(six.type, 6);
 }
 
-TEST(GleisRec, RejectsUnknownTypesWithTheirMessage) {
+TEST(GleisRec, RejectsUnknownTypesNamingTheType) {
   for (int32_t type : {0, 5, 10, 12, -1}) {
     RecordingMessages msgs;
-    const auto data = Bytes().u16(3).str8("Gl\xE4is").u32(static_cast<uint32_t>(type)).zeros(64).b;
-    ByteReader r(data, msgs);
+    Bytes data;
+    data.b.reserve(128);  // (GCC 12 takes the growing vector for an overflow)
+    data.u16(3).str8("Gl\xE4is").u32(static_cast<uint32_t>(type)).zeros(64);
+    ByteReader r(data.b, msgs);
     GleisRec t;
-    EXPECT_FALSE(ReadGleis(t, r));
-    EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Gl\u00E4is: Unbekannter Typ " + std::to_string(type) + "!\n"});
+    const RecordRead read = ReadGleis(t, r);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), (RecordFailure{RecordFailure::Kind::kUnknownType, type}));
+    // The record keeps what the failure is told with.
+    EXPECT_EQ(t.id, 3);
+    EXPECT_EQ(std::string_view(t.name), "Gl\xE4is");
+    EXPECT_TRUE(msgs.all.empty());
   }
 }
 

@@ -259,7 +259,7 @@ TEST(RollRec, DataSheetBeyondTheSizeLimitCountsAsMissing) {
   HostRollDataSheets host(&msgs);
   EXPECT_EQ(host.ExtraLengthFor("Elektro\\Gross.dll"), 0);
   EXPECT_EQ(host.ExtraLengthFor("Diesel\\Gross.DLL"), 0);
-  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{HostTextFileTooLargeMessage(sheets / "Gross.txt")});
+  EXPECT_EQ(msgs.Diagnostics(), std::vector<std::string>{HostTextFileTooLargeMessage(sheets / "Gross.txt")});
   SetHostInstallDirOption(std::nullopt);
 }
 
@@ -300,7 +300,7 @@ TEST(AnlageProps, EveryByteIsReadOrChecked) {
     RecordingMessages msgs;
     ByteReader r(bytes, msgs);
     AnlageProps back;
-    const bool ok = ReadProps(back, r);
+    const bool ok = ReadProps(back, r).has_value();
     EXPECT_EQ(ok, at != 3 && at != 7);  // the two separators must be 0
     if (!ok) continue;
     ByteWriter w;
@@ -326,15 +326,18 @@ TEST(AnlageProps, SeparatorsAndShortBlock) {
   bad[3] = 1;
   ByteReader r(bad, msgs);
   AnlageProps q;
-  EXPECT_FALSE(ReadProps(q, r));
-  EXPECT_EQ(msgs.Diagnostics(), std::vector<std::string>{"I: 1 S: 0\n"});
-  EXPECT_TRUE(msgs.Warnings().empty());
+  const RecordRead separator = ReadProps(q, r);
+  ASSERT_FALSE(separator);
+  EXPECT_EQ(separator.error().kind, RecordFailure::Kind::kCheck);
+  EXPECT_EQ(msgs.all, (std::vector<test::Recorded>{{test::Recorded::kDiagnostic, "I: 1 S: 0\n"}}));
 
   msgs.clear();
   const std::vector<uint8_t> cut(table.b.begin(), table.b.begin() + 20);
   ByteReader r2(cut, msgs);
-  EXPECT_FALSE(ReadProps(q, r2));
-  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Fehler in Eigenschaften!\n"});
+  const RecordRead shortBlock = ReadProps(q, r2);
+  ASSERT_FALSE(shortBlock);
+  EXPECT_EQ(shortBlock.error().kind, RecordFailure::Kind::kShortBlock);
+  EXPECT_TRUE(msgs.all.empty());
 }
 
 // Only a data block cut short is reported by the properties block itself; with all 20
@@ -352,10 +355,13 @@ TEST(AnlageProps, OnlyAShortDataBlockIsReportedHere) {
     const std::vector<uint8_t> cut(table.b.begin(), table.b.begin() + static_cast<std::ptrdiff_t>(c.kept));
     ByteReader r(cut, msgs);
     AnlageProps p;
-    EXPECT_EQ(ReadProps(p, r), !c.reported);
+    const RecordRead read = ReadProps(p, r);
+    EXPECT_EQ(read.has_value(), !c.reported);
+    if (c.reported) {
+      EXPECT_EQ(read.error().kind, RecordFailure::Kind::kShortBlock);
+    }
     EXPECT_TRUE(r.eof());
-    EXPECT_EQ(msgs.Warnings(),
-              c.reported ? std::vector<std::string>{"Fehler in Eigenschaften!\n"} : std::vector<std::string>{});
+    EXPECT_TRUE(msgs.all.empty());
   }
 }
 

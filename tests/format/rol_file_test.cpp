@@ -23,6 +23,20 @@ RolFile Read(const std::vector<uint8_t>& bytes, RecordingMessages& msgs) {
   return ReadRolBytes(bytes, "Lok", kPath, msgs);
 }
 
+using Kind = RolFailure::Kind;
+
+RolFailure Format(std::string_view code) {
+  RolFailure f(Kind::kFormat);
+  f.code = code;
+  return f;
+}
+
+// The failure of a file that was read to its end and has no bytes after its data block.
+std::optional<RolFailure> FailureOf(const RolFile& rol) {
+  EXPECT_FALSE(rol.trailingBytes);
+  return rol.failure;
+}
+
 RolData SomeData() {
   RolData d;
   d.wheelbase = 1250, d.overhangFront = 175, d.overhangRear = -160;
@@ -59,7 +73,7 @@ TEST(ReadRolFile, ReadsModelsAndDataBlockAsStored) {
   RecordingMessages msgs;
   const RolFile rol = Read(built.bytes, msgs);
   EXPECT_TRUE(msgs.all.empty());
-  ASSERT_TRUE(rol.complete);
+  ASSERT_TRUE(rol.complete());
   for (size_t m = 0; m < 3; ++m) {
     const ModelMesh& model = rol.models[m];
     EXPECT_TRUE(model.loaded);
@@ -96,7 +110,7 @@ TEST(ReadRolFile, ModelsWithoutPartsDeclareNothing) {
   ASSERT_EQ(three.bytes.size(), 3 * 46 + 37u);
   RecordingMessages msgs;
   RolFile rol = Read(three.bytes, msgs);
-  EXPECT_TRUE(rol.complete);
+  EXPECT_TRUE(rol.complete());
   EXPECT_EQ(rol.data.name, "");
   EXPECT_TRUE(msgs.all.empty());
 
@@ -107,7 +121,7 @@ TEST(ReadRolFile, ModelsWithoutPartsDeclareNothing) {
   EXPECT_EQ(built.indexTag, 0x8004 + 3 + 5);
   EXPECT_EQ(built.bytes[built.marks.at("m2.p0.points")], 0xFF);  // the new-class record
   rol = Read(built.bytes, msgs);
-  EXPECT_TRUE(rol.complete);
+  EXPECT_TRUE(rol.complete());
   EXPECT_TRUE(msgs.all.empty());
   EXPECT_EQ(rol.models[1].parts.size(), 2u);
 }
@@ -122,7 +136,7 @@ TEST(ReadRolFile, PartWithoutPointsHasNoElementTag) {
   EXPECT_EQ(built.marks.at("m2.p2.points"), p1 + 4);
   RecordingMessages msgs;
   const RolFile rol = Read(built.bytes, msgs);
-  EXPECT_TRUE(rol.complete);
+  EXPECT_TRUE(rol.complete());
   EXPECT_TRUE(msgs.all.empty());
   EXPECT_TRUE(rol.models[1].parts[1].points.empty());
 }
@@ -133,7 +147,7 @@ TEST(ReadRolFile, WideFormatSeparators) {
   s.models[1].wide = true;
   const BuiltRol built = BuildRol(s);
   RecordingMessages msgs;
-  EXPECT_TRUE(Read(built.bytes, msgs).complete);
+  EXPECT_TRUE(Read(built.bytes, msgs).complete());
   EXPECT_TRUE(msgs.all.empty());
 
   // Once wide mode is on, a separator is three u16 whose second is checked only after
@@ -144,68 +158,66 @@ TEST(ReadRolFile, WideFormatSeparators) {
   test::PatchU16(loose, second + 2, 0x5555);
   const size_t tag = built.marks.at("m1.p1.formats") + 4;
   for (size_t i = 0; i < 6; i += 2) test::PatchU16(loose, tag + i, 0x1234);
-  EXPECT_TRUE(Read(loose, msgs).complete);
+  EXPECT_TRUE(Read(loose, msgs).complete());
   EXPECT_TRUE(msgs.all.empty());
 
   msgs.clear();
   std::vector<uint8_t> wrongLow = built.bytes;
   test::PatchU16(wrongLow, built.marks.at("m1.formatSep") + 2, 0xDD7E);
-  EXPECT_FALSE(Read(wrongLow, msgs).complete);
-  ASSERT_FALSE(msgs.Warnings().empty());
-  EXPECT_EQ(msgs.Warnings()[0], "Falscher Trenner2: ffff8027!\n");
+  EXPECT_EQ(Read(wrongLow, msgs).failure, RolFailure(Kind::kFormatSeparator, 0x8027));
 
   // Wide mode ends with its model: model 3 uses plain separators again.
   s.models[2].wide = false;
   s.models[2].parts = {MakePart(1, {.points = {0}}, 2, 60), MakePart(1, {.points = {0}}, 1, 61)};
   msgs.clear();
-  EXPECT_TRUE(Read(BuildRol(s).bytes, msgs).complete);
+  EXPECT_TRUE(Read(BuildRol(s).bytes, msgs).complete());
   EXPECT_TRUE(msgs.all.empty());
 }
 
-// One u16 of the locomotive changed at a time, and the first message it gives.
-TEST(ReadRolFile, EachCheckGivesItsMessage) {
+// One u16 of the locomotive changed at a time, and the check that fails first.
+TEST(ReadRolFile, EachCheckSaysWhichItIs) {
   RolSpec s = Locomotive();
   s.models[2].parts.clear();  // model 3 without parts
   const BuiltRol built = BuildRol(s);
   struct Case {
     const char* mark;
     size_t offset;
-    const char* message;
+    RolFailure failure;
   };
   const std::vector<Case> cases = {
-      {"m1", 2, "Formatfehler 1 in Lok!\n"},
-      {"m1", 40, "Formatfehler 3 in Lok!\n"},
-      {"m3", 42, "Formatfehler 3 in Lok!\n"},
-      {"m3", 44, "Formatfehler 3 in Lok!\n"},
-      {"m1.p0.points", 0, "Formatfehler 4 in Lok!\n"},
-      {"m1.p0.points", 2, "Formatfehler 4 in Lok!\n"},  // schema
-      {"m1.p0.points", 4, "Formatfehler 6 in Lok!\n"},  // name length
-      {"m1.p0.points", 16, "Formatfehler 7 in Lok!\n"},
-      {"m1.p0.points", 20, "Formatfehler 8 in Lok!\n"},
-      {"m2.p0.points", 0, "Formatfehler 6 in Lok!\n"},
-      {"m2.p0.points", 4, "Formatfehler 6 in Lok!\n"},
-      {"m1.pointSep", 0, "Formatfehler 12!\n"},
-      {"m1.p1.points", 0, "Formatfehler 9a in Lok!\n"},
-      {"m1.p1.points", 4, "Formatfehler 9b in Lok!\n"},
-      {"m1.indexCount", 0, "Formatfehler 9c in Lok!\n"},
-      {"m1.p0.index", 0, "Formatfehler 10 in Lok!\n"},
-      {"m1.p0.index", 4, "Formatfehler 13 in Lok!\n"},
-      {"m1.p0.index", 8, "Formatfehler 14 in Lok!\n"},
-      {"m2.p0.index", 4, "Formatfehler 11 in Lok!\n"},
-      {"m1.indexSep", 0, "Falscher Trenner1: ffff800e!\n"},
-      {"m2.indexSep", 0, "Falscher Trenner1: ffff800e!\n"},
-      {"m1.p1.index", 0, "Formatfehler 15a in Lok!\n"},
-      {"m1.p1.index", 4, "Formatfehler 15b in Lok!\n"},
-      {"m1.formatCount", 0, "Formatfehler 16 in Lok!\n"},
-      {"m1.p0.formats", 0, "Formatfehler 10 in Lok!\n"},
-      {"m2.p0.formats", 0, "Formatfehler 12 in Lok!\n"},
-      {"m1.p0.formats", 4, "Formatfehler 13 in Lok!\n"},
-      {"m1.p0.formats", 10, "Formatfehler 14 in Lok!\n"},
-      {"m2.p0.formats", 4, "Formatfehler 13 in Lok!\n"},
-      {"m1.formatSep", 0, "Falscher Trenner2: ffff8027!\n"},
-      {"m1.p1.formats", 0, "Formatfehler 17a in Lok!\n"},
-      {"m1.p1.formats", 4, "Formatfehler 17b in Lok 0!\n"},
-      {"m2.p1.formats", 4, "Formatfehler 17b in Lok 0!\n"},
+      {"m1", 2, Format("1")},
+      {"m1", 40, Format("3")},
+      {"m3", 42, Format("3")},
+      {"m3", 44, Format("3")},
+      {"m1.p0.points", 0, Format("4")},
+      {"m1.p0.points", 2, Format("4")},  // schema
+      {"m1.p0.points", 4, Format("6")},  // name length
+      {"m1.p0.points", 16, Format("7")},
+      {"m1.p0.points", 20, Format("8")},
+      {"m2.p0.points", 0, Format("6")},
+      {"m2.p0.points", 4, Format("6")},
+      {"m1.pointSep", 0, RolFailure(Kind::kPointSeparator)},
+      {"m1.p1.points", 0, Format("9a")},
+      {"m1.p1.points", 4, Format("9b")},
+      {"m1.indexCount", 0, Format("9c")},
+      {"m1.p0.index", 0, Format("10")},
+      {"m1.p0.index", 4, Format("13")},
+      {"m1.p0.index", 8, Format("14")},
+      {"m2.p0.index", 4, Format("11")},
+      {"m1.indexSep", 0, RolFailure(Kind::kIndexSeparator, 0x800E)},
+      {"m2.indexSep", 0, RolFailure(Kind::kIndexSeparator, 0x800E)},
+      {"m1.p1.index", 0, Format("15a")},
+      {"m1.p1.index", 4, Format("15b")},
+      {"m1.formatCount", 0, Format("16")},
+      {"m1.p0.formats", 0, Format("10")},
+      {"m2.p0.formats", 0, Format("12")},
+      {"m1.p0.formats", 4, Format("13")},
+      {"m1.p0.formats", 10, Format("14")},
+      {"m2.p0.formats", 4, Format("13")},
+      {"m1.formatSep", 0, RolFailure(Kind::kFormatSeparator, 0x8027)},
+      {"m1.p1.formats", 0, Format("17a")},
+      {"m1.p1.formats", 4, RolFailure(Kind::kPartTag, 0)},
+      {"m2.p1.formats", 4, RolFailure(Kind::kPartTag, 0)},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes = built.bytes;
@@ -213,10 +225,7 @@ TEST(ReadRolFile, EachCheckGivesItsMessage) {
     test::PatchU16(bytes, at, static_cast<uint16_t>(bytes[at] + (bytes[at + 1] << 8) + 0x10));
     RecordingMessages msgs;
     const RolFile rol = Read(bytes, msgs);
-    EXPECT_FALSE(rol.complete) << c.mark << "+" << c.offset;
-    const auto warnings = msgs.Warnings();
-    ASSERT_FALSE(warnings.empty()) << c.mark << "+" << c.offset;
-    EXPECT_EQ(warnings[0], c.message) << c.mark << "+" << c.offset;
+    EXPECT_EQ(rol.failure, c.failure) << c.mark << "+" << c.offset;
   }
 }
 
@@ -226,40 +235,37 @@ TEST(ReadRolFile, FailedModelStillReadsTheBlockAndTestsTheEnd) {
   test::PatchU16(bytes, built.marks.at("m2.p0.formats"), 0x8002);
   RecordingMessages msgs;
   const RolFile rol = Read(bytes, msgs);
-  EXPECT_FALSE(rol.complete);
+  EXPECT_FALSE(rol.complete());
   EXPECT_TRUE(rol.models[0].loaded);
   EXPECT_FALSE(rol.models[1].loaded);
   EXPECT_FALSE(rol.models[2].loaded);
-  // The diagnostic line of the failed check, then its message and the end test.
-  EXPECT_EQ(msgs.all,
-            (std::vector<test::Recorded>{{test::Recorded::kDiagnostic, "I: -32766 S: -32767\n"},
-                                         {test::Recorded::kWarn, "Formatfehler 12 in Lok!\n"},
-                                         {test::Recorded::kWarn, std::string("EOF not found: ") + kPath + "!\n"}}));
+  // The diagnostic line of the failed check; the check, and the bytes that the end test
+  // finds after the block read from where the model stopped.
+  EXPECT_EQ(msgs.all, (std::vector<test::Recorded>{{test::Recorded::kDiagnostic, "I: -32766 S: -32767\n"}}));
+  EXPECT_EQ(rol.failure, Format("12"));
+  EXPECT_TRUE(rol.trailingBytes);
 }
 
-TEST(ReadRolFile, TrailingByteWarnsAndKeepsTheValues) {
+TEST(ReadRolFile, TrailingByteIsToldAndKeepsTheValues) {
   std::vector<uint8_t> bytes = BuildRol(Locomotive()).bytes;
   bytes.push_back(0);
   RecordingMessages msgs;
   const RolFile rol = Read(bytes, msgs);
-  EXPECT_TRUE(rol.complete);
+  EXPECT_TRUE(rol.complete());
   EXPECT_EQ(rol.data.mass, 40);
-  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{std::string("EOF not found: ") + kPath + "!\n"});
+  EXPECT_TRUE(rol.trailingBytes);
+  EXPECT_EQ(rol.path, kPath);
 }
 
 TEST(ReadRolFile, EveryPrefixSaysWhereTheFileEnds) {
   RolSpec s = Locomotive();
   s.models[1].wide = true;
   const BuiltRol built = BuildRol(s);
-  const std::string model = "Die Rol-Datei Lok endet vorzeitig: ein Modell ist unvollständig!\n";
-  const std::string block = "Die Rol-Datei Lok endet vorzeitig: die Fahrzeugdaten sind unvollständig!\n";
   for (size_t n = 0; n < built.bytes.size(); ++n) {
     RecordingMessages msgs;
     const RolFile rol = Read(std::vector<uint8_t>(built.bytes.begin(), built.bytes.begin() + n), msgs);
-    ASSERT_FALSE(rol.complete) << n;
-    ASSERT_EQ(msgs.all,
-              (std::vector<test::Recorded>{{test::Recorded::kWarn, n < built.marks.at("data") ? model : block}}))
-        << n;
+    ASSERT_EQ(FailureOf(rol), RolFailure(n < built.marks.at("data") ? Kind::kModelCutShort : Kind::kDataCutShort)) << n;
+    ASSERT_TRUE(msgs.all.empty()) << n;
   }
 }
 
@@ -272,9 +278,7 @@ TEST(ReadRolFile, ClaimedCountsCostNothingUntilRead) {
   b.zeros(100 - b.b.size());
   RecordingMessages msgs;
   const RolFile rol = Read(b.b, msgs);
-  EXPECT_FALSE(rol.complete);
-  EXPECT_EQ(msgs.Warnings(),
-            std::vector<std::string>{"Die Rol-Datei Lok endet vorzeitig: ein Modell ist unvollständig!\n"});
+  EXPECT_EQ(FailureOf(rol), RolFailure(Kind::kModelCutShort));
   ASSERT_LE(rol.models[0].parts.size(), 1u);
   EXPECT_LE(rol.models[0].parts[0].points.capacity(), 2u);
 }
@@ -284,14 +288,11 @@ TEST(ReadRolFile, PointCountAbove32767FailsTheModel) {
   s.models[0].parts[0] = MakePart(32768, {.points = {0}}, 1);
   RecordingMessages msgs;
   const RolFile rol = Read(BuildRol(s).bytes, msgs);
-  EXPECT_FALSE(rol.complete);
-  ASSERT_FALSE(msgs.Warnings().empty());
-  EXPECT_EQ(msgs.Warnings()[0],
-            "Die Rol-Datei Lok ist fehlerhaft: ein Teil hat 32768 Punkte, höchstens 32767 sind möglich!\n");
+  EXPECT_EQ(rol.failure, RolFailure(Kind::kTooManyPoints, 32768));
 
   s.models[0].parts[0] = MakePart(32767, {.points = {32766}}, 1);
   msgs.clear();
-  EXPECT_TRUE(Read(BuildRol(s).bytes, msgs).complete);
+  EXPECT_TRUE(Read(BuildRol(s).bytes, msgs).complete());
 }
 
 TEST(ReadRolFile, FaceListErrorFailsTheModel) {
@@ -299,24 +300,28 @@ TEST(ReadRolFile, FaceListErrorFailsTheModel) {
   s.models[1].parts[1].entries[5].value = 4;  // point 4 of a part of 4 points
   RecordingMessages msgs;
   const RolFile rol = Read(BuildRol(s).bytes, msgs);
-  EXPECT_FALSE(rol.complete);
   EXPECT_FALSE(rol.models[1].loaded);
-  ASSERT_FALSE(msgs.Warnings().empty());
-  EXPECT_EQ(msgs.Warnings()[0], "Falscher Punkt: 4, 4!\n");
+  RolFailure faces(Kind::kFaces);
+  faces.face = {FaceFailure::Kind::kBadVertex, 4, 4};
+  EXPECT_EQ(rol.failure, faces);
 }
 
 TEST(ReadRolFile, FileThatCannotBeOpened) {
   test::TempDir dir;
   RecordingMessages msgs;
-  for (const auto& path : {dir / "fehlt.rol", dir.path()}) {
-    msgs.clear();
-    EXPECT_FALSE(ReadRolFile(path, msgs).complete);
-    EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Can't open " + path.string() + "!\n"});
+  for (const auto& [path, why] :
+       {std::pair{dir / "fehlt.rol", OpenFault::kNotFound}, std::pair{dir.path(), OpenFault::kFolder}}) {
+    const RolFile rol = ReadRolFile(path, msgs);
+    ASSERT_TRUE(rol.failure);
+    EXPECT_EQ(rol.failure->kind, Kind::kCantOpen);
+    EXPECT_EQ(rol.failure->open.fault, why);
+    EXPECT_EQ(rol.path, path.string());
   }
+  EXPECT_TRUE(msgs.all.empty());
   test::WriteBytes(dir / "Lok.rol", BuildRol(Locomotive()).bytes);
   msgs.clear();
   const RolFile rol = ReadRolFile(dir / "Lok.rol", msgs);
-  EXPECT_TRUE(rol.complete);
+  EXPECT_TRUE(rol.complete());
   EXPECT_EQ(rol.models[2].name, "Lok");
 }
 

@@ -93,7 +93,7 @@ TEST_F(PreviewTest, FollowsTheTypedLoeschenBox) {
   // Exactly what the page's operation would delete.
   RecordingMessages messages;
   AnlageDoc doc;
-  doc.Load(dir_ / "demo.anl", messages);
+  ASSERT_TRUE(doc.Load(dir_ / "demo.anl", messages));
   DeleteParams params;
   params.deleteTracks = true;
   params.box.min.x = 0;
@@ -134,7 +134,7 @@ TEST_F(PreviewTest, StatusShowsAMessageAsItIsWritten) {
   const std::string missing = Utf8FromPath(dir_.path() / PathFromUtf8("M\u00fcll.anl"));
   h_.state.currentLayoutPath = missing;
   preview_->Refresh();
-  EXPECT_EQ(preview_->status(), QString::fromUtf8("Can't open " + missing + "!"));
+  EXPECT_EQ(preview_->status(), QString::fromUtf8(missing + " kann nicht ge\u00f6ffnet werden: Datei nicht gefunden."));
   EXPECT_TRUE(h_.messages.all.empty());
 }
 
@@ -143,9 +143,9 @@ TEST_F(PreviewTest, ReloadsWhenTheFileChangesAndDrawsOnlyWhatIsInView) {
   // Another program writes the layout: one element fewer.
   RecordingMessages messages;
   AnlageDoc doc;
-  doc.Load(dir_ / "demo.anl", messages);
+  ASSERT_TRUE(doc.Load(dir_ / "demo.anl", messages));
   doc.tracks.back().id = 0;
-  ASSERT_TRUE(doc.Save(dir_ / "demo.anl", messages));
+  ASSERT_TRUE(doc.Save(dir_ / "demo.anl"));
   QTRY_COMPARE_WITH_TIMEOUT(preview_->scene().tracks.size(), before - 1, 3000);
 
   QImage image(preview_->size(), QImage::Format_RGB32);

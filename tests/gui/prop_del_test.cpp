@@ -54,7 +54,7 @@ class DeletePageTest : public PageTest<CPropDel> {
   std::vector<uint16_t> TrackIds() {
     RecordingMessages quiet;
     AnlageDoc doc;
-    doc.Load(layout_, quiet);
+    EXPECT_TRUE(doc.Load(layout_, quiet));
     std::vector<uint16_t> ids;
     for (const GleisRec& t : doc.tracks) ids.push_back(t.id);
     return ids;

@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -13,6 +15,8 @@
 #include "gui/main_sheet.h"
 #include "gui/prop_move.h"
 #include "pages/move_page.h"
+#include "testkit/failing_layouts.h"
+#include "testkit/fault_calls.h"
 
 namespace nahtstein::test {
 namespace {
@@ -59,9 +63,106 @@ TEST_F(MovePageTest, StartsEmptyAndWalksItsControlsInOrder) {
 TEST_F(MovePageTest, ApplyOnEmptyLayoutPathWarnsAndReportsNothingDone) {
   h_.state.currentLayoutPath.clear();
   Click(page_->applyButton());
-  const std::vector<Recorded> expected = {{Recorded::kWarn, "Can't open !\n"}, {Recorded::kWarn, "Anlage  nicht OK!"}};
+  const std::vector<Recorded> expected = {{Recorded::kWarn, " kann nicht geöffnet werden: Datei nicht gefunden.\n"},
+                                          {Recorded::kWarn, "Anlage  nicht OK!"}};
   EXPECT_EQ(h_.messages.all, expected);
   EXPECT_EQ(h_.programEnds, 0);
+}
+
+// Every way a layout file makes a run fail reaches the user in the window's warning boxes,
+// in the same words as on the command line, and "Operation ausgeführt." does not follow.
+TEST_F(MovePageTest, EveryFailingLayoutIsToldInItsWords) {
+  Click(Box("gleise"));
+  Type("x", QStringLiteral("1"));
+  for (const FailingLayout& c : FailingLayouts()) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    h_.state.currentLayoutPath = c.make(dir.path()).string();
+    h_.messages.clear();
+    Click(page_->applyButton());
+    EXPECT_EQ(h_.messages.Warnings(), c.warnings(h_.state.currentLayoutPath, dir.path()));
+    EXPECT_EQ(h_.messages.Texts(Recorded::kInfo), std::vector<std::string>{});
+    c.cleanUp(dir.path());
+  }
+}
+
+// What only the system brings about, played by a table of failing calls: each failure of
+// the save cycle is told in its words; a backup that keeps its hidden name still lets the
+// run count as done.
+TEST_F(MovePageTest, EveryFailingSaveIsToldInItsWords) {
+  const std::string path = layout_.string();
+  const std::string backup = (dir_ / "anlage.anl.bak").string();
+  auto named = [](const char* call, const char* part, int error) {
+    return
+        [=](const FaultCalls::Call& c) { return c.name == call && c.path.find(part) != std::string::npos ? error : 0; };
+  };
+  const struct {
+    const char* what;
+    std::function<int(const FaultCalls::Call&)> fail;
+    bool otherProgram;  // another program saves the layout while ours is written
+    std::vector<std::string> warnings;
+    bool done;
+  } cases[] = {
+      {"disk full",
+       named("write", ".nahtstein-neu", ENOSPC),
+       false,
+       {"Fehler beim Schreiben von " + path + ": der Datenträger ist voll. Die Anlage wurde nicht verändert.\n"},
+       false},
+      {"no room for the backup",
+       [&](const FaultCalls::Call& c) {
+         if (c.name == "link") return EPERM;  // no hard links here: the backup is copied
+         return c.name == "open" && c.path.find(".bak.") != std::string::npos ? ENOSPC : 0;
+       },
+       false,
+       {"Die Sicherung " + backup +
+        " konnte nicht geschrieben werden: der Datenträger ist voll. Die Anlage wurde nicht verändert.\n"},
+       false},
+      {"changed meanwhile",
+       nullptr,
+       true,
+       {"Anlage " + path +
+        " wurde inzwischen von einem anderen Programm geändert! Die Operation wurde nicht gespeichert; bitte noch "
+        "einmal ausführen.\n"},
+       false},
+      {"folder not flushed",
+       [&](const FaultCalls::Call& c) { return c.name == "fsync" && c.path == dir_.path().string() ? EIO : 0; },
+       false,
+       {"Fehler beim Schreiben von " + path +
+        ": die neue Anlage ist gespeichert, aber ihr Ordner konnte nicht auf den Datenträger geschrieben werden. Nach "
+        "einem Absturz oder Stromausfall kann die alte Anlage zurückkehren.\n"},
+       false},
+      {"backup not named",
+       [&](const FaultCalls::Call& c) { return c.name == "rename" && c.to == backup ? EIO : 0; },
+       false,
+       {"Die Anlage wurde gespeichert, die Sicherung " + backup + " aber nicht angelegt.\n"},
+       true},
+  };
+  Click(Box("gleise"));
+  Type("x", QStringLiteral("1"));
+  FaultCalls faults;
+  h_.state.cycle.calls = &faults.Table();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directory(dir_.path());
+    WriteBytes(layout_, original_);
+    h_.messages.clear();
+    faults.FailCall(0);
+    faults.failWhen = c.fail;
+    bool wrote = false;
+    faults.before = [&](const FaultCalls::Call& call) {
+      if (c.otherProgram && !wrote && call.name == "fsync") {
+        wrote = true;
+        WriteBytes(layout_, FailingLayoutBytes());
+      }
+    };
+    Click(page_->applyButton());
+    faults.Stop();
+    faults.before = nullptr;
+    EXPECT_EQ(h_.messages.Warnings(), c.warnings);
+    EXPECT_EQ(h_.messages.Texts(Recorded::kInfo).size(), c.done ? 1u : 0u);
+  }
+  h_.state.cycle.calls = nullptr;
 }
 
 TEST_F(MovePageTest, OkAfterFailureStaysAndAbbrechenStillEnds) {

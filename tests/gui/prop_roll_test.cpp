@@ -161,9 +161,8 @@ TEST_F(RollPageTest, EmptyValueFieldsKeepEachVehiclesOwnValues) {
   RecordingMessages quiet;
   const std::filesystem::path copy = dir_ / "vorher.anl";
   WriteBytes(copy, original_);
-  before.Load(copy, quiet);
-  after.Load(layout_, quiet);
-  ASSERT_TRUE(before.loadedOk && after.loadedOk);
+  ASSERT_TRUE(before.Load(copy, quiet));
+  ASSERT_TRUE(after.Load(layout_, quiet));
   int wagons = 0;
   for (size_t i = 0; i < after.rolls.size(); ++i) {
     const RollRec& a = after.rolls[i];
@@ -224,7 +223,8 @@ TEST_F(RollPageTest, RefusalsWriteNothing) {
   // Without a file text the path names the Rollmaterial folder, which cannot be read.
   Click(Find<QPushButton>("ausRolDatei"));
   ASSERT_EQ(h_.messages.Warnings().size(), 1u);
-  EXPECT_EQ(h_.messages.Warnings()[0].rfind("Can't open ", 0), 0u) << h_.messages.Warnings()[0];
+  EXPECT_TRUE(h_.messages.Warnings()[0].ends_with(" kann nicht geöffnet werden: das ist ein Ordner.\n"))
+      << h_.messages.Warnings()[0];
   EXPECT_EQ(Find("masse")->text(), "-75");
   EXPECT_EQ(ReadBytes(layout_), original_);
 }

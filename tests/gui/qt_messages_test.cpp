@@ -48,8 +48,9 @@ TEST(QtMessagesTest, TextLosesOneTrailingNewlineAndStaysPlain) {
     const char* in;
     QString shown;
   };
-  for (const Case& c : {Case{"Can't open !\n", "Can't open !"}, Case{"zwei\n\n", "zwei\n"},
-                        Case{"Anlage  nicht OK!", "Anlage  nicht OK!"}, Case{"", ""}}) {
+  for (const Case& c : {Case{"x.anl kann nicht geöffnet werden: Datei nicht gefunden.\n",
+                             "x.anl kann nicht geöffnet werden: Datei nicht gefunden."},
+                        Case{"zwei\n\n", "zwei\n"}, Case{"Anlage  nicht OK!", "Anlage  nicht OK!"}, Case{"", ""}}) {
     EXPECT_EQ(MakeMessageBox(BoxKind::kWarning, c.in, nullptr)->text(), c.shown) << c.in;
   }
   auto box = MakeMessageBox(BoxKind::kInformation, "<b>Br&uuml;cke</b>", nullptr);
@@ -110,8 +111,8 @@ TEST(QtMessagesTest, WarnWaitsForOkUnderTheArrowCursor) {
     shownShape = QApplication::overrideCursor()->shape();
     QTest::mouseClick(box->buttons()[0], Qt::LeftButton);
   });
-  messages.Warn("Can't open x.anl!\n");
-  EXPECT_EQ(shownText, QStringLiteral("Can't open x.anl!"));
+  messages.Warn("x.anl kann nicht geöffnet werden: Datei nicht gefunden.\n");
+  EXPECT_EQ(shownText, QStringLiteral("x.anl kann nicht geöffnet werden: Datei nicht gefunden."));
   EXPECT_EQ(shownShape, Qt::ArrowCursor);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);

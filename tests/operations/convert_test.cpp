@@ -29,8 +29,7 @@ GleisRec Bridge(uint16_t id, Pos3 start, Pos3 end, const char* model = "\\Brueck
 AnlageDoc Loaded(const test::LayoutSpec& spec) {
   AnlageDoc doc;
   test::RecordingMessages msgs;
-  doc.LoadBytes(test::BuildLayout(spec), msgs);
-  EXPECT_TRUE(doc.loadedOk);
+  EXPECT_TRUE(doc.LoadBytes(test::BuildLayout(spec), msgs));
   return doc;
 }
 
@@ -76,8 +75,7 @@ TEST(ConvertModelsToImmos, BridgeBecomesTrackAndAPlacedModelWithTheLowestFreeIds
 
   // After saving and loading, the new models ride on their elements again.
   AnlageDoc again;
-  again.LoadBytes(doc.Serialize(), msgs);
-  ASSERT_TRUE(again.loadedOk);
+  ASSERT_TRUE(again.LoadBytes(doc.Serialize(), msgs));
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(again.tracks[i].attachedImmo, static_cast<int32_t>(i + 2)) << i;
 }
 
@@ -240,7 +238,7 @@ TEST(AddBufferStops, WholeLayoutAndStrand) {
 
   // A stop from an earlier run, found again on loading, is not doubled.
   AnlageDoc reloaded;
-  reloaded.LoadBytes(strand.Serialize(), msgs);
+  ASSERT_TRUE(reloaded.LoadBytes(strand.Serialize(), msgs));
   ASSERT_TRUE(AddBufferStops(reloaded, kConvertStrand, "P1", {}, msgs));
   EXPECT_EQ(reloaded.immos.size(), 2u);
 }

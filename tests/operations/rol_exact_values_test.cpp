@@ -55,65 +55,36 @@ class ExactValuesTest : public ::testing::Test {
   std::optional<std::string> savedEnv_;
 };
 
+TEST_F(ExactValuesTest, FindsTheFileOfTheNewNameElseOfTheOldOneInAnyLetterCase) {
+  WriteLok(Data());
+  EXPECT_EQ(RolFilePathFor("dampf\\LOK.rol", "Wagen\\Fehlt.rol"), LokPath());
+  EXPECT_EQ(RolFilePathFor("", "Dampf\\Lok.rol"), LokPath());
+
+  // Where there is no such file: the path the host would open, for the message.
+  const auto folder = host_ / "Rollmaterial";
+  EXPECT_EQ(RolFilePathFor("Dampf\\Fehlt.rol", "Dampf\\Lok.rol"), folder / "Dampf" / "Fehlt.rol");
+  EXPECT_EQ(RolFilePathFor("", ""), folder);  // the folder itself, which is no file
+  EXPECT_EQ(RolFilePathFor("Dampf", ""), folder / "Dampf");
+
+  SetHostInstallDirOption(std::nullopt);
+  EXPECT_EQ(RolFilePathFor("Dampf\\Lok.rol", ""), std::nullopt);
+}
+
 TEST_F(ExactValuesTest, ConvertsTheDataBlockIntoPageValues) {
   WriteLok(Data());
   RecordingMessages msgs;
-  // The new file name wins; names are looked up ignoring case.
-  EXPECT_EQ(ExactValuesFromRolFile("dampf\\LOK.rol", "Wagen\\Fehlt.rol", msgs),
-            (RolExactValues{1250, 175, 160, 40, 2000, 50, 5}));
-  EXPECT_EQ(ExactValuesFromRolFile("", "Dampf\\Lok.rol", msgs), (RolExactValues{1250, 175, 160, 40, 2000, 50, 5}));
+  const RolFile rol = ReadRolFile(LokPath(), msgs);
+  ASSERT_TRUE(rol.complete());
+  EXPECT_EQ(ExactValuesOf(rol.data), (RolExactValues{1250, 175, 160, 40, 2000, 50, 5}));
   EXPECT_TRUE(msgs.all.empty());
 
   // Halves round away from zero: 3 x 0.25 x 10 = 7.5 -> 8; signs are kept.
   RolData d = Data();
   d.mass = 3, d.brakeCoef = 0.25f, d.frictionCoef = -0.5f, d.driveCoef = 0.5f;
-  WriteLok(d);
-  auto v = ExactValuesFromRolFile("Dampf\\Lok.rol", "", msgs);
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->brakeForce, 8);
-  EXPECT_EQ(v->friction, -15);
-  EXPECT_EQ(v->driveForce, 150);
-}
-
-TEST_F(ExactValuesTest, TrailingByteWarnsAndStillGivesTheValues) {
-  WriteLok(Data(), true);
-  RecordingMessages msgs;
-  EXPECT_EQ(ExactValuesFromRolFile("Dampf\\Lok.rol", "", msgs), (RolExactValues{1250, 175, 160, 40, 2000, 50, 5}));
-  EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"EOF not found: " + LokPath() + "!\n"});
-}
-
-TEST_F(ExactValuesTest, FailuresGiveNoValues) {
-  WriteLok(Data());
-  const auto folder = host_ / "Rollmaterial";
-  struct Case {
-    std::string newFile, oldFile, message;
-  };
-  const std::vector<Case> cases = {
-      {"Dampf\\Fehlt.rol", "Dampf\\Lok.rol", "Can't open " + (folder / "Dampf" / "Fehlt.rol").string() + "!\n"},
-      // Both names empty: the path names the folder itself, which is no file.
-      {"", "", "Can't open " + folder.string() + "!\n"},
-      {"Dampf", "", "Can't open " + (folder / "Dampf").string() + "!\n"},
-  };
-  for (const auto& c : cases) {
-    RecordingMessages msgs;
-    EXPECT_EQ(ExactValuesFromRolFile(c.newFile, c.oldFile, msgs), std::nullopt) << c.message;
-    EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{c.message});
-  }
-
-  // An inconsistent file: the reader's messages, no values.
-  auto bytes = test::ReadBytes(LokPath());
-  bytes[2] = 1;
-  test::WriteBytes(LokPath(), bytes);
-  RecordingMessages msgs;
-  EXPECT_EQ(ExactValuesFromRolFile("Dampf\\Lok.rol", "", msgs), std::nullopt);
-  ASSERT_FALSE(msgs.Warnings().empty());
-  EXPECT_EQ(msgs.Warnings()[0], "Formatfehler 1 in Lok!\n");
-
-  SetHostInstallDirOption(std::nullopt);
-  msgs.clear();
-  EXPECT_EQ(ExactValuesFromRolFile("Dampf\\Lok.rol", "", msgs), std::nullopt);
-  EXPECT_EQ(msgs.Warnings(),
-            std::vector<std::string>{std::string("UBEK nicht richtig installiert!\n") + std::string(kHostDirHint)});
+  const RolExactValues v = ExactValuesOf(d);
+  EXPECT_EQ(v.brakeForce, 8);
+  EXPECT_EQ(v.friction, -15);
+  EXPECT_EQ(v.driveForce, 150);
 }
 
 // A name that would leave the host folder is a file that cannot be opened, however it
@@ -139,8 +110,13 @@ TEST_F(ExactValuesTest, NamesLeadingOutOfTheHostFolderAreMissing) {
   if (links.Make(host_ / "draussen", inner / "Aussen")) cases.push_back({"Aussen\\G.rol", inner / "Aussen" / "G.rol"});
   for (const Case& c : cases) {
     RecordingMessages msgs;
-    EXPECT_EQ(ExactValuesFromRolFile(c.name, "", msgs), std::nullopt) << c.name;
-    EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{"Can't open " + Utf8FromPath(c.shown) + "!\n"});
+    const std::optional<RolFile> rol = ReadHostRolFile(c.name, "", msgs);
+    ASSERT_TRUE(rol) << c.name;
+    ASSERT_TRUE(rol->failure) << c.name;
+    EXPECT_EQ(rol->failure->kind, RolFailure::Kind::kCantOpen) << c.name;
+    EXPECT_EQ(rol->failure->open.fault, OpenFault::kNotFound) << c.name;
+    EXPECT_EQ(rol->path, Utf8FromPath(c.shown));
+    EXPECT_TRUE(msgs.Diagnostics().empty()) << c.name;
   }
 }
 

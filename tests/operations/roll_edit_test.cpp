@@ -148,8 +148,7 @@ TEST_F(RollOperation, NewModelFileSizesTheExtraBlockAnew) {
   }
   // The vehicle with a negative length is written without a block and reads back so.
   AnlageDoc reread;
-  reread.LoadBytes(doc_.Serialize(), msgs_, &sheets_);
-  ASSERT_TRUE(reread.loadedOk);
+  ASSERT_TRUE(reread.LoadBytes(doc_.Serialize(), msgs_, &sheets_));
   EXPECT_EQ(reread.rolls[1].rolFile, "Kaputt.dll");
   EXPECT_TRUE(reread.rolls[1].extraData.empty());
 }

@@ -78,8 +78,7 @@ TEST(ConvertStyle, OnTheStrandOnlyItsElementsChangeAndTypesFollowWhenWritten) {
   EXPECT_EQ(Styles(doc), (std::vector<int32_t>{0, 1, 1, 0}));
 
   AnlageDoc written;
-  written.LoadBytes(doc.Serialize(), messages);
-  ASSERT_TRUE(written.loadedOk);
+  ASSERT_TRUE(written.LoadBytes(doc.Serialize(), messages));
   EXPECT_EQ(written.tracks[1].type, kGleisStil);
   EXPECT_EQ(written.tracks[2].type, kGleisStilWeiche);
   EXPECT_EQ(written.tracks[0].type, kGleisGleis);

@@ -40,8 +40,7 @@ std::optional<std::string> ReportOf(const test::LayoutSpec& spec, const std::fun
   test::WriteBytes(file, test::BuildLayout(spec));
   test::RecordingMessages quiet;
   AnlageDoc doc;
-  doc.Load(file, quiet);
-  EXPECT_TRUE(doc.loadedOk);
+  EXPECT_TRUE(doc.Load(file, quiet));
   const LoadedOrder loaded = OrderAsLoaded(doc);
   change(doc);
   doc.SyncAttachedImmos();
@@ -145,8 +144,7 @@ TEST(ChangeReport, NoneWhenTheFileCannotBeReadAgain) {
   test::WriteBytes(file, test::BuildLayout(Row()));
   test::RecordingMessages quiet;
   AnlageDoc doc;
-  doc.Load(file, quiet);
-  ASSERT_TRUE(doc.loadedOk);
+  ASSERT_TRUE(doc.Load(file, quiet));
   const LoadedOrder loaded = OrderAsLoaded(doc);
   std::filesystem::remove(file);
   EXPECT_EQ(ChangeReport(file, loaded, doc), std::nullopt);

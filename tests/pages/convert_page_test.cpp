@@ -46,8 +46,7 @@ class KonvPage : public ::testing::Test {
   }
   AnlageDoc Reload() {
     AnlageDoc doc;
-    doc.Load(path, msgs);
-    EXPECT_TRUE(doc.loadedOk);
+    EXPECT_TRUE(doc.Load(path, msgs));
     return doc;
   }
   std::vector<int32_t> Types() {
@@ -216,7 +215,7 @@ TEST(KonvModelList, OneEntryPerModelIgnoringCaseSorted) {
     test::WriteBytes(path, original);
     ASSERT_TRUE(ApplyKonvPage({kKonvToImmo, false, title, ""}, BufferStopCatalog{}, {}, path.string(), msgs));
     AnlageDoc doc;
-    doc.Load(path, msgs);
+    ASSERT_TRUE(doc.Load(path, msgs));
     EXPECT_EQ(doc.immos.size(), title == "A" ? 2u : 1u) << title;  // "A" names both spellings
   }
 

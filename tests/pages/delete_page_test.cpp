@@ -63,8 +63,7 @@ class DeletePageFile : public ::testing::Test {
   }
   AnlageDoc Reload() {
     AnlageDoc doc;
-    doc.Load(path, msgs);
-    EXPECT_TRUE(doc.loadedOk);
+    EXPECT_TRUE(doc.Load(path, msgs));
     return doc;
   }
   test::TempDir dir;

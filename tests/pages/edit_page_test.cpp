@@ -145,7 +145,6 @@ AnlageDoc MarkedStrand() {
   Connect(doc.tracks[0], 2, doc.tracks[1], 1);
   Connect(doc.tracks[1], 2, doc.tracks[2], 1);
   Connect(doc.tracks[2], 2, doc.tracks[3], 1);
-  doc.loadedOk = true;
   return doc;
 }
 

@@ -38,8 +38,7 @@ class ImmoPage : public ::testing::Test {
   AnlageDoc Reload() {
     AnlageDoc d;
     test::RecordingMessages quiet;
-    d.Load(layout, quiet);
-    EXPECT_TRUE(d.loadedOk);
+    EXPECT_TRUE(d.Load(layout, quiet));
     return d;
   }
   ListFileChoice Choose(std::filesystem::path p) {

@@ -27,8 +27,7 @@ using test::RecordingMessages;
 AnlageDoc LoadOk(const fs::path& p) {
   AnlageDoc doc;
   RecordingMessages messages;
-  doc.Load(p, messages);
-  EXPECT_TRUE(doc.loadedOk) << p;
+  EXPECT_TRUE(doc.Load(p, messages)) << p;
   return doc;
 }
 
@@ -72,15 +71,21 @@ TEST_F(JoinPageTest, FailuresNameTheirFileAndWriteNothing) {
   const std::string missing = (dir / "fehlt.anl").string();
   test::WriteBytes(dir / "leer.anl", test::BuildLayout({}));
   const std::vector<Case> cases = {
-      {path1.string(), missing, false, {"Can't open " + missing + "!\n", "Anlage " + missing + " nicht OK!"}},
-      {missing, path2.string(), false, {"Can't open " + missing + "!\n", "Anlage " + missing + " nicht OK!"}},
+      {path1.string(),
+       missing,
+       false,
+       {missing + " kann nicht geöffnet werden: Datei nicht gefunden.\n", "Anlage " + missing + " nicht OK!"}},
+      {missing,
+       path2.string(),
+       false,
+       {missing + " kann nicht geöffnet werden: Datei nicht gefunden.\n", "Anlage " + missing + " nicht OK!"}},
       {(dir / "leer.anl").string(), path2.string(), false, {"1: Nahtstein nicht gefunden!\n"}},
       {path1.string(), (dir / "leer.anl").string(), false, {"2: Nahtstein nicht gefunden!\n"}},
       // The first layout's failure is the one told, as when nothing else was read.
       {missing,
        (dir / "auch-fehlt.anl").string(),
        false,
-       {"Can't open " + missing + "!\n", "Anlage " + missing + " nicht OK!"}},
+       {missing + " kann nicht geöffnet werden: Datei nicht gefunden.\n", "Anlage " + missing + " nicht OK!"}},
   };
   for (const Case& c : cases) {
     messages.clear();

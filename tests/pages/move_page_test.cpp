@@ -63,7 +63,8 @@ TEST(MovePage, NoBoxTickedRewritesTheLayoutUnchanged) {
 TEST(MovePage, EmptyPathFailsWithBothMessages) {
   test::RecordingMessages msgs;
   EXPECT_FALSE(ApplyMovePage({}, "", msgs));
-  EXPECT_EQ(msgs.Warnings(), (std::vector<std::string>{"Can't open !\n", "Anlage  nicht OK!"}));
+  EXPECT_EQ(msgs.Warnings(),
+            (std::vector<std::string>{" kann nicht geöffnet werden: Datei nicht gefunden.\n", "Anlage  nicht OK!"}));
 }
 
 TEST(MovePage, EachBoxMovesItsOwnKindOnly) {
@@ -103,8 +104,7 @@ TEST(MovePage, TheReportCountsTheModelsThatRideOnMovedElements) {
   EXPECT_EQ(OperationDoneText(moved),
             "Operation ausgeführt.\n2 Gleise und 1 Immobilie um (1,00 | 0,00 | 0,00) m verschoben");
   AnlageDoc d;
-  d.Load(path, msgs);
-  ASSERT_TRUE(d.loadedOk);
+  ASSERT_TRUE(d.Load(path, msgs));
   EXPECT_EQ(d.immos[0].pos, (Pos3{600, 0, 0}));
   EXPECT_EQ(d.immos[1].pos, (Pos3{500, 2000, 0}));
 }

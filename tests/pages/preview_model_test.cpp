@@ -119,7 +119,8 @@ TEST_F(PreviewModelTest, ReadsTheFileAgainOnlyWhenItChanged) {
   std::filesystem::remove(file_);
   EXPECT_TRUE(model.Refresh(path_, request));
   EXPECT_TRUE(model.scene().tracks.empty());
-  EXPECT_EQ(model.Status(), "Can't open " + path_ + "!") << "the load's own message, without its line end";
+  EXPECT_EQ(model.Status(), path_ + " kann nicht geöffnet werden: Datei nicht gefunden.")
+      << "the load's own message, without its line end";
 }
 
 TEST_F(PreviewModelTest, AClickSelectsAndADragPans) {

@@ -11,6 +11,7 @@
 #include "testkit/env.h"
 #include "testkit/layout_builder.h"
 #include "testkit/recording_messages.h"
+#include "testkit/rol_builder.h"
 #include "testkit/same_bytes.h"
 #include "testkit/temp_dir.h"
 
@@ -108,8 +109,7 @@ class RollPageFile : public ::testing::Test {
   AnlageDoc Reload() {
     RecordingMessages quiet;
     AnlageDoc doc;
-    doc.Load(path_, quiet);
-    EXPECT_TRUE(doc.loadedOk);
+    EXPECT_TRUE(doc.Load(path_, quiet));
     return doc;
   }
 
@@ -276,9 +276,82 @@ TEST(RollPage, ValuesFromTheRolFileOfTheNewFileTextElseTheOldOne) {
   const RollFields before = f;
   EXPECT_FALSE(FillFromRolFile(f, msgs));
   ASSERT_EQ(msgs.Warnings().size(), 1u);
-  EXPECT_EQ(msgs.Warnings()[0].rfind("Can't open ", 0), 0u) << msgs.Warnings()[0];
+  EXPECT_TRUE(msgs.Warnings()[0].ends_with("Fehlt.rol kann nicht geöffnet werden: Datei nicht gefunden.\n"))
+      << msgs.Warnings()[0];
   EXPECT_EQ(f, before);
   SetHostInstallDirOption(std::nullopt);
+}
+
+// Only a rolling-stock file read completely gives values; what is wrong with one is told
+// in the reader's words, and bytes after its data block are told although the values are
+// taken.
+TEST(RollPage, ValuesFromARolFileAndWhatIsWrongWithIt) {
+  test::TempDir host;
+  const auto folder = host / "Rollmaterial";
+  const auto lok = folder / "Dampf" / "Lok.rol";
+  std::filesystem::create_directories(lok.parent_path());
+  test::RolSpec spec;
+  spec.models[0].parts = {test::MakePart(3, {.triangles = {{0, 1, 2}}}, 2)};
+  spec.models[1].parts = {test::MakePart(1, {.points = {0}}, 1)};
+  spec.data.wheelbase = 1250, spec.data.overhangFront = 175, spec.data.overhangRear = 160, spec.data.mass = 40;
+  spec.data.brakeCoef = 0.125f, spec.data.driveCoef = 0.5f, spec.data.frictionCoef = 0.0125f;
+  const std::vector<uint8_t> good = test::BuildRol(spec).bytes;
+  std::vector<uint8_t> longer = good, broken = good;
+  longer.push_back(0x2A);
+  broken[2] = 1;
+  SetHostInstallDirOption(host.path().string());
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& file;
+    std::string newRolFile, oldRolFile;
+    bool taken;
+    W warnings;  // the first ones
+  };
+  const Case cases[] = {
+      {"complete", good, "Dampf\\Lok.rol", "", true, {}},
+      {"a byte after the data block", longer, "", "Dampf\\Lok.rol", true, {"EOF not found: " + lok.string() + "!\n"}},
+      {"inconsistent", broken, "Dampf\\Lok.rol", "", false, {"Formatfehler 1 in Lok!\n"}},
+      {"missing",
+       good,
+       "Dampf\\Fehlt.rol",
+       "Dampf\\Lok.rol",
+       false,
+       {(folder / "Dampf" / "Fehlt.rol").string() + " kann nicht geöffnet werden: Datei nicht gefunden.\n"}},
+      // Both names empty: the path names the folder itself, which is no file.
+      {"no name", good, "", "", false, {folder.string() + " kann nicht geöffnet werden: das ist ein Ordner.\n"}},
+      {"a folder",
+       good,
+       "Dampf",
+       "",
+       false,
+       {(folder / "Dampf").string() + " kann nicht geöffnet werden: das ist ein Ordner.\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteBytes(lok, c.file);
+    RollFields f;
+    f.newRolFile = c.newRolFile, f.oldRolFile = c.oldRolFile;
+    RecordingMessages msgs;
+    EXPECT_EQ(FillFromRolFile(f, msgs), c.taken);
+    EXPECT_EQ(f.mass, c.taken ? "40" : RollFields{}.mass);  // unchanged when nothing is taken
+    if (c.taken) {
+      EXPECT_EQ((W{f.wheelbase, f.driveForce, f.brakeForce, f.friction}), (W{"1250", "2000", "50", "5"}));
+    }
+    const W warnings = msgs.Warnings();
+    ASSERT_GE(warnings.size(), c.warnings.size());
+    if (c.taken) {
+      EXPECT_EQ(warnings.size(), c.warnings.size());
+    }
+    EXPECT_EQ(W(warnings.begin(), warnings.begin() + static_cast<ptrdiff_t>(c.warnings.size())), c.warnings);
+  }
+
+  SetHostInstallDirOption(std::nullopt);
+  test::SetEnv("UBEK_DIR", nullptr);
+  RollFields f;
+  f.newRolFile = "Dampf\\Lok.rol";
+  RecordingMessages msgs;
+  EXPECT_FALSE(FillFromRolFile(f, msgs));
+  EXPECT_EQ(msgs.Warnings(), W{std::string("UBEK nicht richtig installiert!\n") + std::string(kHostDirHint)});
 }
 
 }  // namespace

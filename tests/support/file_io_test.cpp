@@ -188,6 +188,50 @@ TEST(FileIo, EveryKindOfNoRoomIsAFullDisk) {
   }
 }
 
+// A file that cannot be opened says why, as the system told it; the common reasons are the
+// same on Linux and on Windows.
+TEST(FileIo, AFileThatCannotBeOpenedSaysWhy) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "a.anl", {1});
+  test::WriteBytes(dir / "geschuetzt.anl", {1});
+  fs::permissions(dir / "geschuetzt.anl", fs::perms::owner_read);
+  fs::create_directory(dir / "ordner.anl");
+  const struct {
+    fs::path path;
+    OpenFault reading, writing;  // kOther: no failure
+  } cases[] = {
+      {dir / "fehlt.anl", OpenFault::kNotFound, OpenFault::kOther},  // a new file is made
+      {dir / "fehlt" / "a.anl", OpenFault::kNotFound, OpenFault::kNotFound},
+      {dir / "a.anl" / "b.anl", OpenFault::kNotFound, OpenFault::kNotFound},  // a file as a folder
+      {dir / "ordner.anl", OpenFault::kFolder, OpenFault::kFolder},
+      {dir / "geschuetzt.anl", OpenFault::kOther, OpenFault::kReadOnly},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    InputFile in;
+    OpenFailure opened, read, replaced;
+    std::vector<uint8_t> bytes;
+    const FileError openResult = in.Open(c.path, &opened);
+    const FileError readResult = ReadWholeFile(c.path, bytes, nullptr, RealSystemCalls(), &read);
+    if (c.reading == OpenFault::kOther) {
+      EXPECT_EQ(openResult, FileError::kNone);
+      EXPECT_EQ(readResult, FileError::kNone);
+    } else {
+      EXPECT_EQ(openResult, FileError::kCantOpen);
+      EXPECT_EQ(opened.fault, c.reading);
+      EXPECT_EQ(read, opened);
+    }
+    const FileError replaceResult = ReplaceFile(c.path, {2}, nullptr, &replaced);
+    if (c.writing == OpenFault::kOther) {
+      EXPECT_EQ(replaceResult, FileError::kNone);
+    } else {
+      EXPECT_EQ(replaceResult, FileError::kCantOpen);
+      EXPECT_EQ(replaced.fault, c.writing);
+    }
+  }
+  fs::permissions(dir / "geschuetzt.anl", fs::perms::owner_all);
+}
+
 #ifndef _WIN32
 
 // A FIFO or a folder in place of a file is refused at once, by every reader and by the
@@ -199,20 +243,24 @@ TEST(FileIo, NonRegularFilesAreRefusedWithoutBlocking) {
   fs::create_directory(dir / "ordner.anl");
   for (const fs::path& p : {fifo, dir / "ordner.anl"}) {
     SCOPED_TRACE(p.string());
+    OpenFailure whyOpened, whyReplaced, whyIni;
     auto result = std::async(std::launch::async, [&] {
       std::vector<uint8_t> bytes;
       InputFile in;
-      test::RecordingMessages msgs;
       IniFile ini;
-      ini.Load(p, &msgs);
-      return std::tuple(ReadWholeFile(p, bytes), in.Open(p), ReplaceFile(p, {1}), msgs.Warnings());
+      return std::tuple(ReadWholeFile(p, bytes), in.Open(p, &whyOpened), ReplaceFile(p, {1}, nullptr, &whyReplaced),
+                        ini.Load(p, &whyIni));
     });
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "blocked";
-    const auto [read, opened, replaced, warnings] = result.get();
+    const auto [read, opened, replaced, iniLoaded] = result.get();
     EXPECT_EQ(read, FileError::kCantOpen);
     EXPECT_EQ(opened, FileError::kCantOpen);
     EXPECT_EQ(replaced, FileError::kCantOpen);
-    EXPECT_EQ(warnings, std::vector<std::string>{"Can't open " + p.string() + "!\n"});
+    EXPECT_EQ(iniLoaded, HostTextRead::kCantOpen);
+    const OpenFault kind = p == fifo ? OpenFault::kNotAFile : OpenFault::kFolder;
+    EXPECT_EQ(whyOpened.fault, kind);
+    EXPECT_EQ(whyReplaced.fault, kind);
+    EXPECT_EQ(whyIni.fault, kind);
   }
 }
 

@@ -140,28 +140,30 @@ TEST(IniFileTest, LoadReadsAFileAndAddsToTheEntries) {
   test::TempDir dir;
   const std::string text = "[Gleis]\r\nName=Gleis\\\r\n  mit Fahrdraht\r\n";
   test::WriteBytes(dir / "gleis3.ini", std::vector<uint8_t>(text.begin(), text.end()));
-  test::RecordingMessages messages;
   IniFile ini;
-  ini.Load(dir / "gleis3.ini", &messages);
+  EXPECT_EQ(ini.Load(dir / "gleis3.ini"), HostTextRead::kRead);
   EXPECT_EQ(ini.Get("gleis", "name"), "Gleis  mit Fahrdraht");
-  ini.Load(dir / "gleis3.ini", &messages, "[Gleis]");
+  EXPECT_EQ(ini.Load(dir / "gleis3.ini", nullptr, "[Gleis]"), HostTextRead::kRead);
   EXPECT_EQ(ini.entries().size(), 4u);
-  EXPECT_TRUE(messages.all.empty());
   ini.Clear();
   EXPECT_TRUE(ini.entries().empty());
 }
 
-TEST(IniFileTest, MissingFileIsReportedOnlyWhenAsked) {
+// A file that cannot be opened adds nothing and says why; the words are the pages'.
+TEST(IniFileTest, AFileThatCannotBeOpenedSaysWhy) {
   test::TempDir dir;
-  const std::filesystem::path missing = dir / "fehlt.txt";
   IniFile ini;
-  ini.Load(missing);
-  test::RecordingMessages messages;
-  ini.Load(missing, &messages);
-  ini.Load(dir.path(), &messages);  // a folder is no file
-  const std::u8string name = missing.u8string();
-  ASSERT_EQ(messages.Warnings().size(), 2u);
-  EXPECT_EQ(messages.Warnings()[0], "Can't open " + std::string(name.begin(), name.end()) + "!\n");
+  const struct {
+    std::filesystem::path path;
+    OpenFault why;
+  } cases[] = {{dir / "fehlt.txt", OpenFault::kNotFound}, {dir.path(), OpenFault::kFolder}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    OpenFailure why;
+    EXPECT_EQ(ini.Load(c.path, &why), HostTextRead::kCantOpen);
+    EXPECT_EQ(why.fault, c.why);
+    EXPECT_EQ(ini.Load(c.path), HostTextRead::kCantOpen);
+  }
   EXPECT_TRUE(ini.entries().empty());
 }
 
@@ -207,9 +209,9 @@ TEST(IniFileTest, FilesBeyondTheLimitAreRefused) {
   EXPECT_EQ(ReadIniValue(sheet, "Ubek", "ZusLen", options), std::nullopt);
   EXPECT_EQ(msgs.Warnings(), std::vector<std::string>{tooLarge});
   IniFile ini;
-  ini.Load(sheet, &msgs);
+  EXPECT_EQ(ini.Load(sheet), HostTextRead::kTooLarge);
   EXPECT_TRUE(ini.entries().empty());
-  EXPECT_EQ(msgs.Warnings().size(), 2u);
+  EXPECT_EQ(msgs.Warnings().size(), 1u);
 
   // 300 MB (a sparse file): refused as fast as a small one.
   std::filesystem::resize_file(sheet, 300u << 20);

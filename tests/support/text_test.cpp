@@ -96,5 +96,22 @@ TEST(ShownNameTest, EscapesControlCharactersAndConvertsTheRest) {
   for (const auto& [name, shown] : cases) EXPECT_EQ(ShownName(name), shown) << name;
 }
 
+TEST(ShownPathTest, EscapesControlCharactersLikeNamesAndKeepsTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\UBEK\\Anlagen\\Gr\xC3\xB6\xC3\x9F"
+       "e.anl",
+       "C:\\UBEK\\Anlagen\\Gr\xC3\xB6\xC3\x9F"
+       "e.anl"},
+      {"/tmp/\x1B]0;Titel\x07\x1B[2J.anl", "/tmp/\\x1B]0;Titel\\x07\\x1B[2J.anl"},
+      {std::string("a\0b\n\r\t\x7F", 7), "a\\x00b\\x0A\\x0D\\x09\\x7F"},
+      {"\xC2\x9B"
+       "2J \xC2\x80\xC2\x9F \xC2\xA0",
+       "\\x9B"
+       "2J \\x80\\x9F \xC2\xA0"},                // C1 controls; a no-break space stays
+      {"\xE2\x82\xAC\xC2", "\xE2\x82\xAC\xC2"},  // a cut sequence stays
+  };
+  for (const auto& [path, shown] : cases) EXPECT_EQ(ShownPath(path), shown) << path;
+}
+
 }  // namespace
 }  // namespace nahtstein

@@ -66,8 +66,7 @@ class WinFrameTest : public WinSheetTest {
   AnlageDoc Load(const fs::path& file) {
     AnlageDoc doc;
     RecordingMessages quiet;
-    doc.Load(file, quiet);
-    EXPECT_TRUE(doc.loadedOk) << file;
+    EXPECT_TRUE(doc.Load(file, quiet)) << file;
     return doc;
   }
 

@@ -208,7 +208,8 @@ TEST_F(MoveSheetTest, OkAfterFailureKeepsRunningAndAbbrechenEnds) {
   SetText(IDC_MOVE_X, L"1.5");
   Click(IDOK);
   EXPECT_EQ(messages_.all,
-            (std::vector<Recorded>{{Recorded::kWarn, "Can't open !\n"}, {Recorded::kWarn, "Anlage  nicht OK!"}}));
+            (std::vector<Recorded>{{Recorded::kWarn, " kann nicht geöffnet werden: Datei nicht gefunden.\n"},
+                                   {Recorded::kWarn, "Anlage  nicht OK!"}}));
   EXPECT_EQ(programEnds_, 0);
   EXPECT_FALSE(sheet_->Closed());
   EXPECT_TRUE(Checked(IDC_MOVE_GLEISE));
