@@ -20,7 +20,7 @@ class CMarkerDlg : public QDialog {
   explicit CMarkerDlg(MarkerSpec& spec, QWidget* parent = nullptr);
 
   // The one dialog of the window that `from` belongs to, shared by every page that has
-  // "Marker def.": created and filled from spec on the first call, afterwards shown again
+  // "Marker def.": created and filled from the marker settings on the first call, afterwards shown again
   // as it was left.
   static CMarkerDlg* ShowShared(QWidget* from, MarkerSpec& spec);
 

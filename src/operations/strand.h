@@ -132,7 +132,7 @@ struct StrandWalkOptions {
 
 // The common walk: resolve the links, find the start, then visit element after element.
 // Ends with success at a marker (not visited), after the strand's last element, or at an
-// open end when no endId is set. Fails with the spec's refusal, with kMarkerNotFound (no
+// open end when no endId is set. Fails with the refusal the marker settings carry, with kMarkerNotFound (no
 // start marker) or TrackNumberNotFoundMessage (no element with the start number), kTooManyTracks
 // (more than 5001 steps, so a closed loop fails after 5002 visits) or
 // kEndMarkerNotReached (an open end while endId > 0). Visits made before a failure stay.

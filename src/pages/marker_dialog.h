@@ -23,7 +23,7 @@ struct MarkerDialogFields {
 };
 
 // The storing rule; the texts are whole numbers (support/numbers.h). A text that is none
-// leaves the spec with a refusal naming its field, which every strand operation shows
+// leaves the marker settings with a refusal naming its field, which every strand operation shows
 // instead of walking. An index outside 1..3 counts as "aus Anlage".
 MarkerSpec StoreMarkerDialog(const MarkerDialogFields& fields);
 // The filling rule, applied only when the dialog is created.

@@ -57,7 +57,7 @@ class CPropPage {
   CPropPage(const CPropPage&) = delete;
   CPropPage& operator=(const CPropPage&) = delete;
 
-  // The description the sheet creates the page from.
+  // The PROPSHEETPAGEW the sheet creates the page from.
   PROPSHEETPAGEW SheetPage();
   // The page's window once the sheet has shown it; null before.
   HWND hwnd() const { return hwnd_; }

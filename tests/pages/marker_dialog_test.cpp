@@ -24,7 +24,7 @@ TEST(MarkerDialog, StoringRule) {
   }
 }
 
-// A text that is no element number is not read as one: the spec carries the warning that
+// A text that is no element number is not read as one: the marker settings carry the warning that
 // every strand operation then shows (the dialog stores on every keystroke and warns never).
 TEST(MarkerDialog, TextsThatAreNoNumberAreRefusedByTheWalk) {
   const struct {
