@@ -144,7 +144,7 @@ CPropRoll::CPropRoll(const PageContext& context, QWidget* parent) : CPropPage(co
   // An empty field keeps each changed vehicle's own value.
   auto* empty = new QLabel(QStringLiteral("leer = unverändert"), this);
   empty->setObjectName(QStringLiteral("leerHinweis"));
-  valueGrid->addWidget(empty, 0, 2);
+  valueGrid->addWidget(empty, 3, 2);
   valueGrid->setColumnStretch(3, 1);
 
   auto* left = new QVBoxLayout;

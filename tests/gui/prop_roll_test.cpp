@@ -1,9 +1,12 @@
 #include "gui/prop_roll.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,6 +258,22 @@ TEST_F(RollPageTest, BrowsingKeepsOnlyTheFileName) {
   Click(Find<QPushButton>("durchsuchen"));  // cancelled: the field stays
   EXPECT_EQ(Find("newRolFile")->text(), "V 200.rol");
   EXPECT_TRUE(h_.messages.all.empty());
+}
+
+// The hints and units beside the value fields each have a place of their own: none is drawn
+// over another.
+TEST_F(RollPageTest, NoTwoLabelsOfThePageOverlap) {
+  page_->resize(700, 450);
+  page_->show();
+  QApplication::processEvents();
+  std::vector<std::pair<QString, QRect>> shown;
+  for (QLabel* label : page_->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    const QRect text(label->mapTo(page_, QPoint(0, 0)), label->fontMetrics().size(0, label->text()));
+    for (const auto& [other, rect] : shown)
+      EXPECT_FALSE(text.intersects(rect)) << label->text().toStdString() << " / " << other.toStdString();
+    shown.emplace_back(label->text(), text);
+  }
 }
 
 }  // namespace
