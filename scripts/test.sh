@@ -72,8 +72,14 @@ if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
     if [ "$arch" = i686 ]; then dir=build-win32; fi
     BUILD_DIR=$dir CMAKE_EXTRA="-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake" bash scripts/setup.sh
     status=0
-    # Every failure fails the run; ctest's log shows the failed test's output and exit code.
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" || status=$?
+    # A test that fails is run once more on its own and fails the run when it fails again: under
+    # load Wine now and then fails to start a test program at all (failed in 0.02 s with no
+    # output), which the second run tells apart from a real failure; the log names every test
+    # that needed it.
+    if ! ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"; then
+      echo "test.sh: fehlgeschlagene Tests unter Wine werden einmal allein wiederholt:" >&2
+      ctest --test-dir "$dir" --rerun-failed --output-on-failure || status=$?
+    fi
     if [ "$status" = 0 ]; then bash scripts/compare-windows.sh build "$dir" || status=$?; fi
     # The tests ran under Wine in the build folder's own prefix; end its server now.
     WINEPREFIX="$PWD/$dir/wine-prefix" wineserver -k 2>/dev/null || true
